@@ -1,0 +1,31 @@
+# Shared CMake helpers.
+
+# kv_add_qtest(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...] [TZ <zone>] [TIMEOUT <s>])
+# Builds one QtTest program and registers it with CTest under the given labels.
+# Every test runs with a pinned time zone (UTC unless TZ says otherwise) and the offscreen Qt platform.
+# When the kvgen tool is part of the build, its path is compiled in as KVGEN_PATH and the test depends on it.
+function(kv_add_qtest name)
+  cmake_parse_arguments(T "" "TZ;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT T_TZ)
+    set(T_TZ "UTC")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  if(TARGET kvgen)
+    target_compile_definitions(${name} PRIVATE KVGEN_PATH="$<TARGET_FILE:kvgen>")
+    add_dependencies(${name} kvgen)
+  endif()
+  if(TARGET kvtool)
+    target_compile_definitions(${name} PRIVATE KVTOOL_PATH="$<TARGET_FILE:kvtool>")
+    add_dependencies(${name} kvtool)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "TZ=${T_TZ};QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+endfunction()
