@@ -28,6 +28,7 @@ struct QRT_ThreadObject
 namespace {
 
 std::atomic<QRT_THREAD_ID> g_nextThreadId{1};
+std::atomic<int> g_liveThreads{0};
 thread_local QRT_THREAD_ID t_selfId = 0;
 
 QRT_THREAD_ID selfId()
@@ -39,8 +40,10 @@ QRT_THREAD_ID selfId()
 
 void releaseRef(QRT_ThreadObject* object)
 {
-    if (object->refs.fetch_sub(1) == 1)
+    if (object->refs.fetch_sub(1) == 1) {
         delete object;
+        --g_liveThreads;
+    }
 }
 
 struct ThreadEnd
@@ -56,7 +59,7 @@ struct ThreadEnd
 void* threadEntry(void* arg)
 {
     auto* object = static_cast<QRT_ThreadObject*>(arg);
-    object->id = selfId();
+    t_selfId = object->id;
     // Runs on return and on QRT_Thread_Exit (which unwinds).
     ThreadEnd end{object};
     object->proc(object->param);
@@ -72,6 +75,8 @@ QRT_THREAD QRT_Thread_Create(QRT_ThreadProc proc, void* param, unsigned stackSiz
     auto* object = new QRT_ThreadObject;
     object->proc = proc;
     object->param = param;
+    // Known from the start, so QRT_Thread_GetId answers before the thread has run.
+    object->id = g_nextThreadId.fetch_add(1);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     if (stackSize > 0) {
@@ -84,6 +89,7 @@ QRT_THREAD QRT_Thread_Create(QRT_ThreadProc proc, void* param, unsigned stackSiz
         delete object; // the thread never started, so nobody else holds it
         return nullptr;
     }
+    ++g_liveThreads;
     return object;
 }
 
@@ -122,6 +128,11 @@ QRT_THREAD_ID QRT_Thread_GetId(QRT_THREAD thread)
 QRT_THREAD_ID QRT_Thread_GetSelfId()
 {
     return selfId();
+}
+
+int QRT_Thread_Count()
+{
+    return g_liveThreads.load();
 }
 
 void QRT_Thread_Exit()
@@ -174,10 +185,9 @@ int QRT_SemPost(QRT_SEM sem)
 {
     if (!sem)
         return -1;
-    {
-        std::lock_guard<std::mutex> lock(sem->mutex);
-        ++sem->count;
-    }
+    // Notify under the lock: a waiter that wakes may destroy the semaphore at once.
+    std::lock_guard<std::mutex> lock(sem->mutex);
+    ++sem->count;
     sem->cond.notify_one();
     return 0;
 }
@@ -208,10 +218,9 @@ int QRT_SetEvent(QRT_EVENT event)
 {
     if (!event)
         return -1;
-    {
-        std::lock_guard<std::mutex> lock(event->mutex);
-        event->signalled = true;
-    }
+    // Notify under the lock: a waiter that wakes may close the event at once.
+    std::lock_guard<std::mutex> lock(event->mutex);
+    event->signalled = true;
     event->cond.notify_all();
     return 0;
 }
@@ -274,6 +283,9 @@ QRT_FILE QRT_OpenFile(const char* path, int flags, int /*mode*/)
         oflags |= O_TRUNC;
     if (flags & QRT_O_APPEND)
         oflags |= O_APPEND;
+    // Raw disks, partitions and disk images are only ever read.
+    if ((flags & (QRT_O_WRONLY | QRT_O_CREAT | QRT_O_TRUNC | QRT_O_APPEND)) && kvsys::isRawTarget(path))
+        return -1;
     const std::string native = kvsys::nativePath(path);
     int fd;
     do {

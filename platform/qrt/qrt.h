@@ -7,8 +7,8 @@
 
 // ---- threads --------------------------------------------------------------------------------
 struct QRT_ThreadObject;
-typedef QRT_ThreadObject* QRT_THREAD;   // null = no thread / failure
-typedef std::uint64_t QRT_THREAD_ID;    // 0 = none
+typedef QRT_ThreadObject* QRT_THREAD; // null = no thread / failure
+typedef std::uint64_t QRT_THREAD_ID;  // 0 = none
 typedef int (*QRT_ThreadProc)(void* param);
 
 // Starts proc(param) on a new thread. stackSize 0 takes the default; the three reserved
@@ -27,6 +27,9 @@ QRT_THREAD_ID QRT_Thread_GetId(QRT_THREAD thread);
 QRT_THREAD_ID QRT_Thread_GetSelfId();
 // Ends the calling thread at once (unwinds its stack).
 [[noreturn]] void QRT_Thread_Exit();
+// Thread objects still alive: a handle not yet waited for or detached, or a thread still running.
+// For diagnostics and leak checks.
+int QRT_Thread_Count();
 
 // ---- semaphores -----------------------------------------------------------------------------
 struct QRT_SemObject;
@@ -44,7 +47,8 @@ void QRT_SemDestroy(QRT_SEM sem);
 struct QRT_EventObject;
 typedef QRT_EventObject* QRT_EVENT;
 
-enum : int {
+enum : int
+{
     QRT_WAIT_OBJECT_0 = 0,
     QRT_WAIT_TIMEOUT = 0x102,
     QRT_WAIT_FAILED = -1,
@@ -85,7 +89,11 @@ private:
 class QRT_MutexLocker
 {
 public:
-    explicit QRT_MutexLocker(QRT_Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    explicit QRT_MutexLocker(QRT_Mutex& mutex)
+        : m_mutex(mutex)
+    {
+        m_mutex.Lock();
+    }
     ~QRT_MutexLocker() { m_mutex.Unlock(); }
     QRT_MutexLocker(const QRT_MutexLocker&) = delete;
     QRT_MutexLocker& operator=(const QRT_MutexLocker&) = delete;
@@ -97,7 +105,8 @@ private:
 // ---- files ----------------------------------------------------------------------------------
 // Paths are 8-bit texts in Windows form ("E:\Clip\a.mp4") or native absolute paths; they are
 // translated through the system layer.
-enum : int {
+enum : int
+{
     QRT_O_RDONLY = 0x01,
     QRT_O_WRONLY = 0x02,
     QRT_O_CREAT = 0x04,
@@ -110,6 +119,7 @@ constexpr int QRT_MODE_DEFAULT = 0x2000;
 typedef int QRT_FILE; // -1 = invalid
 
 // Opens a file; mode is accepted for compatibility (files are created 0644). -1 on failure.
+// Raw disks, partitions and disk images (see kvsys::isRawTarget) are refused for any writing flag.
 QRT_FILE QRT_OpenFile(const char* path, int flags, int mode);
 // Writes up to length bytes once; *written (when given) gets the count actually written, which
 // may be short on a full device. 0 = ok (possibly short), -1 = failure.

@@ -1,0 +1,79 @@
+#include "EngineHelpers.h"
+
+#include "Settings.h"
+#include "kvsystem/DiskSpace.h"
+#include "qrt.h"
+
+#include <cctype>
+#include <ctime>
+#include <string>
+
+bool IsDiskSpaceLow(float gigabytes, int settingIndex, const QString& path)
+{
+    QString folder = path;
+    if (settingIndex != -1) {
+        CSettings* setting = CSettingsManager::instance()->GetSetting(settingIndex);
+        if (!setting)
+            return true;
+        folder = setting->GetValue();
+    }
+    std::string text = folder.toLocal8Bit().toStdString();
+    // A drive letter is judged on its root; any other path on its nearest existing folder.
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
+        text = text.substr(0, 2) + "/";
+    std::int64_t available = kvsys::freeBytes(text);
+    if (available < 0)
+        available = 0;
+    const float needed = gigabytes * 1024.0f * 1024.0f * 1024.0f;
+    return needed > static_cast<float>(available);
+}
+
+void MakeDirs(const char* path)
+{
+    if (!path)
+        return;
+    const std::string text = path;
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        if (text[i] == '/' || text[i] == '\\')
+            QRT_MakeDir(text.substr(0, i).c_str());
+    }
+}
+
+namespace {
+
+// Leading decimal digits of a fixed-width field; stops at the first other character (or the end).
+int readField(const char* digits, int offset, int width)
+{
+    int value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char c = digits[offset + i];
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::int64_t ParseDateDigits(const char* digits)
+{
+    if (!digits)
+        return 0;
+    // Shorter texts read as if padded with non-digits, never past their terminator.
+    char field[14];
+    bool ended = false;
+    for (int i = 0; i < 14; ++i) {
+        ended = ended || digits[i] == '\0';
+        field[i] = ended ? ' ' : digits[i];
+    }
+    std::tm tm{};
+    tm.tm_year = readField(field, 0, 4) - 1900;
+    tm.tm_mon = readField(field, 4, 2) - 1;
+    tm.tm_mday = readField(field, 6, 2);
+    tm.tm_hour = readField(field, 8, 2);
+    tm.tm_min = readField(field, 10, 2);
+    tm.tm_sec = readField(field, 12, 2);
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
+}

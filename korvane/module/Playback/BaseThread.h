@@ -1,0 +1,55 @@
+// Base of the engine objects that own a worker thread of the portable runtime.
+#pragma once
+
+#include "qrt.h"
+
+#include <atomic>
+
+namespace ZEM_KVN {
+
+// The derived class supplies one loop step (which ends with its own pause); the base runs
+// OnThreadInit, then OnThreadLoop until Stop or until a step returns false, then OnThreadExit.
+class CBaseThread
+{
+public:
+    CBaseThread() = default;
+    CBaseThread(const CBaseThread&) = delete;
+    CBaseThread& operator=(const CBaseThread&) = delete;
+    // Derived classes stop their thread in their own destructor; this only reaps a thread whose
+    // loop already ended by itself.
+    virtual ~CBaseThread();
+
+    // Starts the thread and returns once OnThreadInit has run on it: its result. False when a
+    // thread is still running or cannot be made. A thread whose loop ended by itself is joined
+    // first, so the object can always be started again.
+    bool Start();
+    // Asks the thread to end after its current step and joins it. The join's result (-1 on
+    // failure), or 0 when no thread is held. Never call it from the thread itself.
+    int Stop();
+
+    // True from a successful Start until the loop has ended (by Stop or by itself).
+    bool IsThreadRunning() const { return m_bRunning.load(); }
+    QRT_THREAD_ID GetThreadId() const { return m_threadId.load(); }
+
+protected:
+    virtual bool OnThreadInit() { return true; }
+    virtual void OnThreadExit() {}
+    virtual bool OnThreadLoop() = 0;
+
+    bool IsStopRequested() const { return m_bStop.load(); }
+
+private:
+    static int ThreadProc(void* param);
+    void Run();
+    int Join();
+
+    std::atomic<QRT_THREAD> m_hThread{nullptr};
+    std::atomic<QRT_THREAD_ID> m_threadId{0};
+    QRT_SEM m_hStartSem = nullptr;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bRunning{false};
+    // Written by the thread before it posts the start semaphore, read by Start after the wait.
+    bool m_bInitOk = false;
+};
+
+} // namespace ZEM_KVN

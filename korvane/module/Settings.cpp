@@ -1,0 +1,187 @@
+#include "Settings.h"
+
+#include "kvsystem/Paths.h"
+#include "qrt.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// One lock for the list and every item's texts; recursive so that list operations can read items.
+QRT_Mutex& settingsLock()
+{
+    static QRT_Mutex mutex;
+    return mutex;
+}
+
+const char* const kKeys[CSettingsManager::KeyCount] = {
+    "CaptureSaveType", "CaptureSavePath",     "ClipPackageSize",
+    "ClipSavePath",    "DownloadPackageSize", "DownloadSavePath",
+};
+
+bool isKnownKey(const QString& name)
+{
+    for (const char* key : kKeys) {
+        if (name == QLatin1String(key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString CSettings::GetKey() const
+{
+    QRT_MutexLocker lock(settingsLock());
+    return m_key;
+}
+
+QString CSettings::GetValue() const
+{
+    QRT_MutexLocker lock(settingsLock());
+    return m_value;
+}
+
+void CSettings::SetKey(QString key)
+{
+    QRT_MutexLocker lock(settingsLock());
+    m_key = std::move(key);
+}
+
+void CSettings::SetValue(QString value)
+{
+    QRT_MutexLocker lock(settingsLock());
+    m_value = std::move(value);
+}
+
+CSettingsManager* CSettingsManager::instance()
+{
+    // Made once on first use (the language guards the creation), destroyed at exit.
+    static CSettingsManager manager;
+    return &manager;
+}
+
+CSettingsManager::~CSettingsManager() = default;
+
+QString CSettingsManager::KeyName(int index)
+{
+    if (index < 0 || index >= KeyCount)
+        return QString();
+    return QLatin1String(kKeys[index]);
+}
+
+std::int64_t CSettingsManager::PackageSizeBytes(const QString& code)
+{
+    static const std::int64_t MiB = 1024 * 1024;
+    static const std::int64_t sizes[] = {32 * MiB,   128 * MiB,  256 * MiB,  512 * MiB,
+                                         1024 * MiB, 2048 * MiB, 3072 * MiB, 4096 * MiB};
+    if (code.size() == 1 && code[0] >= QLatin1Char('0') && code[0] <= QLatin1Char('7'))
+        return sizes[code[0].unicode() - '0'];
+    return 1024 * MiB;
+}
+
+void CSettingsManager::Adopt(CSettings* item)
+{
+    for (const auto& owned : m_owned) {
+        if (owned.get() == item)
+            return;
+    }
+    m_owned.emplace_back(item);
+}
+
+CSettings* CSettingsManager::GetSetting(int index)
+{
+    const QString key = KeyName(index);
+    if (key.isEmpty())
+        return nullptr;
+    QRT_MutexLocker lock(settingsLock());
+    for (CSettings* item : m_items) {
+        if (item->GetKey() == key)
+            return item;
+    }
+    return nullptr;
+}
+
+void CSettingsManager::CopyTo(QVector<CSettings*>& items)
+{
+    QRT_MutexLocker lock(settingsLock());
+    items.clear();
+    for (int i = 0; i < KeyCount; ++i)
+        items.append(GetSetting(i));
+}
+
+void CSettingsManager::SetItems(QVector<CSettings*> items)
+{
+    QRT_MutexLocker lock(settingsLock());
+    m_items.clear();
+    for (CSettings* item : items) {
+        // A missing key comes back as null from CopyTo; it is simply not listed.
+        if (!item)
+            continue;
+        Adopt(item);
+        m_items.append(item);
+    }
+}
+
+bool CSettingsManager::Load(QString path)
+{
+    QRT_MutexLocker lock(settingsLock());
+    QFile file(kvsys::nativeFilePath(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "No file to read...";
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() == QLatin1String("Settings"))
+            continue;
+        auto* item = new CSettings;
+        item->SetKey(reader.name().toString());
+        if (isKnownKey(item->GetKey())) {
+            // The value is the text of this element's own Value child; without one it stays
+            // empty. Everything inside the key element is consumed here.
+            int depth = 1;
+            while (depth > 0 && !reader.atEnd()) {
+                const QXmlStreamReader::TokenType token = reader.readNext();
+                if (token == QXmlStreamReader::StartElement) {
+                    if (depth == 1 && reader.name() == QLatin1String("Value"))
+                        item->SetValue(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+                    else
+                        ++depth;
+                } else if (token == QXmlStreamReader::EndElement) {
+                    --depth;
+                }
+            }
+        }
+        Adopt(item);
+        m_items.append(item);
+    }
+    return true;
+}
+
+bool CSettingsManager::Save(QString path)
+{
+    QRT_MutexLocker lock(settingsLock());
+    QFile file(kvsys::nativeFilePath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qDebug() << "Error: cannot write file";
+        return false;
+    }
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("Settings"));
+    for (CSettings* item : m_items) {
+        writer.writeStartElement(item->GetKey());
+        writer.writeTextElement(QStringLiteral("Value"), item->GetValue());
+        writer.writeEndElement();
+    }
+    // No writeEndDocument: the file ends at the closing root tag, without a line break.
+    writer.writeEndElement();
+    file.close();
+    return file.error() == QFileDevice::NoError && !writer.hasError();
+}

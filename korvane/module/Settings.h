@@ -1,0 +1,75 @@
+// The six user settings, kept as key and value items by one process-wide manager and stored in
+// Settings.xml.
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One item. Its texts are read and written under the process-wide settings lock.
+class CSettings
+{
+public:
+    CSettings() = default;
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+    virtual ~CSettings() = default;
+
+    QString GetKey() const;
+    QString GetValue() const;
+    void SetKey(QString key);
+    void SetValue(QString value);
+
+private:
+    QString m_key;
+    QString m_value;
+};
+
+class CSettingsManager
+{
+public:
+    enum Index : int
+    {
+        CaptureSaveType = 0,
+        CaptureSavePath = 1,
+        ClipPackageSize = 2,
+        ClipSavePath = 3,
+        DownloadPackageSize = 4,
+        DownloadSavePath = 5,
+        KeyCount = 6,
+    };
+
+    static CSettingsManager* instance();
+
+    // "CaptureSaveType" .. "DownloadSavePath" for 0..5, else empty.
+    static QString KeyName(int index);
+    // Bytes of a package-size code: "0".."7" are 32 MiB, 128 MiB, 256 MiB, 512 MiB, 1, 2, 3, 4 GiB;
+    // anything else 1 GiB.
+    static std::int64_t PackageSizeBytes(const QString& code);
+
+    // The first item whose key is KeyName(index); null when there is none.
+    CSettings* GetSetting(int index);
+    // Six entries: entry i is the item of key i, or null. The manager's own items, not copies.
+    void CopyTo(QVector<CSettings*>& items);
+    // The list becomes the given items, in that order. Dropped items stay alive until exit, so a
+    // pointer once handed out stays valid.
+    void SetItems(QVector<CSettings*> items);
+    // Appends the items of a settings file. False when it cannot be opened.
+    bool Load(QString path);
+    // Writes the list to a settings file. False when it cannot be opened for writing.
+    bool Save(QString path);
+
+    CSettingsManager(const CSettingsManager&) = delete;
+    CSettingsManager& operator=(const CSettingsManager&) = delete;
+    ~CSettingsManager();
+
+private:
+    CSettingsManager() = default;
+    void Adopt(CSettings* item);
+
+    QVector<CSettings*> m_items;
+    std::vector<std::unique_ptr<CSettings>> m_owned; // every item ever listed
+};
