@@ -1,0 +1,142 @@
+// The series of the chart library: each holds its data and draws itself through its panel's axes.
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class CAxisPanel;
+struct CChartAxis;
+class QPainter;
+
+class CChartSeries
+{
+public:
+    CChartSeries() = default;
+    virtual ~CChartSeries() = default;
+    CChartSeries(const CChartSeries&) = delete;
+    CChartSeries& operator=(const CChartSeries&) = delete;
+
+    virtual void Clear();
+    virtual void Draw(QPainter* painter) = 0;
+    virtual int Type() const { return -1; }
+
+    void addPoint(double x, double y);
+    void setInterval(int interval);
+    int interval() const { return m_interval; }
+    const QVector<double>& xValues() const { return m_xValues; }
+    const QVector<double>& yValues() const { return m_yValues; }
+
+    CAxisPanel* panel() const { return m_panel; }
+    // Counts content changes; public fields written after a draw need markChanged().
+    quint64 revision() const { return m_revision; }
+    void markChanged() { ++m_revision; }
+
+protected:
+    CAxisPanel* m_panel = nullptr;
+    CChartAxis* m_horizontalAxis = nullptr;
+    CChartAxis* m_verticalAxis = nullptr;
+    int m_interval = -1;
+    QVector<double> m_xValues;
+    QVector<double> m_yValues;
+
+private:
+    friend class CAxisPanel;
+    quint64 m_revision = 0;
+};
+
+// Row lines, row names and the header band.
+class CBackGroundSeries : public CChartSeries
+{
+public:
+    static constexpr int SeriesType = 0;
+    int Type() const override { return SeriesType; }
+    void Draw(QPainter* painter) override;
+
+    void setRowNames(const QStringList& names);
+    const QStringList& rowNames() const { return m_rowNames; }
+
+private:
+    QStringList m_rowNames;
+};
+
+// Time ticks and their clock labels along the top; the x values are seconds after a midnight.
+class CAxisSeries : public CChartSeries
+{
+public:
+    static constexpr int SeriesType = 1;
+    int Type() const override { return SeriesType; }
+    void Draw(QPainter* painter) override;
+
+    // The smallest multiple of interval that is not below min (interval > 0).
+    static qint64 firstTick(double min, int interval);
+    // Clock label of a tick: the hour alone for intervals above six hours, else "hh:mm".
+    static QString tickLabel(qint64 tick, int interval);
+
+    QColor textColor = QColor(114, 114, 114);
+    int labelTop = 42;
+    QColor tickColor = QColor(114, 114, 114);
+    int tickBase = 42;
+    int tickHeight = 7;
+    int tickWidth = 2;
+    QFont labelFont;
+
+    CAxisSeries();
+};
+
+// A caption at a horizontal value (the hover time).
+class CMouseTextSeries : public CChartSeries
+{
+public:
+    static constexpr int SeriesType = 2;
+    int Type() const override { return SeriesType; }
+    void Clear() override;
+    void Draw(QPainter* painter) override;
+
+    QColor textColor;
+    QString text;
+    double position = 0;
+};
+
+struct TimeRectItem
+{
+    QPoint start;
+    QPoint end;
+    QBrush brush;
+    int type = 0;
+};
+
+// Record bars of one row; x values are horizontal-axis values.
+class CTimeRectSeries : public CChartSeries
+{
+public:
+    static constexpr int SeriesType = 3;
+    int Type() const override { return SeriesType; }
+    void Clear() override;
+    void Draw(QPainter* painter) override;
+
+    void addBar(const QPoint& start, const QPoint& end, const QBrush& brush, int type);
+    // True when the point's y lies in the pixel rows of the last bar drawn, whatever its x.
+    bool hitTest(const QPoint& point) const;
+
+    const QHash<int, QVector<TimeRectItem>>& bars() const { return m_bars; }
+    void setTypeFilter(const QList<int>& types);
+    const QList<int>& typeFilter() const { return m_typeFilter; }
+    int lastTop() const { return m_lastTop; }
+    int lastBottom() const { return m_lastBottom; }
+
+    // Set: bar y values are vertical-axis values; clear: pixels.
+    bool yOnAxis = false;
+
+private:
+    QHash<int, QVector<TimeRectItem>> m_bars;
+    int m_lastTop = -1;
+    int m_lastBottom = -1;
+    QList<int> m_typeFilter{-1};
+};

@@ -1,0 +1,10 @@
+#include "tolvaro/VerScrollBar.h"
+
+namespace zemui {
+
+VerScrollBar::VerScrollBar(QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent)
+{
+}
+
+} // namespace zemui
