@@ -8,5 +8,5 @@ BUILD_DIR="$top/build" bash "$top/scripts/build.sh"
 (cd "$top/build" && ctest --output-on-failure --parallel "$(nproc)")
 if [ "${KORVANE_SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_DIR="$top/build-asan" bash "$top/scripts/build.sh" -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  (cd "$top/build-asan" && ctest --output-on-failure --parallel "$(nproc)" -L engine)
+  (cd "$top/build-asan" && ctest --output-on-failure --parallel "$(nproc)" -L 'engine-core|recordings|disks|player|playback|download')
 fi

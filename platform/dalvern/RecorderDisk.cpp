@@ -1,0 +1,205 @@
+#include "RecorderDisk.h"
+
+#include "dalvern/dalvern.h"
+#include "kvsystem/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace dalvern {
+namespace {
+
+constexpr FolderKind kPackageFolders[] = {FolderKind::NvrPackage, FolderKind::DvrPackage, FolderKind::DataDir};
+
+bool endsWithIgnoreCase(const std::string& text, const std::string& suffix)
+{
+    if (suffix.empty() || text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool overlaps(std::uint64_t offset, std::uint64_t size, const FaultEntry& fault)
+{
+    return offset < fault.offset + fault.bytes && fault.offset < offset + size;
+}
+
+} // namespace
+
+DiskPath splitFolderPath(const std::string& path)
+{
+    DiskPath out;
+    out.disk = path;
+    for (FolderKind kind : kPackageFolders) {
+        const std::string suffix = folderSuffix(kind);
+        if (endsWithIgnoreCase(path, suffix)) {
+            out.disk = path.substr(0, path.size() - suffix.size());
+            out.folder = kind;
+            break;
+        }
+    }
+    return out;
+}
+
+std::string makeFileName(const DiskPath& where, const std::string& entryName)
+{
+    std::string name = where.disk;
+    if (where.folder == FolderKind::Root) {
+        if (name.empty() || (name.back() != '\\' && name.back() != '/'))
+            name += '\\';
+    } else {
+        name += folderSuffix(where.folder);
+    }
+    return name + entryName;
+}
+
+bool splitFileName(const std::string& fileName, DiskPath* where, std::string* entryName)
+{
+    const std::string::size_type slash = fileName.find_last_of('\\');
+    if (slash == std::string::npos || slash + 1 >= fileName.size())
+        return false;
+    *entryName = fileName.substr(slash + 1);
+    *where = splitFolderPath(fileName.substr(0, slash + 1));
+    // A root name carries the separator that makeFileName added; "E:\" keeps its own.
+    std::string& disk = where->disk;
+    if (where->folder == FolderKind::Root && disk.size() > 1 && !(disk.size() == 3 && disk[1] == ':'))
+        disk.pop_back();
+    return isEntryName(*entryName);
+}
+
+std::shared_ptr<RecorderDisk> RecorderDisk::open(const std::string& diskText, int* error)
+{
+    const std::string native = kvsys::nativePath(diskText);
+    std::shared_ptr<RecorderDisk> disk(new RecorderDisk);
+    do {
+        disk->m_fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (disk->m_fd < 0 && errno == EINTR);
+    struct stat st;
+    if (disk->m_fd < 0 || ::fstat(disk->m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        *error = DALV_ERR_OPEN;
+        return nullptr;
+    }
+    std::uint8_t head[kSuperblockBytes];
+    if (disk->read(0, head, sizeof head) != sizeof head || !Superblock::decode(head, &disk->m_super)) {
+        *error = DALV_ERR_FORMAT;
+        return nullptr;
+    }
+    const Superblock& super = disk->m_super;
+    // The fault table first: it governs every later read, the tables' own included.
+    for (std::uint32_t i = 0; i < super.faultCount; ++i) {
+        std::uint8_t bytes[kFaultEntryBytes];
+        FaultEntry fault;
+        if (::pread(disk->m_fd, bytes, sizeof bytes, off_t(super.faultOffset + i * kFaultEntryBytes)) != sizeof bytes
+            || !FaultEntry::decode(bytes, &fault)) {
+            *error = DALV_ERR_FORMAT;
+            return nullptr;
+        }
+        disk->m_faults.push_back(fault);
+    }
+    std::vector<std::uint8_t> table(std::size_t(super.folderCount) * kFolderEntryBytes);
+    if (disk->read(super.folderTableOffset, table.data(), table.size()) != table.size()) {
+        *error = DALV_ERR_READ;
+        return nullptr;
+    }
+    if (crc32Of(table.data(), table.size()) != super.folderTableCrc) {
+        *error = DALV_ERR_FORMAT;
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < super.folderCount; ++i) {
+        FolderEntry folder;
+        if (!FolderEntry::decode(&table[i * kFolderEntryBytes], &folder) || disk->folder(folder.kind)) {
+            *error = DALV_ERR_FORMAT;
+            return nullptr;
+        }
+        disk->m_folders.push_back(folder);
+    }
+    return disk;
+}
+
+RecorderDisk::~RecorderDisk()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+const FolderEntry* RecorderDisk::folder(FolderKind kind) const
+{
+    for (const FolderEntry& folder : m_folders) {
+        if (folder.kind == kind)
+            return &folder;
+    }
+    return nullptr;
+}
+
+int RecorderDisk::readFileEntry(const FolderEntry& folder, std::uint32_t index, FileEntry* out) const
+{
+    std::uint8_t bytes[kFileEntryBytes];
+    if (read(folder.fileTableOffset + std::uint64_t(index) * kFileEntryBytes, bytes, sizeof bytes) != sizeof bytes)
+        return -1;
+    if (!FileEntry::decode(bytes, out))
+        return 0;
+    // A recording must lie inside the data area.
+    const Superblock& s = m_super;
+    if (out->dataOffset < s.dataOffset || out->dataBytes > s.dataBytes
+        || out->dataOffset - s.dataOffset > s.dataBytes - out->dataBytes)
+        return 0;
+    return 1;
+}
+
+bool RecorderDisk::findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const
+{
+    const FolderEntry* entries = folder(kind);
+    if (!entries) {
+        *error = DALV_ERR_NO_FOLDER;
+        return false;
+    }
+    for (std::uint32_t i = 0; i < entries->fileCount; ++i) {
+        const int got = readFileEntry(*entries, i, out);
+        if (got < 0) {
+            *error = DALV_ERR_READ;
+            return false;
+        }
+        if (got > 0 && out->name == name)
+            return true;
+    }
+    *error = DALV_ERR_NOT_FOUND;
+    return false;
+}
+
+bool RecorderDisk::readLogRecord(std::uint32_t index, std::uint8_t* out) const
+{
+    return index < m_super.logCount
+        && read(m_super.logOffset + std::uint64_t(index) * kLogRecordBytes, out, kLogRecordBytes) == kLogRecordBytes;
+}
+
+std::size_t RecorderDisk::read(std::uint64_t offset, void* data, std::size_t size) const
+{
+    std::size_t allowed = size;
+    for (const FaultEntry& fault : m_faults) {
+        if (!overlaps(offset, size, fault))
+            continue;
+        if (fault.kind == FaultKind::Slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+        else
+            allowed = std::min<std::uint64_t>(allowed, fault.offset > offset ? fault.offset - offset : 0);
+    }
+    std::size_t done = 0;
+    while (done < allowed) {
+        const ssize_t got = ::pread(m_fd, static_cast<char*>(data) + done, allowed - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+} // namespace dalvern

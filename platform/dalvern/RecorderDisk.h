@@ -1,0 +1,62 @@
+// Read side of the recorder-disk format: one open disk (image file, block device or partition),
+// always read-only, with the media faults its fault table describes.
+#pragma once
+
+#include "dalvern/DiskFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dalvern {
+
+// A library path split into the disk text and the recorder folder behind it.
+struct DiskPath
+{
+    std::string disk;                // as given: "\\.\PHYSICALDRIVE1", "E:\", "/path/disk.img"
+    FolderKind folder = FolderKind::Root;
+};
+
+// "<disk text>[<folder suffix>]" -> disk and folder. The folder suffix is matched without regard
+// to case; a path without one names the disk root.
+DiskPath splitFolderPath(const std::string& path);
+// A record's file name: disk text, folder, and the name in the folder's table. The root of a disk
+// text that does not end in a separator gets one, so that the name can be split again.
+std::string makeFileName(const DiskPath& where, const std::string& entryName);
+// The reverse of makeFileName; false when the text has no entry name.
+bool splitFileName(const std::string& fileName, DiskPath* where, std::string* entryName);
+
+class RecorderDisk
+{
+public:
+    // Opens the disk that a disk text names (through the volume table), read-only, and checks its
+    // superblock and folder table. Null on failure with *error set to a DALV_ERR_ code.
+    static std::shared_ptr<RecorderDisk> open(const std::string& diskText, int* error);
+    ~RecorderDisk();
+    RecorderDisk(const RecorderDisk&) = delete;
+    RecorderDisk& operator=(const RecorderDisk&) = delete;
+
+    const Superblock& superblock() const { return m_super; }
+    // Null when the disk has no such folder.
+    const FolderEntry* folder(FolderKind kind) const;
+    // Reads entry `index` of a folder's file table. 1 = read and valid, 0 = read but not a valid
+    // entry, -1 = read failure.
+    int readFileEntry(const FolderEntry& folder, std::uint32_t index, FileEntry* out) const;
+    // Finds a file by its name in a folder; false when absent or unreadable (*error tells).
+    bool findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const;
+    bool readLogRecord(std::uint32_t index, std::uint8_t* out) const;
+    // Reads up to size bytes at offset; returns the bytes read before a fault or the end of the
+    // disk. Fewer than size means a read failure.
+    std::size_t read(std::uint64_t offset, void* data, std::size_t size) const;
+
+private:
+    RecorderDisk() = default;
+
+    int m_fd = -1;
+    Superblock m_super;
+    std::vector<FolderEntry> m_folders;
+    std::vector<FaultEntry> m_faults;
+};
+
+} // namespace dalvern

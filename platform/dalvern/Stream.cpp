@@ -1,0 +1,288 @@
+#include "Stream.h"
+
+#include "kvsc/StreamCoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <system_error>
+
+namespace dalvern {
+namespace {
+
+constexpr std::size_t kScanChunk = 64 * 1024;
+
+// Calls visit(offset, key, keyFrame) for every frame start in [from, limit) until it returns
+// false. A read failure ends the walk as the end of the data would: what lies behind it is
+// found by nobody, and delivery reports the failure when it gets there.
+void walkFrames(const RecorderDisk& disk, std::uint64_t from, std::uint64_t limit,
+                const std::function<bool(std::uint64_t, std::int64_t, bool)>& visit)
+{
+    kvsc::Demuxer demuxer;
+    demuxer.setCollectPayloads(false);
+    std::vector<std::uint8_t> chunk(kScanChunk);
+    std::uint64_t pos = from;
+    bool more = true;
+    while (more) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(kScanChunk, limit > pos ? limit - pos : 0));
+        const std::size_t got = want ? disk.read(pos, chunk.data(), want) : 0;
+        if (got < want || want == 0) {
+            demuxer.finish();
+            more = false;
+        }
+        if (got > 0)
+            demuxer.feed(chunk.data(), got);
+        pos += got;
+        kvsc::Unit unit;
+        kvsc::PullStatus status;
+        while ((status = demuxer.pull(unit)) == kvsc::PullStatus::Unit) {
+            if (unit.kind != kvsc::UnitKind::VideoPack || !unit.frameStart || !unit.hasTime)
+                continue;
+            const kvsc::WallTime& t = unit.time;
+            if (!visit(from + unit.offset, timeKey(t.year, t.month, t.day, t.hour, t.minute, t.second), unit.keyFrame))
+                return;
+        }
+    }
+}
+
+struct KeyFrame
+{
+    bool found = false;
+    std::uint64_t offset = 0;
+    std::int64_t key = 0;
+};
+
+KeyFrame nextKeyFrame(const RecorderDisk& disk, std::uint64_t from, std::uint64_t limit)
+{
+    KeyFrame hit;
+    walkFrames(disk, from, limit, [&](std::uint64_t offset, std::int64_t key, bool keyFrame) {
+        if (!keyFrame)
+            return true;
+        hit = KeyFrame{true, offset, key};
+        return false;
+    });
+    return hit;
+}
+
+} // namespace
+
+std::int64_t timeKey(int year, int month, int day, int hour, int minute, int second)
+{
+    return ((((std::int64_t(year) * 13 + month) * 32 + day) * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+std::int64_t timeKey(const std::string& d)
+{
+    auto num = [&](std::size_t at, std::size_t n) { return std::stoi(d.substr(at, n)); };
+    return timeKey(num(0, 4), num(4, 2), num(6, 2), num(8, 2), num(10, 2), num(12, 2));
+}
+
+std::string dateDigits(const DALV_TIME& t)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text;
+}
+
+// Binary search over byte offsets: times grow through a recording, and every probe reads only up
+// to the next key frame.
+bool keyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset)
+{
+    const KeyFrame first = nextKeyFrame(disk, segment.begin, segment.end);
+    if (!first.found || first.key > key) {
+        *offset = first.found ? first.offset : segment.begin;
+        return true;
+    }
+    KeyFrame best = first;
+    std::uint64_t low = first.offset + 1;
+    std::uint64_t high = segment.end;
+    while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        const KeyFrame probe = nextKeyFrame(disk, mid, segment.end);
+        if (!probe.found || probe.key > key) {
+            high = mid;
+        } else {
+            best = probe;
+            low = probe.offset + 1;
+        }
+    }
+    *offset = best.offset;
+    return true;
+}
+
+bool firstFrameAfter(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset)
+{
+    std::uint64_t from = segment.begin;
+    keyFrameAtOrBefore(disk, segment, key, &from);
+    *offset = segment.end;
+    walkFrames(disk, from, segment.end, [&](std::uint64_t at, std::int64_t frameKey, bool) {
+        if (frameKey <= key)
+            return true;
+        *offset = at;
+        return false;
+    });
+    return true;
+}
+
+Stream::Stream(Options options)
+    : m_opt(std::move(options))
+{
+}
+
+Stream::~Stream()
+{
+    // Only reached once the thread has been joined or has ended on its own (it holds a reference).
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+bool Stream::start(int handle)
+{
+    m_handle = handle;
+    try {
+        // The thread keeps the stream alive until its last act, also after a stop from a callback.
+        std::shared_ptr<Stream> self = shared_from_this();
+        m_thread = std::thread([self] { self->run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t Stream::streamOffset(std::size_t segment, std::uint64_t offset) const
+{
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < segment && i < m_opt.segments.size(); ++i)
+        total += m_opt.segments[i].end - m_opt.segments[i].begin;
+    if (segment < m_opt.segments.size())
+        total += std::min(offset, m_opt.segments[segment].end) - m_opt.segments[segment].begin;
+    return total;
+}
+
+int Stream::progress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failed)
+        return DALV_POS_FAILED;
+    if (m_done)
+        return DALV_POS_DONE;
+    if (!m_ready)
+        return 0;
+    const std::uint64_t total = streamOffset(m_opt.segments.size(), 0);
+    if (total == 0)
+        return 0;
+    return int(std::min<std::uint64_t>(99, streamOffset(m_segment, m_offset) * 100 / total));
+}
+
+bool Stream::setPosByTime(std::int64_t key, int* error)
+{
+    std::size_t index = 0;
+    Segment segment;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (index < m_opt.segments.size()
+               && !(m_opt.segments[index].startKey <= key && key <= m_opt.segments[index].endKey))
+            ++index;
+        if (index == m_opt.segments.size()) {
+            *error = DALV_ERR_TIME;
+            return false;
+        }
+        segment = m_opt.segments[index];
+    }
+    std::uint64_t offset = segment.begin;
+    keyFrameAtOrBefore(*m_opt.disk, segment, key, &offset);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pending = true;
+    m_pendingSegment = index;
+    m_pendingOffset = offset;
+    m_wake.notify_all();
+    return true;
+}
+
+void Stream::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach(); // called from our own callback: it ends after the callback returns
+    else
+        m_thread.join();
+}
+
+void Stream::run()
+{
+    auto stopped = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stop;
+    };
+    m_opt.callback(m_handle, DALV_STREAM_HEADER, m_opt.header.data(), int(m_opt.header.size()), m_opt.user);
+    if (stopped())
+        return;
+
+    // Where the range starts and ends; a position latched meanwhile wins.
+    std::uint64_t first = std::min(m_opt.segments.front().begin + m_opt.startOffset, m_opt.segments.front().end);
+    std::uint64_t last = m_opt.segments.back().end;
+    if (m_opt.byTime) {
+        keyFrameAtOrBefore(*m_opt.disk, m_opt.segments.front(), m_opt.startKey, &first);
+        firstFrameAfter(*m_opt.disk, m_opt.segments.back(), m_opt.endKey, &last);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_opt.segments.back().end = std::max(last, m_opt.segments.back().begin);
+        m_segment = 0;
+        m_offset = first;
+        m_ready = true;
+    }
+
+    std::vector<std::uint8_t> block(m_opt.blockBytes);
+    for (;;) {
+        std::size_t segment = 0;
+        std::uint64_t offset = 0;
+        std::uint64_t end = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            for (;;) {
+                if (m_stop)
+                    return;
+                if (m_pending) {
+                    m_pending = false;
+                    m_segment = m_pendingSegment;
+                    m_offset = m_pendingOffset;
+                    m_done = false;
+                    m_failed = false;
+                }
+                // Past the end of a recording: on to the next one.
+                while (m_segment < m_opt.segments.size() && m_offset >= m_opt.segments[m_segment].end) {
+                    if (++m_segment < m_opt.segments.size())
+                        m_offset = m_opt.segments[m_segment].begin;
+                }
+                if (m_segment >= m_opt.segments.size())
+                    m_done = true;
+                if (!m_done && !m_failed)
+                    break;
+                m_wake.wait(lock);
+            }
+            segment = m_segment;
+            offset = m_offset;
+            end = m_opt.segments[segment].end;
+        }
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), end - offset));
+        const std::size_t got = m_opt.disk->read(offset, block.data(), want);
+        if (got > 0)
+            m_opt.callback(m_handle, DALV_STREAM_DATA, block.data(), int(got), m_opt.user);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A position latched during the callback replaces this one.
+        if (!m_pending && m_segment == segment && m_offset == offset) {
+            m_offset = offset + got;
+            if (got < want)
+                m_failed = true;
+        }
+    }
+}
+
+} // namespace dalvern

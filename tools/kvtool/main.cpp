@@ -1,0 +1,58 @@
+// kvtool: drives the engine from the command line (record search, and later playback and
+// downloads), exactly as the pages do.
+#include "Command.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <map>
+
+namespace kvtool {
+namespace {
+
+struct Entry
+{
+    const char* summary = nullptr;
+    CommandFunction function = nullptr;
+};
+
+std::map<QString, Entry>& registry()
+{
+    static std::map<QString, Entry> commands;
+    return commands;
+}
+
+int printUsage(int exitCode)
+{
+    QTextStream err(stderr);
+    err << "usage: kvtool <command> [options]   (kvtool <command> --help for its options)\n";
+    for (const auto& command : registry())
+        err << "  " << command.first.leftJustified(10) << ' ' << command.second.summary << '\n';
+    return exitCode;
+}
+
+} // namespace
+
+ToolCommand::ToolCommand(const char* name, const char* summary, CommandFunction function)
+{
+    registry()[QString::fromLatin1(name)] = Entry{summary, function};
+}
+
+} // namespace kvtool
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return kvtool::printUsage(2);
+    const QString name = args.takeFirst();
+    if (name == "--help" || name == "-h")
+        return kvtool::printUsage(0);
+    auto it = kvtool::registry().find(name);
+    if (it == kvtool::registry().end()) {
+        QTextStream(stderr) << "kvtool: unknown command '" << name << "'\n";
+        return kvtool::printUsage(2);
+    }
+    return it->second.function(args);
+}
