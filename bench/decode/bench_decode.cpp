@@ -1,0 +1,277 @@
+// Decode throughput of a grid: N Lunder ports (1, 4, 9, 16) play the same kvgen recording as fast
+// as a port allows (free-running, each into its own video surface), against N libavcodec decoders
+// decoding the same stream directly in the same run, with the same thread count per decoder.
+// Prints frames per second and the ratio port / direct. A benchmark: it never fails on a figure.
+//
+//   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--recording FILE]
+#include "kvsc/StreamCoding.h"
+#include "lunder/LunderControl.h"
+#include "lunder/Vexo.h"
+#include "lunder/VideoSurface.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames counted across all decoders of one run; the rate is taken between 10 % and 90 % of the
+// expected frames, so that start-up and the decoders' tail do not count.
+struct Progress
+{
+    explicit Progress(long expected)
+        : low(expected / 10)
+        , high(expected * 9 / 10)
+    {
+    }
+    void frame()
+    {
+        const long n = ++count;
+        const auto now = Clock::now().time_since_epoch().count();
+        if (n == low)
+            lowAt = now;
+        if (n == high)
+            highAt = now;
+    }
+    bool done() const { return count >= high; }
+    double fps() const
+    {
+        const double seconds = double(highAt - lowAt) * Clock::period::num / Clock::period::den;
+        return seconds > 0 ? double(high - low) / seconds : 0.0;
+    }
+    const long low;
+    const long high;
+    std::atomic<long> count{0};
+    std::atomic<Clock::rep> lowAt{0};
+    std::atomic<Clock::rep> highAt{0};
+};
+
+Progress* g_progress = nullptr;
+
+void countFrame(long, char*, long, long, long, long, long, long)
+{
+    g_progress->frame();
+}
+
+// The recording's access units, cut with our demuxer.
+std::vector<std::vector<std::uint8_t>> accessUnits(const QByteArray& recording)
+{
+    std::vector<std::vector<std::uint8_t>> units;
+    kvsc::Demuxer demuxer;
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(recording.constData()) + 40,
+                 std::size_t(recording.size() - 40));
+    demuxer.finish();
+    kvsc::Unit unit;
+    std::vector<std::uint8_t> current;
+    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        if (unit.kind != kvsc::UnitKind::VideoPack)
+            continue;
+        if (unit.frameStart)
+            current.clear();
+        current.insert(current.end(), unit.video, unit.video + unit.videoSize);
+        if (unit.frameEnd)
+            units.push_back(current);
+    }
+    return units;
+}
+
+void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threads, Progress* progress)
+{
+    const AVCodec* codec = avcodec_find_decoder_by_name("h264");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = threads;
+    context->thread_type = threads == 1 ? 0 : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receiveAll = [&] {
+        while (avcodec_receive_frame(context, frame) >= 0) {
+            progress->frame();
+            av_frame_unref(frame);
+        }
+    };
+    for (const auto& unit : units) {
+        av_new_packet(packet, int(unit.size()));
+        std::copy(unit.begin(), unit.end(), packet->data);
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        receiveAll();
+    }
+    avcodec_send_packet(context, nullptr);
+    receiveAll();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+}
+
+double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int decoders)
+{
+    Progress progress(long(units.size()) * decoders);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < decoders; ++i)
+        threads.emplace_back(decodeDirect, std::cref(units), decoders > 1 ? 1 : 0, &progress);
+    for (auto& thread : threads)
+        thread.join();
+    return progress.fps();
+}
+
+double runPorts(const QByteArray& recording, long framesPerPort, int count, QSize grid)
+{
+    Progress progress(framesPerPort * count);
+    g_progress = &progress;
+    QWidget window;
+    auto* layout = new QGridLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    std::vector<lunder::VideoSurface*> surfaces;
+    for (int i = 0; i < count; ++i) {
+        surfaces.push_back(new lunder::VideoSurface(&window));
+        layout->addWidget(surfaces.back(), i / columns, i % columns);
+    }
+    window.resize(grid);
+    window.show();
+    QApplication::processEvents();
+
+    std::vector<int> ports(std::size_t(count), -1);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> feeders;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
+    // All ports first, as a grid of panes does: then each decodes on one thread.
+    for (int& port : ports)
+        Vexo_GetPort(&port);
+    for (int i = 0; i < count; ++i) {
+        const int port = ports[std::size_t(i)];
+        if (port < 0 || !Vexo_SetDisplayCallBack(port, countFrame) ||
+            !Vexo_OpenStream(port, bytes, 40, VEXO_DEFAULT_SOURCE_BYTES) || !lunder::setFreeRun(port, true) ||
+            !Vexo_Play(port, surfaces[std::size_t(i)]->videoHandle())) {
+            std::fprintf(stderr, "bench_decode: port %d did not open\n", i);
+            continue;
+        }
+        feeders.emplace_back([&stop, port, bytes, size = recording.size()] {
+            for (int at = 40; at < size && !stop;) {
+                const unsigned n = unsigned(std::min(65536, size - at));
+                if (Vexo_InputData(port, bytes + at, n))
+                    at += int(n);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    const auto deadline = Clock::now() + std::chrono::minutes(5);
+    while (!progress.done() && Clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    stop = true;
+    for (auto& feeder : feeders)
+        feeder.join();
+    for (int port : ports) {
+        if (port >= 0) {
+            Vexo_Stop(port);
+            Vexo_CloseStream(port);
+            Vexo_FreePort(port);
+        }
+    }
+    g_progress = nullptr;
+    return progress.done() ? progress.fps() : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+
+    int seconds = 8;
+    int width = 1280;
+    int height = 720;
+    QString recordingPath;
+    std::vector<int> portCounts{1, 4, 9, 16};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--seconds"))
+            seconds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--width"))
+            width = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--height"))
+            height = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--recording"))
+            recordingPath = args[i + 1];
+        else if (args[i] == QLatin1String("--ports")) {
+            portCounts.clear();
+            for (const QString& n : args[i + 1].split(QLatin1Char(',')))
+                portCounts.push_back(n.toInt());
+        }
+    }
+
+    QTemporaryDir dir;
+    if (recordingPath.isEmpty()) {
+#ifdef KVGEN_PATH
+        recordingPath = dir.filePath(QStringLiteral("bench.mp4"));
+        QProcess kvgen;
+        kvgen.start(QStringLiteral(KVGEN_PATH),
+                    {QStringLiteral("stream"), QStringLiteral("--out"), recordingPath,
+                     QStringLiteral("--start"), QStringLiteral("2022-08-22 09:00:00"),
+                     QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--width"),
+                     QString::number(width), QStringLiteral("--height"), QString::number(height)});
+        if (!kvgen.waitForFinished(300000) || kvgen.exitCode() != 0) {
+            std::fprintf(stderr, "bench_decode: kvgen failed\n");
+            return 1;
+        }
+#else
+        std::fprintf(stderr, "bench_decode: give --recording FILE (kvgen is not part of the build)\n");
+        return 1;
+#endif
+    }
+    QFile file(recordingPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_decode: cannot read %s\n", qPrintable(recordingPath));
+        return 1;
+    }
+    const QByteArray recording = file.readAll();
+    kvsc::StreamHeader header;
+    if (kvsc::decodeHeader(reinterpret_cast<const std::uint8_t*>(recording.constData()),
+                           std::size_t(recording.size()), &header) != kvsc::HeaderStatus::Ok) {
+        std::fprintf(stderr, "bench_decode: not a recording of ours\n");
+        return 1;
+    }
+    const auto units = accessUnits(recording);
+    std::printf("decode benchmark: %ux%u, %zu frames a stream, %d processor(s)\n", header.width,
+                header.height, units.size(), QThread::idealThreadCount());
+    std::printf("%6s %14s %14s %14s %8s\n", "ports", "port fps", "per port", "direct fps", "ratio");
+    for (int count : portCounts) {
+        if (count < 1 || count > VEXO_MAX_PORTS)
+            continue;
+        const double direct = runDirect(units, count);
+        const double ports = runPorts(recording, long(units.size()), count, QSize(1280, 720));
+        std::printf("%6d %14.1f %14.1f %14.1f %8.2f\n", count, ports, ports / count, direct,
+                    direct > 0 ? ports / direct : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}

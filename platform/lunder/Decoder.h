@@ -1,0 +1,54 @@
+// H.264 decoding through libavcodec's own decoder, one access unit at a time.
+#pragma once
+
+#include "Frame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace lunder {
+
+class Decoder
+{
+public:
+    Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder();
+
+    // threads: the codec's thread count (0 = as many as the machine has).
+    bool open(int threads);
+    void close();
+    bool isOpen() const { return m_context != nullptr; }
+    int threads() const { return m_threads; }
+
+    // 0 drops nothing, 1 drops non-reference frames, 2 drops every B-frame, 3 keeps key frames only.
+    void setDiscard(int level);
+
+    // One whole access unit; the tag comes back with its picture. False when the decoder refuses it
+    // (a damaged unit: the caller goes on with the next one).
+    bool send(const std::uint8_t* data, std::size_t size, std::int64_t tag);
+    // The next picture ready, converted to I420; null when none is ready. A spare frame (no one
+    // else holding it) lends its buffer, which saves allocating and clearing one per picture.
+    std::shared_ptr<Frame> receive(std::int64_t* tag, std::shared_ptr<Frame> spare = nullptr);
+    // End of input: the pictures still held come out of receive(); flush() must follow before the
+    // next send().
+    void drain();
+    // Drops everything held; the next unit must be a key frame to decode cleanly.
+    void flush();
+
+private:
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_convert = nullptr; // for decoders that give a format other than 4:2:0 planar
+    int m_threads = 0;
+};
+
+} // namespace lunder

@@ -1,0 +1,31 @@
+// What the Vexo calls do not show: port state for tests and diagnostics, and the free-running
+// mode that benchmarks use to measure how fast a port can go.
+#pragma once
+
+#include <QtGlobal>
+
+namespace lunder {
+
+struct PortInfo
+{
+    bool open = false;
+    bool playing = false;
+    bool paused = false;
+    int speedLevel = 0;
+    unsigned throwBFrames = 0;
+    bool keyFramesOnly = false;
+    bool syncMember = false;
+    int decoderThreads = -1; // the codec's thread count (0 = as many as the machine has)
+    quint64 framesShown = 0;
+};
+
+// False when the port number is not an obtained port.
+bool portInfo(int port, PortInfo* out);
+
+// true: frames are shown as soon as they are decoded, whatever their times and the speed.
+bool setFreeRun(int port, bool on);
+
+// Ports with an open stream.
+int openPortCount();
+
+} // namespace lunder

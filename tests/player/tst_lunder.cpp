@@ -1,0 +1,452 @@
+// Lunder over real H.264 recordings: frames on the surface, pacing by wall-clock time, pause and
+// single frames, display region, snapshots, the bounded source buffer and sound.
+#include "PlayerFixtures.h"
+
+#include "Sound.h"
+#include "lunder/LunderControl.h"
+#include "lunder/Vexo.h"
+#include "lunder/VideoSurface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace playertest;
+
+namespace {
+
+std::mutex g_stampsMutex;
+std::map<long, std::vector<long>> g_stamps; // display-callback time stamps per port
+
+std::atomic<int> g_draws{0};
+std::atomic<long> g_drawPort{-1};
+
+void countDraw(long port, HDC dc, void* user)
+{
+    if (dc && dc->isActive() && user == &g_draws) {
+        g_drawPort = port;
+        ++g_draws;
+    }
+}
+
+void recordStamp(long port, char*, long, long, long, long stamp, long, long)
+{
+    std::lock_guard<std::mutex> lock(g_stampsMutex);
+    g_stamps[port].push_back(stamp);
+}
+
+std::vector<long> stampsOf(int port)
+{
+    std::lock_guard<std::mutex> lock(g_stampsMutex);
+    return g_stamps[port];
+}
+
+// One port playing a recording into a surface; a thread feeds it as a recorder disk would, offering
+// a refused block again until it is taken.
+class PlayingPort
+{
+public:
+    PlayingPort(const QByteArray& recording, HWND window, unsigned bufferBytes = VEXO_DEFAULT_SOURCE_BYTES)
+    {
+        if (!Vexo_GetPort(&port))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(g_stampsMutex);
+            g_stamps[port].clear();
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
+        opened = Vexo_SetDisplayCallBack(port, recordStamp) &&
+                 Vexo_OpenStream(port, bytes, 40, bufferBytes) && Vexo_SetDisplayBuf(port, 15) &&
+                 Vexo_Play(port, window);
+        if (opened)
+            feeder = std::thread([this, recording] { feed(recording); });
+    }
+    ~PlayingPort()
+    {
+        stopFeeding = true;
+        if (feeder.joinable())
+            feeder.join();
+        if (port >= 0) {
+            Vexo_Stop(port);
+            Vexo_CloseStream(port);
+            Vexo_FreePort(port);
+        }
+    }
+    quint64 framesShown() const
+    {
+        lunder::PortInfo info;
+        return lunder::portInfo(port, &info) ? info.framesShown : 0;
+    }
+
+    int port = -1;
+    bool opened = false;
+    std::atomic<bool> stopFeeding{false};
+    std::atomic<bool> fed{false};
+    std::atomic<int> refusals{0};
+
+private:
+    void feed(const QByteArray& recording)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
+        const int block = 8192;
+        for (int at = 40; at < recording.size() && !stopFeeding;) {
+            const unsigned n = unsigned(std::min(block, recording.size() - at));
+            if (Vexo_InputData(port, bytes + at, n)) {
+                at += int(n);
+            } else {
+                ++refusals;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        fed = true;
+    }
+    std::thread feeder;
+};
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32).scaled(x.size());
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QImage portPicture(int port)
+{
+    std::vector<unsigned char> buffer(320 * 240 * 5);
+    unsigned written = 0;
+    if (!Vexo_GetBMP(port, buffer.data(), unsigned(buffer.size()), &written))
+        return QImage();
+    return QImage::fromData(buffer.data(), int(written), "BMP");
+}
+
+} // namespace
+
+class TestLunder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playShowsFramesOnSurface();
+    void pauseAndSingleFrames();
+    void displayRegionCropsTheSurface();
+    void snapshotIntoCallerBuffer();
+    void sourceBufferRefusesWhenFull();
+    void syncGroupMembersShareOneClock();
+    void keyFramesOnlyAboveNormalSpeedInABigGrid();
+    void soundIsHarmlessWithoutDevice();
+    void alawDecoding_data();
+    void alawDecoding();
+    void callsOnClosedOrUnknownPorts();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_recording; // 320 x 240, 25 fps, 4 s with sound, from 2022-08-22 09:44:30
+};
+
+void TestLunder::initTestCase()
+{
+#ifndef KVGEN_PATH
+    QSKIP("kvgen is not part of the build");
+#endif
+    QVERIFY(m_dir.isValid());
+    const QString path = m_dir.filePath(QStringLiteral("rec.mp4"));
+    QVERIFY(
+        makeRecording(path, {QStringLiteral("--start"), QStringLiteral("2022-08-22 09:44:30"),
+                             QStringLiteral("--seconds"), QStringLiteral("4"), QStringLiteral("--audio")}));
+    m_recording = readAll(path);
+    QVERIFY(m_recording.size() > 1000);
+}
+
+void TestLunder::playShowsFramesOnSurface()
+{
+    lunder::VideoSurface surface;
+    surface.resize(200, 150);
+    PlayingPort player(m_recording, surface.videoHandle());
+    QVERIFY(player.opened);
+    QVERIFY(Vexo_RegisterDrawFun(player.port, countDraw, &g_draws));
+    lunder::PortInfo info;
+    QVERIFY(lunder::portInfo(player.port, &info));
+    QCOMPARE(info.decoderThreads, 0); // a port alone may use every processor
+
+    // Sample the time on screen while the recording plays (4 s at normal speed).
+    std::vector<unsigned> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (player.framesShown() < 100 && clock.elapsed() < 20000) {
+        const unsigned packed = Vexo_GetSpecialData(player.port);
+        if (packed != 0xFFFFFFFFu && (seen.empty() || seen.back() != packed))
+            seen.push_back(packed);
+        QTest::qWait(20);
+    }
+    QCOMPARE(player.framesShown(), quint64(100));
+    QVERIFY2(clock.elapsed() >= 3000, "frames are paced by their wall-clock times");
+    QVERIFY(seen.size() >= 3);
+    QCOMPARE(seen.front(), packedTime(2022, 8, 22, 9, 44, 30));
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        QVERIFY2(seen[i] > seen[i - 1], "packed times on screen only grow");
+
+    const std::vector<long> stamps = stampsOf(player.port);
+    QCOMPARE(stamps.size(), std::size_t(100));
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        QCOMPARE(stamps[i] - stamps[i - 1], 40L);
+
+    QTRY_VERIFY_WITH_TIMEOUT(surface.framesReceived() > 0, kWaitMs);
+    QCOMPARE(surface.currentFrame().size(), QSize(200, 150));
+    const QImage painted = surface.grab().toImage();
+    QVERIFY(surface.framesPainted() > 0);
+    QVERIFY(g_draws > 0); // the draw callback follows each paint, with the surface's painter
+    QCOMPARE(long(g_drawPort), long(player.port));
+    QVERIFY2(meanDifference(painted, QImage(painted.size(), QImage::Format_RGB32)) > 10,
+             "not a black surface");
+    int width = 0, height = 0;
+    QVERIFY(Vexo_GetPictureSize(player.port, &width, &height));
+    QCOMPARE(QSize(width, height), QSize(320, 240));
+}
+
+void TestLunder::pauseAndSingleFrames()
+{
+    lunder::VideoSurface surface;
+    surface.resize(160, 120);
+    PlayingPort player(m_recording, surface.videoHandle());
+    QVERIFY(player.opened);
+    QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() >= 20, kWaitMs); // more than the 15 frames kept
+    QVERIFY(Vexo_Pause(player.port, 1));
+    QTest::qWait(200);
+    const quint64 held = player.framesShown();
+    QTest::qWait(300);
+    QCOMPARE(player.framesShown(), held);
+
+    auto lastStamp = [&] { return stampsOf(player.port).back(); };
+    const long pausedAt = lastStamp();
+    QVERIFY(Vexo_OneByOne(player.port));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt + 40, kWaitMs);
+    QVERIFY(Vexo_OneByOne(player.port));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt + 80, kWaitMs);
+    QVERIFY(Vexo_OneByOneBack(player.port));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt + 40, kWaitMs);
+    QVERIFY(Vexo_OneByOneBack(player.port));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt, kWaitMs);
+    QVERIFY(Vexo_OneByOne(player.port)); // forward again through the frames already shown
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt + 40, kWaitMs);
+
+    // Back as far as the kept frames go, then no further.
+    int steps = 0;
+    while (Vexo_OneByOneBack(player.port))
+        ++steps;
+    // Fifteen frames are kept, the newest at pausedAt + 80; we stand on the one before it.
+    QCOMPARE(steps, 13);
+    QCOMPARE(Vexo_GetLastError(player.port), int(VEXO_NO_FRAME));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStamp(), pausedAt + 40 - 13 * 40, kWaitMs);
+
+    QVERIFY(Vexo_Play(player.port, surface.videoHandle()));
+    QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() > held + 30, kWaitMs);
+}
+
+void TestLunder::displayRegionCropsTheSurface()
+{
+    lunder::VideoSurface surface;
+    surface.resize(320, 240);
+    PlayingPort player(m_recording, surface.videoHandle());
+    QVERIFY(player.opened);
+    QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() >= 5, kWaitMs);
+    QVERIFY(Vexo_Pause(player.port, 1));
+    QTest::qWait(100);
+    const QImage whole = portPicture(player.port);
+    QCOMPARE(whole.size(), QSize(320, 240));
+    QTRY_VERIFY_WITH_TIMEOUT(meanDifference(surface.currentFrame(), whole) < 8, kWaitMs);
+
+    const VEXO_RECT quarter{160, 120, 320, 240};
+    QVERIFY(Vexo_SetDisplayRegion(player.port, 0, &quarter, 0, 1));
+    const QImage expected = whole.copy(160, 120, 160, 120);
+    QTRY_VERIFY_WITH_TIMEOUT(meanDifference(surface.currentFrame(), expected) < 8, kWaitMs);
+    QVERIFY(meanDifference(surface.currentFrame(), whole) > 8);
+
+    QVERIFY(Vexo_SetDisplayRegion(player.port, 0, nullptr, 0, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(meanDifference(surface.currentFrame(), whole) < 8, kWaitMs);
+    const VEXO_RECT empty{100, 100, 100, 200};
+    QVERIFY(!Vexo_SetDisplayRegion(player.port, 0, &empty, 0, 1));
+}
+
+void TestLunder::snapshotIntoCallerBuffer()
+{
+    PlayingPort player(m_recording, 0); // no window: a port decodes and paces all the same
+    QVERIFY(player.opened);
+    std::vector<unsigned char> buffer(320 * 240 * 3 / 2);
+    unsigned written = 0;
+    if (player.framesShown() == 0) {
+        QVERIFY(!Vexo_GetJPEG(player.port, buffer.data(), unsigned(buffer.size()), &written));
+        QCOMPARE(Vexo_GetLastError(player.port), int(VEXO_NO_FRAME));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() >= 3, kWaitMs);
+
+    QVERIFY(!Vexo_GetJPEG(player.port, buffer.data(), 100, &written));
+    QCOMPARE(Vexo_GetLastError(player.port), int(VEXO_BUF_TOO_SMALL));
+    QCOMPARE(written, 0u);
+
+    QVERIFY(Vexo_GetJPEG(player.port, buffer.data(), unsigned(buffer.size()), &written));
+    QVERIFY(written > 100);
+    const QImage jpeg = QImage::fromData(buffer.data(), int(written), "JPG");
+    QCOMPARE(jpeg.size(), QSize(320, 240));
+
+    std::vector<unsigned char> bmp(320 * 240 * 5);
+    QVERIFY(Vexo_GetBMP(player.port, bmp.data(), unsigned(bmp.size()), &written));
+    QCOMPARE(QImage::fromData(bmp.data(), int(written), "BMP").size(), QSize(320, 240));
+}
+
+void TestLunder::sourceBufferRefusesWhenFull()
+{
+    int port = -1;
+    QVERIFY(Vexo_GetPort(&port));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_recording.constData());
+    QVERIFY(Vexo_OpenStream(port, bytes, 40, 64 * 1024));
+    // Not playing: the decode thread holds its first frame, and the buffer fills up.
+    int at = 40;
+    bool refused = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!refused && at < m_recording.size() && clock.elapsed() < 10000) {
+        const unsigned n = unsigned(std::min(4096, m_recording.size() - at));
+        if (Vexo_InputData(port, bytes + at, n))
+            at += int(n);
+        else
+            refused = true;
+        QTest::qWait(1);
+    }
+    QVERIFY(refused);
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_BUF_OVER));
+    QVERIFY(Vexo_GetSourceBufferRemain(port) > 60u * 1024);
+    QVERIFY(Vexo_ResetSourceBuffer(port));
+    QCOMPARE(Vexo_GetSourceBufferRemain(port), 0u);
+    QVERIFY(Vexo_InputData(port, bytes + at, 4096));
+    QVERIFY(Vexo_CloseStream(port));
+    QCOMPARE(Vexo_GetSourceBufferRemain(port), 0u);
+    QVERIFY(!Vexo_InputData(port, bytes + 40, 16));
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_ORDER_ERROR));
+    QVERIFY(Vexo_FreePort(port));
+}
+
+void TestLunder::syncGroupMembersShareOneClock()
+{
+    // Two copies of one recording, the second fed 1.5 s late: in the group both show the same time.
+    PlayingPort first(m_recording, 0);
+    QVERIFY(first.opened);
+    QVERIFY(Vexo_SetSycGroup(first.port, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(first.framesShown() >= 2, kWaitMs);
+    QTest::qWait(1000);
+    PlayingPort second(m_recording, 0);
+    QVERIFY(second.opened);
+    QVERIFY(Vexo_SetSycGroup(second.port, 0));
+    lunder::PortInfo info;
+    QVERIFY(lunder::portInfo(second.port, &info));
+    QCOMPARE(info.decoderThreads, 1); // in a grid, one decoding thread per port
+    QVERIFY(info.syncMember);
+    QTRY_VERIFY_WITH_TIMEOUT(second.framesShown() >= 10, kWaitMs);
+    // The late member catches up with the group's clock rather than starting its own: while the
+    // first still plays, both show (nearly) the same time. On its own clock it would stay 1 s behind.
+    const long lastStamp = stampsOf(first.port).front() + 99 * 40;
+    bool together = false;
+    while (!together) {
+        const long a = stampsOf(first.port).back();
+        const long b = stampsOf(second.port).back();
+        QVERIFY2(a < lastStamp - 400, "the first member ended before the second caught up");
+        together = std::abs(a - b) <= 120;
+        QTest::qWait(20);
+    }
+    QVERIFY(Vexo_SetSycGroup(first.port, -1));
+    QVERIFY(Vexo_SetSycGroup(second.port, -1));
+    QVERIFY(!Vexo_SetSycGroup(first.port, 3));
+}
+
+void TestLunder::keyFramesOnlyAboveNormalSpeedInABigGrid()
+{
+    const auto* header = reinterpret_cast<const unsigned char*>(m_recording.constData());
+    std::vector<int> ports(6, -1);
+    for (int& port : ports) {
+        QVERIFY(Vexo_GetPort(&port));
+        QVERIFY(Vexo_OpenStream(port, header, 40, VEXO_DEFAULT_SOURCE_BYTES));
+    }
+    auto keyOnly = [&] {
+        lunder::PortInfo info;
+        lunder::portInfo(ports[0], &info);
+        return info.keyFramesOnly;
+    };
+    QVERIFY(!keyOnly()); // normal speed
+    QVERIFY(Vexo_Fast(ports[0]));
+    QVERIFY(keyOnly()); // six streams open, faster than normal
+    QVERIFY(Vexo_CloseStream(ports[5]));
+    QVERIFY(Vexo_CloseStream(ports[4]));
+    QVERIFY(!keyOnly()); // four streams decode every frame
+    QVERIFY(Vexo_Slow(ports[0]));
+    for (int port : ports)
+        QVERIFY(Vexo_FreePort(port));
+}
+
+void TestLunder::soundIsHarmlessWithoutDevice()
+{
+    PlayingPort player(m_recording, 0);
+    QVERIFY(player.opened);
+    QVERIFY(Vexo_StopSound());
+    QVERIFY(Vexo_PlaySound(player.port));
+    QVERIFY(Vexo_SetVolume(player.port, 1000));
+    QCOMPARE(lunder::Sound::instance().soundingPort(), player.port);
+    QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() >= 25, kWaitMs);
+    QVERIFY(Vexo_StopSound());
+    QCOMPARE(lunder::Sound::instance().soundingPort(), -1);
+}
+
+void TestLunder::alawDecoding_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("linear");
+    QTest::newRow("smallest positive") << 0xD5 << 8;
+    QTest::newRow("smallest negative") << 0x55 << -8;
+    QTest::newRow("largest positive") << 0xAA << 32256;
+    QTest::newRow("largest negative") << 0x2A << -32256;
+    QTest::newRow("0x80") << 0x80 << 5504;
+    QTest::newRow("0x00") << 0x00 << -5504;
+}
+
+void TestLunder::alawDecoding()
+{
+    QFETCH(int, code);
+    QFETCH(int, linear);
+    QCOMPARE(int(lunder::alawToLinear(std::uint8_t(code))), linear);
+}
+
+void TestLunder::callsOnClosedOrUnknownPorts()
+{
+    int port = -1;
+    QVERIFY(Vexo_GetPort(&port));
+    QVERIFY(!Vexo_Pause(port, 1));
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_ORDER_ERROR));
+    QCOMPARE(Vexo_GetSpecialData(port), 0xFFFFFFFFu);
+    int width = 0, height = 0;
+    QVERIFY(!Vexo_GetPictureSize(port, &width, &height));
+    unsigned char junk[40] = {};
+    QVERIFY(!Vexo_OpenStream(port, junk, 40, VEXO_DEFAULT_SOURCE_BYTES));
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_HEADER_ERROR));
+    QVERIFY(Vexo_FreePort(port));
+    QVERIFY(!Vexo_FreePort(port));
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_NO_PORT));
+    QVERIFY(!Vexo_Play(VEXO_MAX_PORTS, 0));
+}
+
+QTEST_MAIN(TestLunder)
+#include "tst_lunder.moc"

@@ -1,0 +1,550 @@
+// The player port over Lunder: packed time, speed rules, playback into a surface, the registry,
+// snapshots and clip packages.
+#include "PlayerFixtures.h"
+
+#include "EngineRecords.h"
+#include "PlayPort.h"
+#include "Settings.h"
+#include "lunder/LunderControl.h"
+#include "lunder/VideoSurface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+using namespace playertest;
+
+namespace {
+
+void setSettings(const std::map<int, QString>& values)
+{
+    QVector<CSettings*> items;
+    for (const auto& entry : values) {
+        auto* item = new CSettings;
+        item->SetKey(CSettingsManager::KeyName(entry.first));
+        item->SetValue(entry.second);
+        items.push_back(item);
+    }
+    CSettingsManager::instance()->SetItems(items);
+}
+
+std::shared_ptr<ZEM_KVN::CSingleFile> channelFile(int channel, const std::string& name)
+{
+    auto file = std::make_shared<ZEM_KVN::CSingleFile>();
+    file->m_channelNumber = channel;
+    file->m_channelName = name;
+    return file;
+}
+
+const StreamHeader* headerOf(const QByteArray& recording)
+{
+    return reinterpret_cast<const StreamHeader*>(recording.constData());
+}
+
+// Feeds a recording's data (from offset `from` up to `to`) into a port as the delivering thread
+// does; InputData itself waits for room.
+class Feeder
+{
+public:
+    Feeder(CPlayPort& port, const QByteArray& recording, int from = 40, int to = -1)
+        : m_thread([&port, recording, from, to, this] {
+            const int end = to < 0 ? recording.size() : to;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
+            for (int at = from; at < end; at += 4096) {
+                result = port.InputData(bytes + at, std::min(4096, end - at));
+                if (result != 0)
+                    break;
+            }
+            done = true;
+        })
+    {
+    }
+    ~Feeder() { m_thread.join(); }
+    std::atomic<int> result{0};
+    std::atomic<bool> done{false};
+
+private:
+    std::thread m_thread;
+};
+
+quint64 framesShown(const CPlayPort& port)
+{
+    lunder::PortInfo info;
+    return lunder::portInfo(port.GetPort(), &info) ? info.framesShown : 0;
+}
+
+lunder::PortInfo infoOf(const CPlayPort& port)
+{
+    lunder::PortInfo info;
+    lunder::portInfo(port.GetPort(), &info);
+    return info;
+}
+
+// Waits until the port has shown every frame it was given, the decoder's last ones included
+// (they come out half a second after the input stops).
+bool waitUntilIdle(const CPlayPort& port)
+{
+    QElapsedTimer stable;
+    stable.start();
+    quint64 last = framesShown(port);
+    for (int i = 0; i < 300; ++i) {
+        QTest::qWait(100);
+        const quint64 now = framesShown(port);
+        if (now != last || now == 0) {
+            last = now;
+            stable.restart();
+        } else if (stable.elapsed() >= 1500) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList out;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+        out << dir.filePath(name);
+    return out;
+}
+
+} // namespace
+
+class TestPlayPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void unpackPlayerTime_data();
+    void unpackPlayerTime();
+    void speedSteps();
+    void playsIntoSurfaceWithGrowingTime();
+    void displayRegionFractions();
+    void registryAfterFailedOpen();
+    void stopInputAndCloseReleaseAFullFeed();
+    void snapshot_data();
+    void snapshot();
+    void snapshotWithoutNewFrameGivesUp();
+    void clipPackageLimit_data();
+    void clipPackageLimit();
+    void clipPackagesRollOverWithoutLoss();
+    void failedClipWriteStopsTheClip();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_recording; // 320 x 240, 25 fps, 4 s, from 2022-08-22 09:44:30 local time
+    QByteArray m_body;      // the recording's packs repeated to 33 MiB (clip and buffer tests)
+};
+
+void TestPlayPort::initTestCase()
+{
+#ifndef KVGEN_PATH
+    QSKIP("kvgen is not part of the build");
+#endif
+    QVERIFY(m_dir.isValid());
+    const QString rec = m_dir.filePath(QStringLiteral("rec.mp4"));
+    QVERIFY(makeRecording(rec, {QStringLiteral("--start"), QStringLiteral("2022-08-22 09:44:30"),
+                                QStringLiteral("--seconds"), QStringLiteral("4")}));
+    m_recording = readAll(rec);
+    // Real H.264 throughout, so that a package cut anywhere still probes as H.264.
+    while (m_body.size() < 33 * 1024 * 1024)
+        m_body += m_recording.mid(40);
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+void TestPlayPort::unpackPlayerTime_data()
+{
+    QTest::addColumn<unsigned>("packed");
+    QTest::addColumn<qint64>("expected");
+    // The test runs in Europe/Berlin: summer and winter times differ by an hour from UTC + 1.
+    QTest::newRow("no time") << 0xFFFFFFFFu << qint64(-1);
+    QTest::newRow("summer") << packedTime(2022, 8, 22, 9, 44, 30) << utc(2022, 8, 22, 7, 44, 30);
+    QTest::newRow("winter") << packedTime(2023, 1, 5, 23, 59, 59) << utc(2023, 1, 5, 22, 59, 59);
+    QTest::newRow("first of 2000") << packedTime(2000, 1, 1, 0, 0, 0) << utc(1999, 12, 31, 23, 0, 0);
+    QTest::newRow("last year that packs")
+        << packedTime(2063, 12, 31, 23, 59, 59) << utc(2063, 12, 31, 22, 59, 59);
+}
+
+void TestPlayPort::unpackPlayerTime()
+{
+    QFETCH(unsigned, packed);
+    QFETCH(qint64, expected);
+    QCOMPARE(qint64(UnpackPlayerTime(packed)), expected);
+}
+
+void TestPlayPort::speedSteps()
+{
+    CPlayPort port;
+    QVERIFY(!port.Fast()); // nothing open
+    QCOMPARE(port.SetSpeed(1), 0);
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+
+    const int dropsAfterFast[] = {1, 1, 2};
+    for (int level = 1; level <= 3; ++level) {
+        QVERIFY(port.Fast());
+        QCOMPARE(port.GetSpeedLevel(), level);
+        QCOMPARE(infoOf(port).speedLevel, level);
+        QCOMPARE(int(infoOf(port).throwBFrames), dropsAfterFast[level - 1]);
+    }
+    QVERIFY(!port.Fast());
+    QCOMPARE(port.GetSpeedLevel(), 3);
+
+    const int dropsAfterSlow[] = {1, 1, 0}; // at levels 2, 1, 0
+    for (int level = 2; level >= 0; --level) {
+        QVERIFY(port.Slow());
+        QCOMPARE(infoOf(port).speedLevel, level);
+        QCOMPARE(int(infoOf(port).throwBFrames), dropsAfterSlow[2 - level]);
+    }
+    QVERIFY(Vexo_ThrowBFrameNum(port.GetPort(), 2));
+    QVERIFY(port.Slow()); // below normal speed the B-frame setting is left alone
+    QCOMPARE(int(infoOf(port).throwBFrames), 2);
+    QCOMPARE(port.GetSpeedLevel(), -1);
+
+    QCOMPARE(port.SetSpeed(2), 3);
+    QCOMPARE(infoOf(port).speedLevel, 2);
+    QCOMPARE(port.SetSpeed(2), 0);
+    QCOMPARE(port.SetSpeed(4), 0);
+    QCOMPARE(port.GetSpeedLevel(), 2);
+    QCOMPARE(port.SetSpeed(-3), -5);
+    QVERIFY(!port.Slow());
+
+    QVERIFY(port.OneByOne());
+    QVERIFY(port.IsPaused() && port.IsStepping());
+    QCOMPARE(infoOf(port).speedLevel, 0);
+    QVERIFY(port.Fast());
+    QVERIFY(port.PlayNormal());
+    QCOMPARE(port.GetSpeedLevel(), 0);
+    QCOMPARE(infoOf(port).speedLevel, 0);
+    QVERIFY(!port.IsPaused() && !infoOf(port).paused);
+    port.Close();
+    QCOMPARE(port.GetCurrentTime(), std::int64_t(-1));
+    QVERIFY(!port.Pause(true));
+}
+
+void TestPlayPort::playsIntoSurfaceWithGrowingTime()
+{
+    lunder::VideoSurface surface;
+    surface.resize(160, 120);
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, surface.videoHandle()));
+    QVERIFY(port.IsSameHeader(headerOf(m_recording)));
+    Feeder feeder(port, m_recording);
+    std::vector<qint64> seen;
+    QElapsedTimer clock;
+    clock.start();
+    while (framesShown(port) < 100 && clock.elapsed() < 20000) {
+        const qint64 t = port.GetCurrentTime();
+        if (t != -1 && (seen.empty() || seen.back() != t))
+            seen.push_back(t);
+        QTest::qWait(20);
+    }
+    QCOMPARE(framesShown(port), quint64(100));
+    QVERIFY(seen.size() >= 3);
+    QCOMPARE(seen.front(), utc(2022, 8, 22, 7, 44, 30));
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        QCOMPARE(seen[i], seen[i - 1] + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(surface.framesReceived() > 0, kWaitMs);
+    QVERIFY(!surface.currentFrame().isNull());
+    port.Close();
+    QVERIFY(!port.IsSameHeader(headerOf(m_recording)));
+    QTRY_VERIFY_WITH_TIMEOUT(surface.currentFrame().isNull(), kWaitMs); // a closed port blanks its window
+}
+
+void TestPlayPort::displayRegionFractions()
+{
+    lunder::VideoSurface surface;
+    surface.resize(320, 240);
+    CPlayPort port;
+    QVERIFY(!port.SetDisplayRegion(0, 0, 0.5f, 0.5f));
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, surface.videoHandle()));
+    Feeder feeder(port, m_recording, 40, m_recording.size() / 4);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(port) >= 2, kWaitMs);
+    QVERIFY(port.Pause(true));
+    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface.currentFrame().isNull(), kWaitMs);
+    const QImage whole = surface.currentFrame();
+
+    // Left half, full height: the surface shows the left half stretched to its width.
+    QVERIFY(port.SetDisplayRegion(0.0f, 0.0f, 0.5f, 1.0f));
+    QTRY_VERIFY_WITH_TIMEOUT(surface.currentFrame() != whole, kWaitMs);
+    const QImage expected = whole.copy(0, 0, 160, 240).scaled(320, 240);
+    QImage shown = surface.currentFrame().convertToFormat(QImage::Format_RGB32);
+    int close = 0;
+    for (int y = 8; y < 240; y += 16)
+        for (int x = 8; x < 320; x += 16) {
+            const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+            close += std::abs(qGray(a) - qGray(b)) < 40;
+        }
+    QVERIFY2(close > 15 * 20 * 8 / 10, qPrintable(QString::number(close)));
+
+    // An empty rectangle (no width) restores the whole picture.
+    QVERIFY(port.SetDisplayRegion(0.5f, 0.5f, 0.5f, 0.9f));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.currentFrame(), whole, kWaitMs);
+    port.Close();
+}
+
+void TestPlayPort::registryAfterFailedOpen()
+{
+    auto failed = std::make_unique<CPlayPort>();
+    const int number = failed->GetPort();
+    QVERIFY(number >= 0);
+    QCOMPARE(PortRegistry::Find(number), failed.get());
+
+    QByteArray damaged = m_recording.left(40);
+    damaged[36] = char(damaged[36] ^ 0xFF); // checksum no longer matches
+    QVERIFY(!failed->OpenStream(headerOf(damaged), 40, 0));
+    QCOMPARE(failed->GetPort(), -1);
+    QCOMPARE(PortRegistry::Find(number), nullptr);
+    QVERIFY(!failed->OpenStream(headerOf(m_recording), 40, 0));
+
+    // The number is free again; the port that gets it registers and receives its own callbacks.
+    CPlayPort next;
+    QCOMPARE(next.GetPort(), number);
+    QCOMPARE(PortRegistry::Find(number), &next);
+    failed.reset();
+    QCOMPARE(PortRegistry::Find(number), &next);
+
+    setSettings(
+        {{CSettingsManager::CaptureSaveType, QStringLiteral("0")},
+         {CSettingsManager::CaptureSavePath, m_dir.filePath(QStringLiteral("registry")) + QLatin1Char('/')}});
+    QVERIFY(next.OpenStream(headerOf(m_recording), 40, 0));
+    Feeder feeder(next, m_recording);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(next) >= 2, kWaitMs);
+    QVERIFY(next.Capture(channelFile(0, "Door")));
+    next.Close();
+}
+
+void TestPlayPort::stopInputAndCloseReleaseAFullFeed()
+{
+    CPlayPort port;
+    QCOMPARE(port.InputData(reinterpret_cast<const unsigned char*>(m_recording.constData()) + 40, 16), 1);
+    // More than the player's 2 MiB buffer, fed into a paused port, must wait.
+    const QByteArray big = m_recording.left(40) + m_body.left(3 * 1024 * 1024);
+    QVERIFY(port.OpenStream(headerOf(big), 40, 0));
+    QVERIFY(port.Pause(true));
+    {
+        Feeder feeder(port, big);
+        QTest::qWait(500);
+        QVERIFY(!feeder.done);
+        port.SetStopInput(true);
+        QTRY_VERIFY_WITH_TIMEOUT(feeder.done, kWaitMs);
+        QCOMPARE(int(feeder.result), 2);
+    }
+    port.SetStopInput(false);
+    port.ResetSourceBuffer();
+    QCOMPARE(port.GetSourceBufferRemain(), 0);
+    {
+        Feeder feeder(port, big);
+        QTest::qWait(500);
+        QVERIFY(!feeder.done);
+        port.Close();
+        QTRY_VERIFY_WITH_TIMEOUT(feeder.done, kWaitMs);
+    }
+}
+
+void TestPlayPort::snapshot_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("jpeg of the next frame") << "0" << false << ".jpg";
+    QTest::newRow("bmp of the next frame") << "1" << false << ".bmp";
+    QTest::newRow("jpeg of the frame held") << "0" << true << ".jpg";
+    QTest::newRow("any other type is bmp") << "jpg" << true << ".bmp";
+}
+
+void TestPlayPort::snapshot()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, paused);
+    QFETCH(QString, extension);
+    const QString root =
+        m_dir.filePath(QStringLiteral("snap-%1-%2").arg(type).arg(paused)) + QLatin1Char('/');
+    setSettings({{CSettingsManager::CaptureSaveType, type}, {CSettingsManager::CaptureSavePath, root}});
+
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    Feeder feeder(port, m_recording);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(port) >= 3, kWaitMs);
+    if (paused) {
+        QVERIFY(port.Pause(true));
+        QTest::qWait(100);
+    }
+    QVERIFY(port.Capture(channelFile(2, "")));
+    const QString path = QString::fromLocal8Bit(port.GetSnapshotPath().c_str());
+    QVERIFY2(path.startsWith(root + QStringLiteral("20220822/Capture/channel3_2022082209443")),
+             qPrintable(path));
+    QVERIFY(path.endsWith(extension));
+    QImage picture(path);
+    QCOMPARE(picture.size(), QSize(320, 240));
+    port.Close();
+}
+
+void TestPlayPort::snapshotWithoutNewFrameGivesUp()
+{
+    setSettings(
+        {{CSettingsManager::CaptureSaveType, QStringLiteral("0")},
+         {CSettingsManager::CaptureSavePath, m_dir.filePath(QStringLiteral("stalled")) + QLatin1Char('/')}});
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    const int firstSecond = m_recording.size() / 4;
+    {
+        Feeder feeder(port, m_recording, 40, firstSecond);
+    }
+    QVERIFY(waitUntilIdle(port)); // the stream stalls with a frame on screen
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!port.Capture(channelFile(0, "Door")));
+    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    // Frames that come after the give-up find no request; the next snapshot works.
+    Feeder feeder(port, m_recording, firstSecond);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(port) >= 40, kWaitMs);
+    QVERIFY(port.Capture(channelFile(0, "Door")));
+    QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(port.GetSnapshotPath().c_str())));
+    port.Close();
+}
+
+void TestPlayPort::clipPackageLimit_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<quint64>("limit");
+    QTest::newRow("32 MiB") << true << "0" << quint64(0x2000000);
+    QTest::newRow("3 GiB") << true << "6" << quint64(0xC0000000);
+    QTest::newRow("4 GiB stays below 4 GiB") << true << "7" << quint64(0xFFFFFFFF);
+    QTest::newRow("unknown code") << true << "8" << quint64(0x40000000);
+    QTest::newRow("empty") << true << "" << quint64(0x40000000);
+    QTest::newRow("no setting at all") << false << "" << quint64(0x40000000);
+}
+
+void TestPlayPort::clipPackageLimit()
+{
+    QFETCH(bool, present);
+    QFETCH(QString, code);
+    QFETCH(quint64, limit);
+    if (present)
+        setSettings({{CSettingsManager::ClipPackageSize, code}});
+    else
+        setSettings({{CSettingsManager::ClipSavePath, QStringLiteral("/tmp/")}});
+    QCOMPARE(quint64(CPlayPort::ClipPackageLimit()), limit);
+}
+
+void TestPlayPort::clipPackagesRollOverWithoutLoss()
+{
+    const QString root = m_dir.filePath(QStringLiteral("clips")) + QLatin1Char('/');
+    setSettings(
+        {{CSettingsManager::ClipSavePath, root}, {CSettingsManager::ClipPackageSize, QStringLiteral("0")}});
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    {
+        Feeder feeder(port, m_recording, 40, m_recording.size() / 4);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(port) >= 2, kWaitMs);
+    QVERIFY(port.Pause(true)); // the frame on screen names the roll-over package: 2022-08-22
+
+    // The clip starts the evening before; its first package lies in that day's folder.
+    const std::int64_t start = QDateTime(QDate(2022, 8, 21), QTime(23, 59, 50)).toSecsSinceEpoch();
+    QVERIFY(port.StartClip(start, channelFile(4, "Gate")));
+    QVERIFY(port.IsClipOn());
+
+    // Blocks fill the first package to exactly 32 MiB, then one more block crosses the limit.
+    const QByteArray& body = m_body;
+    const int limit = 32 * 1024 * 1024;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.constData());
+    int at = 0;
+    port.WriteClip(bytes, limit - 40 - 511 * 65536);
+    at = limit - 40 - 511 * 65536;
+    while (at < body.size()) {
+        const int n = std::min(65536, body.size() - at);
+        port.WriteClip(bytes + at, n);
+        at += n;
+    }
+    port.StopClip();
+    QVERIFY(!port.IsClipOn());
+
+    const QStringList first = filesUnder(root + QStringLiteral("20220821/Clip"));
+    const QStringList second = filesUnder(root + QStringLiteral("20220822/Clip"));
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(second.size(), 1);
+    QVERIFY2(QFileInfo(first[0]).fileName().startsWith(QStringLiteral("Gate_20220821235950")),
+             qPrintable(first[0]));
+    QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), second[0]);
+
+    const QByteArray a = readAll(first[0]);
+    const QByteArray b = readAll(second[0]);
+    QCOMPARE(a.size(), limit); // a block that reaches the limit exactly still goes in
+    QCOMPARE(a.left(40), m_recording.left(40));
+    QCOMPARE(b.left(40), m_recording.left(40));
+    QVERIFY2(a.mid(40) + b.mid(40) == body, "every byte lands in one package or the next");
+
+    for (const QString& path : {first[0], second[0]}) {
+        AVFormatContext* format = nullptr;
+        QCOMPARE(avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr), 0);
+        QVERIFY(avformat_find_stream_info(format, nullptr) >= 0);
+        bool h264 = false;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            h264 = h264 || format->streams[i]->codecpar->codec_id == AV_CODEC_ID_H264;
+        avformat_close_input(&format);
+        QVERIFY2(h264, qPrintable(path));
+    }
+    port.Close();
+}
+
+void TestPlayPort::failedClipWriteStopsTheClip()
+{
+    // No ClipPackageSize item: blocks are written all the same, into 1 GiB packages.
+    const QString root = m_dir.filePath(QStringLiteral("full")) + QLatin1Char('/');
+    setSettings({{CSettingsManager::ClipSavePath, root}});
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(
+        port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
+
+    // A file-size limit makes the disk "full" after 256 KiB.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_body.constData());
+    int blocks = 0;
+    while (port.IsClipOn() && blocks < 16)
+        port.WriteClip(bytes + blocks++ * 32768, 32768);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!port.IsClipOn());
+    QCOMPARE(blocks, 8); // 40 + 7 x 32 KiB fit, the eighth block does not
+    const QStringList files = filesUnder(root + QStringLiteral("20220822/Clip"));
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files[0].endsWith(QStringLiteral(".mp4")) &&
+            QFileInfo(files[0]).fileName().startsWith("channel1_"));
+    QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), files[0]);
+    port.Close();
+}
+
+QTEST_MAIN(TestPlayPort)
+#include "tst_playport.moc"
