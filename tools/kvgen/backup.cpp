@@ -2,6 +2,7 @@
 // index02.bin (device channels of a day), index03.bin (recordings of a device channel) and the
 // recordings themselves, with faults on request. Prints a manifest of what it wrote.
 #include "Command.h"
+#include "RecordingOptions.h"
 #include "RecordingWriter.h"
 
 #include <QDate>
@@ -19,6 +20,9 @@
 
 namespace {
 
+using kvgen::parseInt;
+using kvgen::parseTime14;
+
 const char* const kHelp = R"(usage: kvgen backup --out DIR [options]
 Writes a backup tree under DIR (DIR stands for the drive root):
   DIR/<folder>/index01.bin                        days
@@ -33,13 +37,7 @@ Options (--folder applies to the --rec and --day options after it):
   --day YYYYMMDD                    a day record even without recordings
   --day-order asc|desc|given        order of the day records in index01.bin (default asc;
                                     given = the order the days first appear on the command line)
-  --payload filler|h264             recording content (default filler)
-  --fps N                           frames per second (default 10)
-  --gop N                           frames per key frame (default: fps, one key frame a second)
-  --frame-bytes N                  filler payload of a frame (key frames four times as much;
-                                    default: the writer's, width x height / 16)
-  --size WxH                        picture size (default 160x120)
-  --fault KIND=PATH                 damage one written file; PATH relative to DIR with '/':
+)" KVGEN_RECORDING_OPTIONS_HELP R"(  --fault KIND=PATH                 damage one written file; PATH relative to DIR with '/':
                                       short-header      index file cut to 5 bytes
                                       count-over        index header counts 3 records more than present
                                       truncated-record  last index record cut to half its size
@@ -112,12 +110,6 @@ std::string digits(const QDateTime& t)
     return t.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
 }
 
-bool parseTime(const std::string& text, QDateTime* out)
-{
-    *out = QDateTime::fromString(QString::fromStdString(text), QStringLiteral("yyyyMMddHHmmss"));
-    return out->isValid() && text.size() == 14;
-}
-
 std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
@@ -131,17 +123,6 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
 }
 
-bool parseInt(const std::string& text, int* out)
-{
-    try {
-        std::size_t used = 0;
-        *out = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
-
 bool parseRecording(const std::string& folder, const std::string& text, Recording* r)
 {
     const std::vector<std::string> f = split(text, ',');
@@ -152,7 +133,7 @@ bool parseRecording(const std::string& folder, const std::string& text, Recordin
     if (!parseInt(f[1], &r->device) || r->device < 0 || r->device > 0xffff || !parseInt(f[2], &r->channel) ||
         r->channel < 0 || r->channel > 255)
         return false;
-    if (!parseTime(f[3], &r->start) || !parseTime(f[4], &r->end) || r->end < r->start)
+    if (!parseTime14(f[3], &r->start) || !parseTime14(f[4], &r->end) || r->end < r->start)
         return false;
     return f.size() < 6 || parseInt(f[5], &r->type);
 }
@@ -175,6 +156,11 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
         if (i + 1 >= args.size())
             return fail("missing value for", a);
         const std::string& v = args[++i];
+        const int content = kvgen::parseRecordingOption(a, v, &o->recording, &o->gopGiven);
+        if (content < 0)
+            return fail(("bad " + a).c_str(), v);
+        if (content > 0)
+            continue;
         if (a == "--out") {
             o->out = QString::fromStdString(v);
         } else if (a == "--folder") {
@@ -195,27 +181,6 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
             if (v != "asc" && v != "desc" && v != "given")
                 return fail("bad --day-order", v);
             o->dayOrder = v;
-        } else if (a == "--payload") {
-            if (v != "filler" && v != "h264")
-                return fail("bad --payload", v);
-            o->recording.filler = v == "filler";
-        } else if (a == "--fps") {
-            int fps = 0;
-            if (!parseInt(v, &fps) || fps < 1 || fps > 120)
-                return fail("bad --fps", v);
-            o->recording.fps = fps;
-        } else if (a == "--gop") {
-            if (!parseInt(v, &o->recording.gop) || o->recording.gop < 1)
-                return fail("bad --gop", v);
-            o->gopGiven = true;
-        } else if (a == "--frame-bytes") {
-            if (!parseInt(v, &o->recording.fillerFrameBytes) || o->recording.fillerFrameBytes < 1)
-                return fail("bad --frame-bytes", v);
-        } else if (a == "--size") {
-            const std::vector<std::string> wh = split(v, 'x');
-            if (wh.size() != 2 || !parseInt(wh[0], &o->recording.width) || !parseInt(wh[1], &o->recording.height) ||
-                o->recording.width < 16 || o->recording.height < 16)
-                return fail("bad --size", v);
         } else if (a == "--fault") {
             const std::size_t eq = v.find('=');
             if (eq == std::string::npos)
@@ -430,10 +395,7 @@ private:
 int runBackup(const std::vector<std::string>& args)
 {
     Options options;
-    options.recording.filler = true;
-    options.recording.fps = 10;
-    options.recording.width = 160;
-    options.recording.height = 120;
+    options.recording = kvgen::smallRecordingDefaults();
     const int parsed = parseOptions(args, &options);
     if (parsed >= 0)
         return parsed;

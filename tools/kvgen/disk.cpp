@@ -2,6 +2,7 @@
 // recorder folders, recordings per channel and record type, device-log records and faults.
 // Prints a manifest of what it wrote.
 #include "Command.h"
+#include "RecordingOptions.h"
 #include "RecordingWriter.h"
 
 #include "dalvern/DiskImageWriter.h"
@@ -32,12 +33,7 @@ Options (--folder applies to the --rec and --fault options after it):
                                     in root and datadir, from 0 in nvr and dvr; any value is written);
                                     START/END local "YYYYMMDDhhmmss", both inclusive; TYPE defaults
                                     to 1; NAME (1..31 characters) defaults to c<CH>_<START>.kvr
-  --payload filler|h264             recording content (default filler)
-  --fps N                           frames per second (default 10)
-  --gop N                           frames per key frame (default: fps, one key frame a second)
-  --filler-bytes N                  filler payload of a frame (default: the writer's)
-  --size WxH                        picture size (default 160x120)
-  --log TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
+)" KVGEN_RECORDING_OPTIONS_HELP R"(  --log TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
                                     one 68-byte device-log record; TIME "YYYYMMDDhhmmss", IP dotted
   --logs N,START,MAJOR,MINOR        N log records, one a second from START
   --fault unreadable=NAME[@FRACTION]
@@ -105,22 +101,15 @@ QStringList fields(const std::string& text)
 
 bool toInt(const QString& text, int* out)
 {
-    bool ok = false;
-    *out = text.toInt(&ok);
-    return ok;
+    return kvgen::parseInt(text.toStdString(), out);
 }
 
-// Local "YYYYMMDDhhmmss".
 bool toTime(const QString& text, QDateTime* out)
 {
-    *out = QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmmss"));
-    return text.size() == 14 && out->isValid();
+    return kvgen::parseTime14(text.toStdString(), out);
 }
 
-std::string time14(const QDateTime& t)
-{
-    return t.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
-}
+using kvgen::time14;
 
 bool parseRecording(FolderKind folder, const std::string& text, Recording* r)
 {
@@ -203,10 +192,7 @@ Recording* findRecording(Options* o, FolderKind folder, const std::string& name)
 int parseOptions(const std::vector<std::string>& args, Options* o)
 {
     FolderKind folder = FolderKind::Root;
-    o->recording.fps = 10;
-    o->recording.width = 160;
-    o->recording.height = 120;
-    o->recording.filler = true;
+    o->recording = kvgen::smallRecordingDefaults();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -216,6 +202,11 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
         if (i + 1 >= args.size())
             return fail("missing value of", a);
         const std::string& v = args[++i];
+        const int content = kvgen::parseRecordingOption(a, v, &o->recording, &o->gopGiven);
+        if (content < 0)
+            return fail(("bad " + a).c_str(), v);
+        if (content > 0)
+            continue;
         if (a == "--out") {
             o->out = v;
         } else if (a == "--folder" || a == "--empty-folder") {
@@ -233,27 +224,6 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
             if (findRecording(o, folder, r.name))
                 return fail("recording name given twice in one folder", r.name);
             o->recordings.push_back(r);
-        } else if (a == "--payload") {
-            if (v != "filler" && v != "h264")
-                return fail("bad --payload", v);
-            o->recording.filler = v == "filler";
-        } else if (a == "--fps") {
-            int fps = 0;
-            if (!toInt(QString::fromStdString(v), &fps) || fps < 1 || fps > 120)
-                return fail("bad --fps", v);
-            o->recording.fps = fps;
-        } else if (a == "--gop") {
-            if (!toInt(QString::fromStdString(v), &o->recording.gop) || o->recording.gop < 1)
-                return fail("bad --gop", v);
-            o->gopGiven = true;
-        } else if (a == "--filler-bytes") {
-            if (!toInt(QString::fromStdString(v), &o->recording.fillerFrameBytes) || o->recording.fillerFrameBytes < 16)
-                return fail("bad --filler-bytes", v);
-        } else if (a == "--size") {
-            const QStringList wh = QString::fromStdString(v).split('x');
-            if (wh.size() != 2 || !toInt(wh[0], &o->recording.width) || !toInt(wh[1], &o->recording.height)
-                || o->recording.width < 16 || o->recording.height < 16)
-                return fail("bad --size", v);
         } else if (a == "--log") {
             std::vector<std::uint8_t> record;
             if (!parseLog(v, &record))
