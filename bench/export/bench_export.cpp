@@ -1,0 +1,227 @@
+// Export throughput: the stream downloader exports one large kvgen filler recording from a recorder
+// disk image into packages, against `cp` of the same image in the same run (once before and once
+// after the export, averaged). Prints MB/s (10^6 bytes) and the ratio export / cp. A benchmark:
+// it never fails on a figure.
+//
+//   bench_export [--bytes N] [--package-code C] [--dir DIR]
+//     --bytes N          size of the recording (K, M, G suffixes = 1024^n; default 1G)
+//     --package-code C   DownloadPackageSize code (default 4 = 1 GiB packages)
+//     --dir DIR          where the image, the copies and the packages go (default: a temporary folder)
+#include "RecordingWriter.h"
+#include "Settings.h"
+#include "StreamDownloader.h"
+#include "dalvern/DiskImageWriter.h"
+#include "kvsystem/DiskSpace.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
+
+// Streams the recording straight into the disk image.
+class ImageSink : public kvgen::RecordingSink
+{
+public:
+    explicit ImageSink(dalvern::DiskImageWriter& writer)
+        : m_writer(writer)
+    {
+    }
+    bool write(const std::uint8_t* data, std::size_t size) override
+    {
+        return m_writer.appendData(data, size);
+    }
+
+private:
+    dalvern::DiskImageWriter& m_writer;
+};
+
+struct Options
+{
+    std::uint64_t bytes = kGiB;
+    QString packageCode = "4";
+    QString dir;
+};
+
+int usage(const char* why)
+{
+    std::fprintf(stderr, "bench_export: %s\nusage: bench_export [--bytes N] [--package-code C] [--dir DIR]\n",
+                 why);
+    return 2;
+}
+
+// The image's one recording as the record search would list it; null when the image cannot be made.
+std::unique_ptr<ZEM_KVN::CSingleFile> writeImage(const QString& image, std::uint64_t bytes)
+{
+    const QDateTime start(QDate(2019, 1, 2), QTime(0, 0, 0));
+    dalvern::DiskImageWriter writer;
+    if (!writer.open(image.toStdString()))
+        return nullptr;
+    kvgen::RecordingParams params;
+    params.width = 704;
+    params.height = 576;
+    params.fps = 25;
+    params.gop = 25;
+    params.start = std::time_t(start.toSecsSinceEpoch());
+    params.filler = true;
+    params.fillerFrameBytes = 24000; // about 5 Mbit/s, a recorder's main stream
+    params.targetBytes = bytes;
+    // The table entry needs the end before the data; the frame rate and frame sizes give it.
+    std::vector<std::uint8_t> probe;
+    kvgen::RecordingParams second = params;
+    second.targetBytes = 0;
+    second.seconds = 1;
+    const kvgen::RecordingResult one = kvgen::writeRecording(probe, second);
+    if (!one.ok || probe.empty())
+        return nullptr;
+    const std::int64_t seconds = std::int64_t(bytes / probe.size()) + 2;
+    dalvern::FileEntry entry;
+    entry.name = "export.kvr";
+    entry.start = start.toString("yyyyMMddHHmmss").toStdString();
+    entry.end = start.addSecs(seconds).toString("yyyyMMddHHmmss").toStdString();
+    entry.channel = 1;
+    entry.recordType = 1;
+    ImageSink sink(writer);
+    if (writer.beginRecording(dalvern::FolderKind::Root, entry) < 0)
+        return nullptr;
+    const kvgen::RecordingResult result = kvgen::writeRecording(sink, params);
+    if (!result.ok || !writer.endRecording() || !writer.finish())
+        return nullptr;
+    return std::make_unique<ZEM_KVN::CSingleFile>(entry.name, image.toStdString(),
+                                                  std::uint32_t(result.bytes), start.toSecsSinceEpoch(),
+                                                  start.toSecsSinceEpoch() + seconds, 1, std::string(), 0);
+}
+
+double copySeconds(const QString& from, const QString& to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess cp;
+    cp.start("cp", {from, to});
+    if (!cp.waitForFinished(-1) || cp.exitCode() != 0)
+        return -1;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QFile::remove(to);
+    return seconds;
+}
+
+// Seconds until the request completes (-1 when it ends otherwise); packages and their bytes in *out.
+double exportSeconds(ZEM_KVN::CSingleFile* record, const QString& save, int* packages, qint64* packageBytes)
+{
+    ZEM_KVN::CStreamDownloader downloader;
+    downloader.SetSavePath(save);
+    downloader.SetParam(new ZEM_KVN::CStreamDownloaderParam(0));
+    QEventLoop loop;
+    int last = -1;
+    QObject::connect(
+        &downloader, &ZEM_KVN::CStreamDownloader::DownloadSignal, &loop,
+        [&](int event, int, int) {
+            if (event == ZEM_KVN::CStreamDownloader::EventStarted ||
+                event == ZEM_KVN::CStreamDownloader::EventRecordStarted ||
+                event == ZEM_KVN::CStreamDownloader::EventRecordDone)
+                return;
+            last = event;
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+    QElapsedTimer timer;
+    timer.start();
+    if (!downloader.DownloadByFile({record}, {}, {}))
+        return -1;
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    *packages = 0;
+    *packageBytes = 0;
+    QDirIterator it(save, {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        *packageBytes += QFileInfo(it.next()).size();
+        ++*packages;
+    }
+    return last == ZEM_KVN::CStreamDownloader::EventComplete ? seconds : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (i + 1 >= args.size())
+            return usage("missing value");
+        const QString value = args[++i];
+        if (args[i - 1] == "--bytes") {
+            if (!kvgen::parseByteCount(value.toStdString(), &o.bytes) || o.bytes < 1024 * 1024)
+                return usage("bad --bytes (at least 1M)");
+        } else if (args[i - 1] == "--package-code") {
+            o.packageCode = value;
+        } else if (args[i - 1] == "--dir") {
+            o.dir = value;
+        } else {
+            return usage("unknown option");
+        }
+    }
+    std::unique_ptr<QTemporaryDir> temporary(
+        o.dir.isEmpty() ? new QTemporaryDir : new QTemporaryDir(o.dir + "/bench_export-XXXXXX"));
+    if (!temporary->isValid())
+        return usage("cannot make a work folder");
+    const QString work = temporary->path();
+    // The image, one package set, the copy, and the downloader's 2 GB margin.
+    const std::int64_t needed = std::int64_t(2 * o.bytes + 3 * kGiB);
+    const std::int64_t available = kvsys::freeBytes(work.toStdString());
+    if (available < needed) {
+        std::fprintf(stderr, "bench_export: %s has %lld bytes free, %lld needed; try a smaller --bytes\n",
+                     qPrintable(work), (long long)available, (long long)needed);
+        return 1;
+    }
+
+    auto* item = new CSettings;
+    item->SetKey(CSettingsManager::KeyName(CSettingsManager::DownloadPackageSize));
+    item->SetValue(o.packageCode);
+    CSettingsManager::instance()->SetItems({item});
+
+    const QString image = work + "/disk.img";
+    std::printf("bench_export: writing a %llu-byte kvgen filler recording ...\n",
+                (unsigned long long)o.bytes);
+    std::fflush(stdout);
+    std::unique_ptr<ZEM_KVN::CSingleFile> record = writeImage(image, o.bytes);
+    if (!record) {
+        std::fprintf(stderr, "bench_export: cannot write %s\n", qPrintable(image));
+        return 1;
+    }
+    const double bytes = double(QFileInfo(image).size());
+
+    const double cpBefore = copySeconds(image, work + "/copy.img");
+    int packages = 0;
+    qint64 packageBytes = 0;
+    const double exported = exportSeconds(record.get(), work + "/save", &packages, &packageBytes);
+    const double cpAfter = copySeconds(image, work + "/copy.img");
+    if (cpBefore <= 0 || cpAfter <= 0 || exported <= 0) {
+        std::printf("bench_export: a run did not complete (cp %.3f s / %.3f s, export %.3f s)\n", cpBefore,
+                    cpAfter, exported);
+        return 0;
+    }
+    const double cpSeconds = (cpBefore + cpAfter) / 2;
+    const double recordingBytes = double(record->m_size);
+    std::printf("recording  %.0f bytes, package code %s: %d packages, %lld bytes\n", recordingBytes,
+                qPrintable(o.packageCode), packages, (long long)packageBytes);
+    std::printf("cp         %8.3f s  %9.1f MB/s  (image of %.0f bytes; %.3f s and %.3f s)\n", cpSeconds,
+                bytes / cpSeconds / 1e6, bytes, cpBefore, cpAfter);
+    std::printf("export     %8.3f s  %9.1f MB/s\n", exported, recordingBytes / exported / 1e6);
+    std::printf("ratio      %.2f  (export MB/s / cp MB/s)\n",
+                (recordingBytes / exported) / (bytes / cpSeconds));
+    return 0;
+}
