@@ -2,7 +2,7 @@
 // downloads), exactly as the pages do.
 #include "Command.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 
 #include <map>
@@ -42,7 +42,12 @@ ToolCommand::ToolCommand(const char* name, const char* summary, CommandFunction 
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // kvtool play renders into a video surface, which needs a QApplication; without a display
+    // the surface is offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return kvtool::printUsage(2);

@@ -1,0 +1,485 @@
+#include "StreamPlayer.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include <cstring>
+
+// Threads: the GUI thread (and the page's seek thread) drive the player; the player's own thread
+// runs OnThreadLoop; the stream's delivering thread runs StreamCallback.
+// m_mutex is held by a loop step (but for its pause), by SeekByTime, by the controls and by the
+// tail of StopPlay once the thread has been joined. The delivering thread never takes it: it only
+// uses the port and the header wait, under m_headerLock, so a wait for a header never needs m_mutex.
+
+namespace ZEM_KVN {
+namespace {
+
+constexpr int kPosDone = 100;
+constexpr int kPosFailed = 200;
+constexpr int kPositionPollMs = 2;
+
+void marker(const char* name)
+{
+    qDebug() << name << QDateTime::currentDateTime();
+}
+
+} // namespace
+
+CStreamPlayer::CStreamPlayer()
+{
+    m_source.SetCallback(&CStreamPlayer::StreamCallback, this);
+}
+
+CStreamPlayer::~CStreamPlayer()
+{
+    try {
+        StopPlay();
+        // A failed start may have left nothing but the source to stop; its callbacks name us.
+        CloseStream();
+        RemoveHeaderWait();
+    } catch (...) {
+    }
+}
+
+bool CStreamPlayer::SetPlayTarget(PlayTarget* target)
+{
+    if (!target || !target->m_window || m_curIndex.load() != -1)
+        return false;
+    m_target.reset(target);
+    m_targetWindow = target->m_window;
+    return true;
+}
+
+bool CStreamPlayer::SetFileList(const std::vector<CSingleFile*>& files)
+{
+    if (m_curIndex.load() != -1)
+        return false;
+    m_files = files;
+    return true;
+}
+
+void CStreamPlayer::SetBackupMode(bool backup)
+{
+    m_source.SetBackupMode(backup);
+}
+
+std::shared_ptr<CSingleFile> CStreamPlayer::GetCurrentFile() const
+{
+    return std::atomic_load(&m_curFile);
+}
+
+void CStreamPlayer::SetCurrentFile(std::shared_ptr<CSingleFile> file)
+{
+    std::atomic_store(&m_curFile, std::move(file));
+}
+
+bool CStreamPlayer::StartPlayback(qint64 time)
+{
+    if (time < 0)
+        return false;
+    StopPlay();
+    if (!LocateFileAndPlay(time)) {
+        qDebug("---vorm--- StartPlayback-LocateFileAndPlay-failed");
+        CloseStream();
+        m_speedLevel = 0;
+        m_curIndex = -1;
+        return false;
+    }
+    // Cleared before the thread runs: it may finish the list before we get here again.
+    m_bFinished = false;
+    if (!Start()) {
+        // Without its thread the player would never move on nor notice the end: not a start.
+        qDebug("---vorm--- StartPlayback-Start-failed");
+        QRT_MutexLocker lock(m_mutex);
+        EndStreamLocked();
+        return false;
+    }
+    return true;
+}
+
+void CStreamPlayer::StopPlay()
+{
+    if (m_curIndex.load() == -1) {
+        // Nothing open; a thread that ended by itself is reaped so that the next start can run.
+        Stop();
+        return;
+    }
+    if (m_bSyncMember.load() && m_bSyncJoined.load()) {
+        m_port.LeaveSyncGroup();
+        m_bSyncJoined = false;
+    }
+    Stop(); // joins the thread; no lock held meanwhile
+    QRT_MutexLocker lock(m_mutex);
+    StopRecordIfOn();
+    EndStreamLocked();
+}
+
+void CStreamPlayer::Reset()
+{
+    StopPlay();
+}
+
+bool CStreamPlayer::SeekByTime(qint64 time)
+{
+    m_mutex.Lock();
+    if (m_curIndex.load() == -1 || time < 0) {
+        m_mutex.Unlock();
+        return false;
+    }
+    if (LocateFileAndPlay(time)) {
+        m_mutex.Unlock();
+        return true;
+    }
+    m_mutex.Unlock();
+    Stop(); // the thread's step may be waiting for the mutex we just released
+    QRT_MutexLocker lock(m_mutex);
+    StopRecordIfOn();
+    EndStreamLocked();
+    return false;
+}
+
+qint64 CStreamPlayer::GetCurrentTime()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (m_curIndex.load() == -1)
+        return -1;
+    return m_port.GetCurrentTime();
+}
+
+bool CStreamPlayer::LocateFileAndPlay(qint64 time)
+{
+    marker("DragStartPos");
+    FilePos pos;
+    if (!FindFileAndPos(pos, m_files, time)) {
+        qDebug("--vorm-- StreamPlayer-FindFileAndPos failed");
+        m_status = StatusOpenFailed;
+        return false;
+    }
+    marker("DragEndPos");
+    std::shared_ptr<CSingleFile> file(m_files[std::size_t(pos.index)]->CopyWithRange(pos.pos, -1));
+    SetCurrentFile(file);
+    marker("DragStartGetStreamAndPlayFile");
+    if (!GetStreamAndPlayFile(file)) {
+        qDebug("---vorm--- LocateFileAndPlay-GetStreamAndPlayFile-failed");
+        return false;
+    }
+    marker("DragEndGetStreamAndPlayFile");
+    m_curIndex = pos.index;
+    return true;
+}
+
+bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file)
+{
+    if (!file)
+        return false;
+    // A delivering thread blocked on a full player buffer gives up, so the old stream can stop.
+    m_port.SetStopInput(true);
+    m_port.ResetSourceBuffer();
+
+    QRT_SEM sem = nullptr;
+    {
+        QRT_MutexLocker lock(m_headerLock);
+        m_streamLive = false;
+        if (m_headerSem) {
+            QRT_SemDestroy(m_headerSem);
+            m_headerSem = nullptr;
+        }
+        if (QRT_SemCreate(&sem, 0) == -1)
+            return false;
+        m_headerSem = sem;
+        m_positioning = true;
+    }
+
+    if (!m_source.GetStreamByFile(file->m_fileName.c_str())) {
+        m_positioning = false;
+        m_status = StatusOpenFailed;
+        RemoveHeaderWait();
+        return false;
+    }
+
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(quint32(file->m_startTime)));
+    marker("DragStartSetPosByTime");
+    const bool moved = m_source.SetPosByTime(start.date().year(), start.date().month(), start.date().day(),
+                                             start.time().hour(), start.time().minute(), start.time().second());
+    marker("DragEndSetPosByTime");
+    if (!moved) {
+        RemoveHeaderWait();
+        m_positioning = false; // a held header now finds no wait and is dropped
+        m_status = StatusOpenFailed;
+        return false;
+    }
+    m_positioning = false; // lets a held header through
+
+    if (QRT_SemTimedWait(sem, kHeaderWaitMs) != 0) {
+        qDebug() << "kex this:" << static_cast<void*>(this);
+        // The source stops before the wait is given up: a header still on its way is either in
+        // (and its port is closed here) or never comes.
+        CloseStream();
+        RemoveHeaderWait();
+        return false;
+    }
+    RemoveHeaderWait();
+    if (!m_port.IsOpen())
+        return false;
+    m_streamLive = true;
+    m_bFinished = false;
+    m_status = StatusOk;
+    return true;
+}
+
+void CStreamPlayer::RemoveHeaderWait()
+{
+    QRT_MutexLocker lock(m_headerLock);
+    if (m_headerSem) {
+        QRT_SemDestroy(m_headerSem);
+        m_headerSem = nullptr;
+    }
+}
+
+void CStreamPlayer::CloseStream()
+{
+    m_streamLive = false;
+    m_positioning = false;
+    m_port.SetStopInput(true);
+    m_source.Stop();
+    m_port.Close();
+}
+
+void CStreamPlayer::EndStreamLocked()
+{
+    CloseStream();
+    m_speedLevel = 0;
+    m_curIndex = -1;
+}
+
+void CStreamPlayer::StopRecordIfOn()
+{
+    if (m_bRecording.load()) {
+        m_port.StopClip();
+        m_bRecording = false;
+    }
+}
+
+void CStreamPlayer::StreamCallback(int handle, int type, unsigned char* data, int length, void* user)
+{
+    (void)handle;
+    if (!data || !user)
+        return;
+    auto* self = static_cast<CStreamPlayer*>(user);
+    try {
+        if (type == 1) {
+            self->InputStreamData(data, length, true);
+        } else if (type == 2) {
+            if (self->m_targetWindow.load() && !self->m_positioning.load())
+                self->m_port.InputData(data, length);
+        }
+    } catch (...) {
+        // A clip write failure: the block is lost for the clip, playback goes on.
+    }
+}
+
+void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool header)
+{
+    if (!header || !m_targetWindow.load())
+        return;
+    if (length < int(sizeof(StreamHeader)))
+        return;
+    StreamHeader copy;
+    std::memcpy(&copy, data, sizeof copy);
+
+    // The header is held until the stream has been moved to its time: the library delivers no
+    // block before its header returns, so none comes from the wrong place, and a short recording
+    // cannot have been delivered to its end before the move.
+    for (int waited = 0; m_positioning.load() && waited < kHeaderWaitMs; waited += kPositionPollMs)
+        QRT_Sleep(kPositionPollMs);
+
+    QRT_MutexLocker lock(m_headerLock);
+    if (m_headerSem) {
+        OpenPortOnHeader(copy, length);
+        qDebug() << "kex this: " << static_cast<void*>(this);
+        QRT_SemPost(m_headerSem);
+        return;
+    }
+    // A header in the middle of the stream being played: the same one changes nothing, another
+    // one reopens the port on the fly.
+    if (!m_streamLive.load() || m_port.IsSameHeader(&copy))
+        return;
+    OpenPortOnHeader(copy, length);
+}
+
+bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
+{
+    const int level = m_port.GetSpeedLevel();
+    if (!m_port.OpenStream(&header, length, m_targetWindow.load()))
+        return false;
+    if (m_bSyncMember.load()) {
+        m_port.JoinSyncGroup();
+        m_bSyncJoined = true;
+    }
+    if (m_drawFn)
+        m_port.RegisterDrawFun(m_drawFn, m_drawUser);
+    m_port.SetSpeed(level);
+    return true;
+}
+
+bool CStreamPlayer::OnThreadLoop()
+{
+    m_mutex.Lock();
+    const int pos = m_source.GetPos();
+    if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0) {
+        const int next = m_curIndex.load() + 1;
+        if (next < int(m_files.size())) {
+            m_curIndex = next;
+            // The list's own element: the deleter leaves it to its owner.
+            std::shared_ptr<CSingleFile> file(m_files[std::size_t(next)], [](CSingleFile*) {});
+            SetCurrentFile(file);
+            if (GetStreamAndPlayFile(file)) {
+                m_bFinished = false;
+                m_mutex.Unlock();
+                QRT_Sleep(kLoopPauseMs);
+                return true;
+            }
+            // A clip being recorded is left to the pane, which stops it when it sees the status.
+            EndStreamLocked();
+            m_mutex.Unlock();
+            m_status = StatusOpenFailed;
+            return false;
+        }
+        StopRecordIfOn();
+        CloseStream();
+        m_bFinished = true;
+        m_curIndex = -1;
+        m_speedLevel = 0;
+        m_mutex.Unlock();
+        return false;
+    }
+    if (pos == kPosFailed) {
+        StopRecordIfOn();
+        CloseStream();
+        m_status = StatusReadFailed;
+        m_curIndex = -1;
+        m_speedLevel = 0;
+        m_mutex.Unlock();
+        return false;
+    }
+    m_mutex.Unlock();
+    QRT_Sleep(kLoopPauseMs);
+    return true;
+}
+
+bool CStreamPlayer::Pause(bool pause)
+{
+    QRT_MutexLocker lock(m_mutex);
+    return m_port.Pause(pause);
+}
+
+bool CStreamPlayer::PlayNormal()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (!m_port.PlayNormal())
+        return false;
+    m_speedLevel = 0;
+    return true;
+}
+
+bool CStreamPlayer::Fast()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (!m_port.Fast())
+        return false;
+    m_speedLevel = m_port.GetSpeedLevel();
+    return true;
+}
+
+bool CStreamPlayer::Slow()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (!m_port.Slow())
+        return false;
+    m_speedLevel = m_port.GetSpeedLevel();
+    return true;
+}
+
+int CStreamPlayer::SetSpeed(int level)
+{
+    QRT_MutexLocker lock(m_mutex);
+    const int steps = m_port.SetSpeed(level);
+    if (steps != 0)
+        m_speedLevel = level;
+    return steps;
+}
+
+bool CStreamPlayer::OneByOne()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (!m_port.OneByOne())
+        return false;
+    m_speedLevel = 0;
+    return true;
+}
+
+bool CStreamPlayer::OneByOneBack()
+{
+    QRT_MutexLocker lock(m_mutex);
+    return m_port.OneByOneBack();
+}
+
+bool CStreamPlayer::RefreshPlay()
+{
+    return m_port.RefreshPlay();
+}
+
+bool CStreamPlayer::SetDisplayRegion(float left, float top, float right, float bottom)
+{
+    return m_port.SetDisplayRegion(left, top, right, bottom);
+}
+
+void CStreamPlayer::SetDrawCallback(VexoDrawFun fn, void* user)
+{
+    QRT_MutexLocker lock(m_headerLock);
+    if (fn == m_drawFn && user == m_drawUser)
+        return;
+    m_drawFn = fn;
+    m_drawUser = user;
+    m_port.RegisterDrawFun(fn, user);
+}
+
+bool CStreamPlayer::EnterSyncGroup()
+{
+    QRT_MutexLocker lock(m_mutex);
+    m_bSyncMember = true;
+    return true;
+}
+
+bool CStreamPlayer::LeaveSyncGroup()
+{
+    QRT_MutexLocker lock(m_mutex);
+    if (m_bSyncMember.load() && m_bSyncJoined.load()) {
+        m_port.LeaveSyncGroup();
+        m_bSyncJoined = false;
+    }
+    m_bSyncMember = false;
+    return true;
+}
+
+bool CStreamPlayer::Capture()
+{
+    return m_port.Capture(GetCurrentFile());
+}
+
+bool CStreamPlayer::StartRecord(qint64 time)
+{
+    if (m_bRecording.load())
+        return true;
+    if (!m_port.StartClip(time, GetCurrentFile()))
+        return false;
+    m_bRecording = true;
+    return true;
+}
+
+void CStreamPlayer::StopRecord()
+{
+    StopRecordIfOn();
+}
+
+} // namespace ZEM_KVN

@@ -1,0 +1,149 @@
+// CStreamPlayer: plays one channel's record files into one window, from a time onwards, file after
+// file. Its thread looks every 40 ms whether the current file has played out and then opens the
+// next one, or ends playback at the end of the list or on a read error.
+#pragma once
+
+#include "BaseThread.h"
+#include "EngineRecords.h"
+#include "PlayPort.h"
+#include "StreamSource.h"
+#include "qrt.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ZEM_KVN {
+
+// The window to play into and the channel shown there.
+struct PlayTarget
+{
+    PlayTarget(HWND window, int channel)
+        : m_window(window),
+          m_channel(channel)
+    {
+    }
+    HWND m_window = 0;
+    int m_channel = -1;
+};
+
+// Locks: the player's mutex (see the .cpp) comes after the synchronous group's and before the port's.
+// The status, finished flag and current index are read by the playback pane without any lock.
+class CStreamPlayer : public QObject, public CBaseThread
+{
+    Q_OBJECT
+
+public:
+    enum : int
+    {
+        StatusOk = 0,
+        StatusOpenFailed = 1, // a file failed to open or to be positioned
+        StatusReadFailed = 2, // the stream failed while reading
+    };
+    static constexpr int kHeaderWaitMs = 5000;
+    static constexpr int kLoopPauseMs = 40;
+
+    CStreamPlayer();
+    ~CStreamPlayer() override;
+
+    // Set-up, refused (false) while a stream is open. The player takes the target only when it
+    // accepts it; a null target or one without a window is refused.
+    bool SetPlayTarget(PlayTarget* target);
+    bool SetFileList(const std::vector<CSingleFile*>& files);
+    void SetBackupMode(bool backup);
+
+    // time: seconds since 1970; negative times are refused.
+    bool StartPlayback(qint64 time);
+    void StopPlay();
+    void Reset();
+    // Only while a stream is open. A failed seek ends playback.
+    bool SeekByTime(qint64 time);
+    // The time of the frame on screen; -1 without a stream or before the first frame.
+    qint64 GetCurrentTime();
+
+    bool Pause(bool pause);
+    bool PlayNormal();
+    bool Fast();
+    bool Slow();
+    int SetSpeed(int level);
+    bool OneByOne();
+    bool OneByOneBack();
+    bool RefreshPlay();
+    bool SetDisplayRegion(float left, float top, float right, float bottom);
+    void SetDrawCallback(VexoDrawFun fn, void* user);
+    bool EnterSyncGroup();
+    bool LeaveSyncGroup();
+
+    bool Capture();
+    bool StartRecord(qint64 time);
+    void StopRecord();
+
+    int GetStatus() const { return m_status.load(); }
+    void SetStatus(int status) { m_status = status; }
+    bool IsFinished() const { return m_bFinished.load(); }
+    void SetFinished(bool finished) { m_bFinished = finished; }
+    // -1: no stream.
+    int GetCurrentIndex() const { return m_curIndex.load(); }
+    int GetSpeedLevel() const { return m_speedLevel.load(); }
+    bool IsRecording() const { return m_bRecording.load(); }
+    bool IsSyncMember() const { return m_bSyncMember.load(); }
+    CPlayPort& GetPort() { return m_port; }
+    std::shared_ptr<CSingleFile> GetCurrentFile() const;
+
+    // The stream source's data callback (runs on the delivering thread).
+    static void StreamCallback(int handle, int type, unsigned char* data, int length, void* user);
+
+protected:
+    bool OnThreadLoop() override;
+
+private:
+    bool LocateFileAndPlay(qint64 time);
+    bool GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file);
+    void InputStreamData(const unsigned char* data, int length, bool header);
+    // Opens the port on a header at the speed it had, in the group, with the draw callback.
+    // Called under the header lock.
+    bool OpenPortOnHeader(const StreamHeader& header, int length);
+    // Ends the header wait that GetStreamAndPlayFile set up.
+    void RemoveHeaderWait();
+    // Source first: once it has stopped no callback can reopen the port behind our back.
+    void CloseStream();
+    // The stream has ended or failed: no stream from now on.
+    void EndStreamLocked();
+    void StopRecordIfOn();
+    void SetCurrentFile(std::shared_ptr<CSingleFile> file);
+
+    std::atomic<bool> m_bFinished{false};
+    std::atomic<int> m_status{StatusOk};
+    std::vector<CSingleFile*> m_files;
+    CStreamSource m_source;
+    CPlayPort m_port;
+    std::unique_ptr<PlayTarget> m_target;
+    // The target's window as the delivering thread reads it; 0 without a target.
+    std::atomic<HWND> m_targetWindow{0};
+    // Read through GetCurrentFile from other threads, so always swapped atomically.
+    std::shared_ptr<CSingleFile> m_curFile;
+    std::atomic<int> m_curIndex{-1};
+    VexoDrawFun m_drawFn = nullptr; // guarded by m_headerLock
+    void* m_drawUser = nullptr;
+    std::atomic<int> m_speedLevel{0};
+    std::atomic<bool> m_bRecording{false};
+    std::atomic<bool> m_bSyncMember{false};
+    std::atomic<bool> m_bSyncJoined{false};
+
+    // The header wait and what the delivering thread may do with a header or a data block.
+    QRT_Mutex m_headerLock;
+    QRT_SEM m_headerSem = nullptr; // exists only while an open waits for its header
+    // A header outside a wait is taken only for the stream being played; a late one for a wait
+    // already given up is dropped.
+    std::atomic<bool> m_streamLive{false};
+    // From the open until the stream has been moved to its time: the header waits, and a block
+    // (which could only come from the wrong place) is dropped.
+    std::atomic<bool> m_positioning{false};
+
+    QRT_Mutex m_mutex;
+};
+
+} // namespace ZEM_KVN

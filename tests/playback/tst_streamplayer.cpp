@@ -1,0 +1,290 @@
+// The stream player over a recorder disk and a backup tree made by kvgen: where playback starts,
+// how it moves from file to file and ends, how it fails, and how it takes a seek.
+#include "PlaybackFixture.h"
+#include "StreamPlayer.h"
+#include "dalvern/dalvern.h"
+#include "lunder/LunderControl.h"
+
+#include <QFileInfo>
+
+using ZEM_KVN::CStreamPlayer;
+using ZEM_KVN::PlayTarget;
+using namespace pbtest;
+
+namespace {
+
+// A player whose thread cannot start.
+class ThreadlessPlayer : public CStreamPlayer
+{
+protected:
+    bool OnThreadInit() override { return false; }
+};
+
+} // namespace
+
+class TestStreamPlayer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Results m_disk;
+    Results m_backup;
+
+    bool start(CStreamPlayer& player, bool backup, int channel, qint64 time)
+    {
+        const std::vector<ZEM_KVN::CSingleFile*> files = backup ? m_backup.files(channel) : m_disk.files(channel);
+        if (!player.SetPlayTarget(new PlayTarget(kWindow, channel)) || !player.SetFileList(files))
+            return false;
+        player.SetBackupMode(backup);
+        return player.StartPlayback(time);
+    }
+
+    // The first time shown after a start or a seek; -1 when none comes.
+    static qint64 firstShown(CStreamPlayer& player)
+    {
+        qint64 t = -1;
+        sampleUntil(10000, [] {}, [&] { return (t = player.GetCurrentTime()) != -1; });
+        return t;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString image = m_dir.filePath("disk.img");
+        const QString tree = m_dir.filePath("backup");
+        QVERIFY(writeRecorderDisk(image));
+        QVERIFY(writeBackupTree(tree));
+        QVERIFY(useVolumes(m_dir, image, tree));
+        QVERIFY(search("\\\\.\\PHYSICALDRIVE0", 1, &m_disk));
+        QVERIFY(search("E:\\", 0, &m_backup));
+        QCOMPARE(m_disk.files(0).size(), std::size_t(3));
+        QCOMPARE(m_disk.files(2).size(), std::size_t(2));
+        QCOMPARE(m_backup.files(1).size(), std::size_t(2));
+        QCOMPARE(m_backup.files(2).size(), std::size_t(1));
+    }
+
+    void startPosition_data()
+    {
+        QTest::addColumn<qint64>("time");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<qint64>("shown");
+        // Files of channel 0: 10:00:00-04, 10:00:05-09, 10:00:20-24.
+        QTest::newRow("inside a file") << secs(10, 0, 2) << 0 << secs(10, 0, 2);
+        QTest::newRow("before the first file") << secs(9, 59, 0) << 0 << secs(10, 0, 0);
+        QTest::newRow("from time 0") << qint64(0) << 0 << secs(10, 0, 0);
+        QTest::newRow("in a gap between files") << secs(10, 0, 12) << 2 << secs(10, 0, 20);
+        QTest::newRow("after the last file") << secs(10, 0, 30) << -1 << qint64(-1);
+        QTest::newRow("negative time") << qint64(-1) << -1 << qint64(-1);
+    }
+
+    void startPosition()
+    {
+        QFETCH(qint64, time);
+        QFETCH(int, index);
+        QFETCH(qint64, shown);
+        CStreamPlayer player;
+        QCOMPARE(start(player, false, 0, time), index != -1);
+        QCOMPARE(player.GetCurrentIndex(), index);
+        if (index == -1) {
+            QCOMPARE(player.GetStatus(), time < 0 ? 0 : 1);
+            QCOMPARE(player.GetCurrentTime(), qint64(-1));
+            QCOMPARE(DALV_Debug_OpenHandles(), 0);
+            return;
+        }
+        QCOMPARE(player.GetStatus(), 0);
+        QCOMPARE(firstShown(player), shown);
+        QVERIFY(player.GetPort().IsOpen());
+    }
+
+    void crossesFileBoundary_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("recorder disk") << false << 0;
+        QTest::newRow("backup tree") << true << 1;
+    }
+
+    // From two seconds before the end of the first file: its last second is shown, then the index
+    // moves to the next file, and the time shown never goes back.
+    void crossesFileBoundary()
+    {
+        QFETCH(bool, backup);
+        QFETCH(int, channel);
+        CStreamPlayer player;
+        QVERIFY(start(player, backup, channel, secs(10, 0, 3)));
+        QCOMPARE(player.GetCurrentIndex(), 0);
+        qint64 last = -1;
+        bool lastSecondOfFirstFile = false;
+        const bool reached = sampleUntil(
+            15000,
+            [&] {
+                const int index = player.GetCurrentIndex();
+                const qint64 t = player.GetCurrentTime();
+                if (t == -1)
+                    return;
+                QVERIFY2(t >= last, qPrintable(QStringLiteral("time went back to %1").arg(t - secs(10, 0, 0))));
+                last = t;
+                if (index == 0 && t == secs(10, 0, 4))
+                    lastSecondOfFirstFile = true;
+            },
+            [&] { return player.GetCurrentIndex() == 1 && last >= secs(10, 0, 6); });
+        QVERIFY(reached);
+        QVERIFY2(lastSecondOfFirstFile, "moved on before the first file had played out");
+        QCOMPARE(player.GetStatus(), 0);
+        QVERIFY(!player.IsFinished());
+        player.StopPlay();
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // The last file plays out: finished, no stream, no time; the speed set before carries over.
+    void endOfList()
+    {
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 0, secs(10, 0, 8)));
+        QVERIFY(firstShown(player) != -1);
+        QCOMPARE(player.SetSpeed(1), 1);
+        // The time of the last file shows once the file change is complete.
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentTime() >= secs(10, 0, 20), 15000);
+        QCOMPARE(player.GetCurrentIndex(), 2);
+        QCOMPARE(player.GetPort().GetSpeedLevel(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsFinished(), 15000);
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QCOMPARE(player.GetCurrentTime(), qint64(-1));
+        QCOMPARE(player.GetStatus(), 0);
+        QCOMPARE(player.GetSpeedLevel(), 0);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+        QVERIFY(!player.SeekByTime(secs(10, 0, 0)));
+    }
+
+    // Channel 2's second file cannot be read half-way: playback ends with status 2 and the clip
+    // started in the first file is closed.
+    void readErrorStopsClip()
+    {
+        QTemporaryDir clips;
+        useSettings({{CSettingsManager::ClipSavePath, clips.path() + "/"}, {CSettingsManager::ClipPackageSize, "0"}});
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 2, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QVERIFY(player.StartRecord(-1));
+        QVERIFY(player.IsRecording());
+        QTRY_COMPARE_WITH_TIMEOUT(player.GetStatus(), 2, 15000);
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QVERIFY(!player.IsFinished());
+        QVERIFY(!player.IsRecording());
+        QVERIFY(!player.GetPort().IsClipOn());
+        const QFileInfo clip(QString::fromLocal8Bit(player.GetPort().GetLastClipPath().c_str()));
+        QVERIFY2(clip.exists(), qPrintable(clip.filePath()));
+        QVERIFY(clip.size() > 40);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A backup recording whose stream never sends its header: the start fails after 5 s with the
+    // port closed, and a header that turns up afterwards is ignored.
+    void headerNeverComes()
+    {
+        CStreamPlayer player;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!start(player, true, 2, secs(10, 0, 0)));
+        QVERIFY(clock.elapsed() >= CStreamPlayer::kHeaderWaitMs - 100);
+        QCOMPARE(player.GetStatus(), 0);
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QVERIFY(!player.GetPort().IsOpen());
+
+        const QByteArray header = streamHeader(m_dir, 160, 120);
+        QCOMPARE(header.size(), 40);
+        QByteArray late = header;
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(late.data()), late.size(), &player);
+        QVERIFY(!player.GetPort().IsOpen());
+    }
+
+    // A header in mid-stream: the same one changes nothing; another one reopens the port on the
+    // fly, at the same speed.
+    void midStreamHeader()
+    {
+        QByteArray same = streamHeader(m_dir, 160, 120);
+        QByteArray other = streamHeader(m_dir, 320, 240);
+        QVERIFY(same.size() == 40 && other.size() == 40);
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 1, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QVERIFY(player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(same.constData())));
+        QCOMPARE(player.SetSpeed(1), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(player.GetSpeedLevel(), 1, 5000);
+
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(same.data()), same.size(), &player);
+        QVERIFY(player.GetPort().IsOpen());
+        // A reopened port would hold no frame at this point.
+        QVERIFY(player.GetCurrentTime() != -1);
+
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(other.data()), other.size(), &player);
+        QVERIFY(player.GetPort().IsOpen());
+        QVERIFY(player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(other.constData())));
+        QCOMPARE(player.GetPort().GetSpeedLevel(), 1);
+        lunder::PortInfo info;
+        QVERIFY(lunder::portInfo(player.GetPort().GetPort(), &info));
+        QCOMPARE(info.speedLevel, 1);
+        QCOMPARE(player.GetCurrentIndex(), 0);
+    }
+
+    void seek()
+    {
+        CStreamPlayer player;
+        QVERIFY(!player.SeekByTime(secs(10, 0, 0))); // nothing open
+        QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QVERIFY(!player.StartPlayback(-1)); // refused, playback untouched
+        QCOMPARE(player.GetCurrentIndex(), 0);
+        QVERIFY(!player.SeekByTime(-1));
+
+        QVERIFY(player.SeekByTime(secs(10, 0, 21)));
+        QCOMPARE(player.GetCurrentIndex(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentTime() >= secs(10, 0, 21), 10000);
+
+        QVERIFY(player.SeekByTime(secs(10, 0, 6)));
+        QCOMPARE(player.GetCurrentIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentTime() >= secs(10, 0, 6), 10000);
+        QVERIFY(player.GetCurrentTime() < secs(10, 0, 10));
+
+        // Past the last file: the seek fails and playback ends.
+        QVERIFY(!player.SeekByTime(secs(10, 1, 0)));
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QCOMPARE(player.GetStatus(), 1);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    void setUpRefusedWhilePlaying()
+    {
+        CStreamPlayer player;
+        QVERIFY(!player.SetPlayTarget(nullptr));
+        PlayTarget noWindow(0, 0);
+        QVERIFY(!player.SetPlayTarget(&noWindow));
+        QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+        QVERIFY(!player.SetFileList({}));
+        auto refused = std::make_unique<PlayTarget>(kWindow, 0);
+        QVERIFY(!player.SetPlayTarget(refused.get())); // refused targets stay the caller's
+        player.StopPlay();
+        QVERIFY(player.SetFileList({}));
+        QVERIFY(player.SetPlayTarget(refused.release()));
+    }
+
+    // Without its thread the player would never move on nor see the end: the start fails and
+    // leaves nothing open.
+    void failedThreadStartIsFailedStart()
+    {
+        ThreadlessPlayer player;
+        QVERIFY(!start(player, false, 0, secs(10, 0, 0)));
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamPlayer)
+#include "tst_streamplayer.moc"

@@ -1,0 +1,198 @@
+// The synchronous group: membership, start and stop, single frames across members at different
+// times, group seeks and speeds, and the time it reports every 500 ms.
+#include "PlaybackFixture.h"
+#include "SynPlaybackInteraction.h"
+#include "lunder/LunderControl.h"
+
+#include <memory>
+
+using ZEM_KVN::CChannel;
+using ZEM_KVN::CPlayBackInteraction;
+using ZEM_KVN::SynPlaybackInteraction;
+using namespace pbtest;
+
+class TestSyncGroup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Results m_disk;
+
+    // A window set up on a channel of the test disk (not started).
+    std::unique_ptr<CPlayBackInteraction> window(int number)
+    {
+        auto interaction = std::make_unique<CPlayBackInteraction>();
+        CChannel c;
+        c.SetNumber(number);
+        interaction->SetChannel(c);
+        interaction->SetFileList(m_disk.files(number));
+        return interaction;
+    }
+
+    static lunder::PortInfo info(CPlayBackInteraction& member)
+    {
+        lunder::PortInfo out;
+        lunder::portInfo(member.GetPlayer().GetPort().GetPort(), &out);
+        return out;
+    }
+
+    static bool showsFrame(CPlayBackInteraction& member)
+    {
+        return member.GetPlayer().GetCurrentTime() != -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(setUpRecorderDisk(m_dir, &m_disk));
+    }
+
+    void membership()
+    {
+        SynPlaybackInteraction group;
+        auto a = window(1);
+        auto b = window(3);
+        QVERIFY(!group.AddInteraction(nullptr));
+        QVERIFY(group.AddInteraction(a.get()));
+        QVERIFY(!group.AddInteraction(a.get()));
+        QCOMPARE(group.GetInteractions().size(), std::size_t(1));
+        QVERIFY(a->GetPlayer().IsSyncMember());
+        QVERIFY(group.AddInteraction(b.get()));
+        group.RemoveInteraction(a.get());
+        QVERIFY(!a->GetPlayer().IsSyncMember());
+        QCOMPARE(group.GetInteractions(), std::vector<CPlayBackInteraction*>{b.get()});
+        group.ClearInteractions();
+        QVERIFY(group.GetInteractions().empty());
+        QVERIFY(b->GetPlayer().IsSyncMember()); // the players are not touched
+    }
+
+    // Marked members join the library's group with their next stream; StopSync takes them out
+    // again, once.
+    void startAndStopTwice()
+    {
+        SynPlaybackInteraction group;
+        auto a = window(1);
+        auto b = window(3);
+        QVERIFY(group.SetInteractions({a.get(), b.get()}));
+        QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 0)));
+        QVERIFY(b->StartPlayback(kWindow, secs(10, 0, 0)));
+        QVERIFY(info(*a).syncMember && info(*b).syncMember);
+        QVERIFY(!group.SeekByTime(secs(10, 0, 5))); // not running yet
+        QVERIFY(group.StartSync());
+        QVERIFY(group.IsSyncOn());
+        QVERIFY(a->IsPlaying() && b->IsPlaying());
+
+        QVERIFY(group.StopSync());
+        QVERIFY(group.GetInteractions().empty());
+        QVERIFY(!group.IsSyncOn());
+        QVERIFY(!info(*a).syncMember && !info(*b).syncMember);
+        QVERIFY(!a->GetPlayer().IsSyncMember());
+        QVERIFY(!group.StopSync());
+        QVERIFY(!group.IsThreadRunning());
+    }
+
+    // Members shown at 10:00:05, 10:00:06 and 10:00:08: the first two step one frame, the third,
+    // more than a second ahead of the earliest, is paused.
+    void singleFrameAcrossMembers()
+    {
+        auto a = window(1);
+        auto b = window(3);
+        auto c = window(1);
+        // Each held on its first frame, so that they stay apart however slowly the others start.
+        const std::vector<std::pair<CPlayBackInteraction*, qint64>> starts{
+            {a.get(), secs(10, 0, 5)}, {b.get(), secs(10, 0, 6)}, {c.get(), secs(10, 0, 8)}};
+        for (const auto& start : starts) {
+            QVERIFY(start.first->StartPlayback(kWindow, start.second));
+            QTRY_VERIFY_WITH_TIMEOUT(showsFrame(*start.first), 10000);
+            QVERIFY(start.first->Pause(true));
+        }
+        SynPlaybackInteraction group;
+        // Marked after the start: each keeps its own clock.
+        group.SetInteractions({a.get(), b.get(), c.get()});
+        QVERIFY(group.Pause(true));
+        QVERIFY(a->IsPaused() && !a->IsPlaying());
+        QVERIFY(!group.IsPlaying() && group.IsPauseAll());
+        QTest::qWait(300); // a frame already on its way may still land
+
+        const qint64 ta = a->GetPlayer().GetCurrentTime();
+        const qint64 tb = b->GetPlayer().GetCurrentTime();
+        const qint64 tc = c->GetPlayer().GetCurrentTime();
+        QVERIFY2(tb - ta >= 0 && tb - ta <= 1 && tc - ta >= 2,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(ta % 60).arg(tb % 60).arg(tc % 60)));
+        const quint64 shownA = info(*a).framesShown;
+        const quint64 shownB = info(*b).framesShown;
+        const quint64 shownC = info(*c).framesShown;
+
+        QVERIFY(group.SingleFrame());
+        QVERIFY(a->IsSingleFrame() && b->IsSingleFrame() && !c->IsSingleFrame());
+        QVERIFY(c->IsPaused() && !c->IsPlaying());
+        QVERIFY(group.IsSingleFrame() && !group.IsPlaying() && !group.IsPauseAll());
+        QTRY_COMPARE_WITH_TIMEOUT(info(*a).framesShown, shownA + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(info(*b).framesShown, shownB + 1, 5000);
+        QTest::qWait(300);
+        QCOMPARE(info(*c).framesShown, shownC);
+    }
+
+    void speedAndSeek()
+    {
+        SynPlaybackInteraction group;
+        auto a = window(1);
+        auto b = window(3);
+        auto idle = window(0); // never started: passed over
+        QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 0)));
+        QVERIFY(b->StartPlayback(kWindow, secs(10, 0, 0)));
+        group.SetInteractions({a.get(), idle.get(), b.get()});
+        QVERIFY(group.StartSync());
+        QVERIFY(group.HasOpenInteraction());
+        QVERIFY(group.SetSpeed(1));
+        QCOMPARE(group.GetSpeed(), 1);
+        QVERIFY(!group.SetSpeed(1)); // already there: nothing failed, yet false
+        QVERIFY(group.Fast());
+        QCOMPARE(b->GetPlayer().GetSpeedLevel(), 2);
+
+        group.SetPlayState(true, true, true);
+        QVERIFY(group.SeekByTime(secs(10, 0, 20)));
+        QVERIFY(group.IsPlaying() && !group.IsPauseAll() && !group.IsSingleFrame());
+        // The seek reopened the members' streams: now they are in the library's group.
+        QVERIFY(info(*a).syncMember && info(*b).syncMember);
+        QTRY_VERIFY_WITH_TIMEOUT(group.GetCurrentTime() >= secs(10, 0, 20), 10000);
+        QVERIFY(group.StopSync());
+    }
+
+    // The group reports its time about every 500 ms: 0 while no member has a stream, then the
+    // first member's time.
+    void timeSignal()
+    {
+        SynPlaybackInteraction group;
+        auto a = window(1);
+        group.SetInteractions({a.get()});
+        QCOMPARE(group.GetCurrentTime(), qint64(0));
+        QCOMPARE(group.GetSpeed(), 0);
+        QVERIFY(!group.HasOpenInteraction());
+
+        QList<qint64> times;
+        QElapsedTimer clock;
+        QList<qint64> arrivals;
+        SynPlaybackInteraction::RegisterTimeType();
+        QObject receiver;
+        connect(&group, &SynPlaybackInteraction::signalCurrentTime, &receiver, [&](time_t t) {
+            times << qint64(t);
+            arrivals << clock.elapsed();
+        });
+        clock.start();
+        QVERIFY(group.StartSync());
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 2, 5000);
+        QCOMPARE(times.first(), qint64(0));
+
+        QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 10)));
+        const int before = times.size();
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= before + 6, 10000);
+        QVERIFY(group.StopSync());
+        QVERIFY(times.last() >= secs(10, 0, 10) && times.last() <= secs(10, 0, 29));
+        const double period = double(arrivals.last() - arrivals.first()) / (arrivals.size() - 1);
+        QVERIFY2(period > 350 && period < 900, qPrintable(QString::number(period)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncGroup)
+#include "tst_syncgroup.moc"
