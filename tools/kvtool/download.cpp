@@ -2,7 +2,7 @@
 // downloads them by file or by time, as the download dialog does, printing what the downloader reports.
 #include "Command.h"
 
-#include "SearchThread.h"
+#include "Search.h"
 #include "Settings.h"
 #include "StreamDownloader.h"
 
@@ -35,7 +35,7 @@ const char kHelp[] =
     "  progress <percent>                   once a second, and once at the end\n"
     "Exit codes: 0 the request completed (event 2), 1 it did not start or ended otherwise, 2 bad options.\n";
 
-const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+using kvtool::kTimeFormat;
 
 int fail(const QString& message)
 {
@@ -131,31 +131,6 @@ void setPackageCode(const QString& code)
     CSettingsManager::instance()->SetItems(items);
 }
 
-// Every result of the search panel's search; the caller frees them.
-QVector<SearchCondition*> search(const Options& o)
-{
-    SearchThread search;
-    QEventLoop loop;
-    QObject::connect(&search, &SearchThread::signalSendWriteOver, &loop, &QEventLoop::quit,
-                     Qt::QueuedConnection);
-    search.SetDiskMode(o.backup ? 0 : 1);
-    search.StartSearch({o.disk}, {time_t(o.from.toSecsSinceEpoch()), time_t(o.to.toSecsSinceEpoch())});
-    loop.exec();
-    search.wait();
-    QVector<SearchCondition*> results;
-    search.GetResults(results);
-    return results;
-}
-
-void freeConditions(const QVector<SearchCondition*>& conditions)
-{
-    for (SearchCondition* condition : conditions) {
-        for (ZEM_KVN::CSingleFile* file : condition->m_files)
-            delete file;
-        delete condition;
-    }
-}
-
 int run(const QStringList& args)
 {
     if (args.contains("--help") || args.contains("-h")) {
@@ -169,13 +144,13 @@ int run(const QStringList& args)
     if (!o.packageCode.isNull())
         setPackageCode(o.packageCode);
 
-    const QVector<SearchCondition*> results = search(o);
+    const QVector<SearchCondition*> results = kvtool::runSearch({o.disk}, o.backup ? 0 : 1, o.from, o.to);
     auto match = std::find_if(results.begin(), results.end(),
                               [&](const SearchCondition* c) { return c->m_channel.m_number == o.channel; });
     if (match == results.end()) {
         QTextStream(stderr) << "kvtool download: no records of channel " << o.channel << " on " << o.disk
                             << '\n';
-        freeConditions(results);
+        kvtool::freeResults(results);
         return 1;
     }
     const SearchCondition* condition = *match;
@@ -186,7 +161,7 @@ int run(const QStringList& args)
         for (int position : o.positions) {
             if (position >= int(condition->m_files.size())) {
                 const int count = int(condition->m_files.size());
-                freeConditions(results);
+                kvtool::freeResults(results);
                 return fail(QString("the channel has %1 records").arg(count));
             }
             records.push_back(condition->m_files[std::size_t(position)]);
@@ -234,7 +209,7 @@ int run(const QStringList& args)
             QTextStream(stderr) << "kvtool download: the download did not start\n";
         }
     }
-    freeConditions(results);
+    kvtool::freeResults(results);
     return exitCode;
 }
 

@@ -2,9 +2,9 @@
 // video surface through a playback object, or several in a synchronous group, printing once a
 // second what a playback pane polls.
 #include "Command.h"
+#include "Search.h"
 
 #include "PlayBackInteraction.h"
-#include "SearchThread.h"
 #include "Settings.h"
 #include "SynPlaybackInteraction.h"
 #include "lunder/VideoSurface.h"
@@ -44,7 +44,7 @@ const char kHelp[] =
     "Exit codes: 0 played and ended with status 0, 1 no records, a failed start, another status or a\n"
     "failed snapshot, 2 bad options.\n";
 
-const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+using kvtool::kTimeFormat;
 
 struct Window
 {
@@ -136,25 +136,13 @@ public:
         for (const Window& w : o.windows) {
             if (m_byDisk.count(w.disk))
                 continue;
-            SearchThread thread;
-            QEventLoop loop;
-            QObject::connect(&thread, &SearchThread::signalSendWriteOver, &loop, &QEventLoop::quit,
-                             Qt::QueuedConnection);
-            thread.SetDiskMode(o.backup ? 0 : 1);
-            thread.StartSearch({w.disk}, {time_t(o.from.toSecsSinceEpoch()), time_t(o.to.toSecsSinceEpoch())});
-            loop.exec();
-            thread.wait();
-            thread.GetResults(m_byDisk[w.disk]);
+            m_byDisk[w.disk] = kvtool::runSearch({w.disk}, o.backup ? 0 : 1, o.from, o.to);
         }
     }
     ~Searches()
     {
-        for (auto& disk : m_byDisk) {
-            for (SearchCondition* condition : disk.second) {
-                qDeleteAll(condition->m_files);
-                delete condition;
-            }
-        }
+        for (auto& disk : m_byDisk)
+            kvtool::freeResults(disk.second);
     }
     const SearchCondition* find(const Window& w) const
     {

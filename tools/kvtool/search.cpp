@@ -2,7 +2,7 @@
 // prints every result with its files.
 #include "Command.h"
 
-#include "SearchThread.h"
+#include "Search.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,7 +22,7 @@ const char kHelp[] =
     "  condition <disk text> <device text> <channel number> <channel name> <backup 0|1> <file count>\n"
     "  file <file name> <start> <end> <size> <record type> <disk path>\n";
 
-const char kTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+using kvtool::kTimeFormat;
 
 int fail(const QString& message)
 {
@@ -76,15 +76,7 @@ int run(const QStringList& args)
     if (!from.isValid() || !to.isValid() || disks.isEmpty())
         return fail("--from, --to and at least one disk are required");
 
-    SearchThread search;
-    QObject::connect(&search, &SearchThread::signalSendWriteOver, QCoreApplication::instance(),
-                     &QCoreApplication::quit, Qt::QueuedConnection);
-    search.SetDiskMode(mode);
-    search.StartSearch(disks, {time_t(from.toSecsSinceEpoch()), time_t(to.toSecsSinceEpoch())});
-    QCoreApplication::exec();
-    search.wait();
-    QVector<SearchCondition*> results;
-    search.GetResults(results);
+    const QVector<SearchCondition*> results = kvtool::runSearch(disks, mode, from, to);
 
     QTextStream out(stdout);
     for (SearchCondition* condition : results) {
@@ -95,10 +87,9 @@ int run(const QStringList& args)
             out << "file\t" << local(file->m_fileName) << '\t' << timeText(file->m_startTime) << '\t'
                 << timeText(file->m_endTime) << '\t' << file->m_size << '\t' << file->m_recordType << '\t'
                 << local(file->m_diskPath) << '\n';
-            delete file;
         }
-        delete condition;
     }
+    kvtool::freeResults(results);
     return 0;
 }
 
