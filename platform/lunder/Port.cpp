@@ -251,6 +251,11 @@ bool Port::closeStream()
     Lock lock(m_mutex);
     if (!m_open)
         return fail(VEXO_ORDER_ERROR);
+    if (m_quit) {
+        // Another caller is closing: its join is not done, so neither is the decode thread.
+        m_wake.wait(lock, [this] { return !m_open || !m_quit; });
+        return fail(VEXO_ORDER_ERROR);
+    }
     m_quit = true;
     m_wake.notify_all();
     std::thread thread = std::move(m_thread);
@@ -268,6 +273,9 @@ bool Port::closeStream()
     m_demuxBytes = 0;
     m_playing = false;
     m_paused = false;
+    // A closed member plays nothing: it must not keep the group's clock running.
+    if (m_sync)
+        SyncGroup::instance().setPaused(m_number, true);
     m_current.reset();
     m_history.clear();
     m_historyCursor = -1;
@@ -275,6 +283,7 @@ bool Port::closeStream()
     m_level = 0;
     const HWND window = m_window;
     m_window = 0;
+    m_wake.notify_all(); // a second closer waits for this
     lock.unlock();
     clearSurface(window);
     return true;

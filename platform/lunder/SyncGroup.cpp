@@ -20,6 +20,7 @@ void SyncGroup::join(int port, bool paused)
         m_paused.insert(port);
     else
         m_paused.erase(port);
+    updateClockLocked();
 }
 
 void SyncGroup::leave(int port)
@@ -29,6 +30,7 @@ void SyncGroup::leave(int port)
     m_paused.erase(port);
     if (m_members.empty())
         m_anchored = false;
+    updateClockLocked();
 }
 
 bool SyncGroup::isMember(int port)
@@ -46,7 +48,13 @@ void SyncGroup::setPaused(int port, bool paused)
         m_paused.insert(port);
     else
         m_paused.erase(port);
-    const bool allPaused = m_paused.size() == m_members.size();
+    updateClockLocked();
+}
+
+// Members coming, going or pausing decide whether the clock runs.
+void SyncGroup::updateClockLocked()
+{
+    const bool allPaused = !m_members.empty() && m_paused.size() == m_members.size();
     const auto now = Clock::now();
     if (allPaused && m_running && m_anchored) {
         m_anchorMs = mediaNowLocked(now); // the clock stands still where it is

@@ -30,6 +30,7 @@ public:
 
 private:
     std::int64_t mediaNowLocked(Clock::time_point now) const;
+    void updateClockLocked();
 
     std::mutex m_mutex;
     std::set<int> m_members;

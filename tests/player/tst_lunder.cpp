@@ -44,6 +44,19 @@ void recordStamp(long port, char*, long, long, long, long stamp, long, long)
     g_stamps[port].push_back(stamp);
 }
 
+// A display callback that, while held, does not return: a port's close must wait for it.
+std::atomic<bool> g_holdCallback{false};
+std::atomic<bool> g_inCallback{false};
+
+void holdingCallback(long, char*, long, long, long, long, long, long)
+{
+    while (g_holdCallback) {
+        g_inCallback = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    g_inCallback = false;
+}
+
 std::vector<long> stampsOf(int port)
 {
     std::lock_guard<std::mutex> lock(g_stampsMutex);
@@ -149,11 +162,14 @@ private slots:
     void snapshotIntoCallerBuffer();
     void sourceBufferRefusesWhenFull();
     void syncGroupMembersShareOneClock();
+    void syncClockStandsStillWithoutPlayingMembers_data();
+    void syncClockStandsStillWithoutPlayingMembers();
     void keyFramesOnlyAboveNormalSpeedInABigGrid();
     void soundIsHarmlessWithoutDevice();
     void alawDecoding_data();
     void alawDecoding();
     void callsOnClosedOrUnknownPorts();
+    void closeFromTwoThreadsWaitsForTheDecodeThread();
 
 private:
     QTemporaryDir m_dir;
@@ -374,6 +390,54 @@ void TestLunder::syncGroupMembersShareOneClock()
     QVERIFY(!Vexo_SetSycGroup(first.port, 3));
 }
 
+void TestLunder::syncClockStandsStillWithoutPlayingMembers_data()
+{
+    QTest::addColumn<bool>("closeOther"); // else the other member leaves the group
+    QTest::addColumn<bool>("pauseFirst");
+    QTest::newRow("member closed, then the rest paused") << true << false;
+    QTest::newRow("rest paused, then a member closed") << true << true;
+    QTest::newRow("rest paused, then a member left") << false << true;
+}
+
+void TestLunder::syncClockStandsStillWithoutPlayingMembers()
+{
+    // A member that closes or leaves plays nothing: once the others are paused the group's clock
+    // must stand still, or on resume they race through the frames of the pause.
+    QFETCH(bool, closeOther);
+    QFETCH(bool, pauseFirst);
+    PlayingPort other(m_recording, 0);
+    PlayingPort kept(m_recording, 0);
+    QVERIFY(other.opened && kept.opened);
+    QVERIFY(Vexo_SetSycGroup(other.port, 0));
+    QVERIFY(Vexo_SetSycGroup(kept.port, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(kept.framesShown() >= 5 && other.framesShown() >= 5, kWaitMs);
+    auto removeOther = [&] {
+        if (closeOther)
+            QVERIFY(Vexo_CloseStream(other.port));
+        else
+            QVERIFY(Vexo_SetSycGroup(other.port, -1));
+    };
+    if (!pauseFirst)
+        removeOther();
+    QVERIFY(Vexo_Pause(kept.port, 1));
+    QElapsedTimer paused;
+    paused.start();
+    if (pauseFirst)
+        removeOther();
+    QTest::qWait(1500);
+    const long pausedAt = stampsOf(kept.port).back();
+    QVERIFY(Vexo_Pause(kept.port, 0));
+    const qint64 pauseMs = paused.elapsed();
+    QElapsedTimer resumed;
+    resumed.start();
+    QTest::qWait(300);
+    const long advanced = stampsOf(kept.port).back() - pausedAt;
+    QVERIFY2(advanced < resumed.elapsed() + pauseMs / 2,
+             qPrintable(QStringLiteral("%1 ms of recording shown %2 ms after resuming")
+                            .arg(advanced)
+                            .arg(resumed.elapsed())));
+}
+
 void TestLunder::keyFramesOnlyAboveNormalSpeedInABigGrid()
 {
     const auto* header = reinterpret_cast<const unsigned char*>(m_recording.constData());
@@ -446,6 +510,36 @@ void TestLunder::callsOnClosedOrUnknownPorts()
     QVERIFY(!Vexo_FreePort(port));
     QCOMPARE(Vexo_GetLastError(port), int(VEXO_NO_PORT));
     QVERIFY(!Vexo_Play(VEXO_MAX_PORTS, 0));
+}
+
+void TestLunder::closeFromTwoThreadsWaitsForTheDecodeThread()
+{
+    // Two closers at once (a port given back while its stream is closed): neither may return, nor
+    // tear down the decoder, while the decode thread is still inside the display callback.
+    QCOMPARE(lunder::openPortCount(), 0);
+    int port = -1;
+    QVERIFY(Vexo_GetPort(&port));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_recording.constData());
+    g_holdCallback = true;
+    QVERIFY(Vexo_SetDisplayCallBack(port, holdingCallback));
+    QVERIFY(Vexo_OpenStream(port, bytes, 40, VEXO_DEFAULT_SOURCE_BYTES));
+    QVERIFY(Vexo_Play(port, 0));
+    QVERIFY(Vexo_InputData(port, bytes + 40, unsigned(std::min(m_recording.size() - 40, 256 * 1024))));
+    QTRY_VERIFY_WITH_TIMEOUT(g_inCallback, kWaitMs);
+    std::atomic<int> returned{0};
+    auto close = [&] {
+        Vexo_CloseStream(port);
+        ++returned;
+    };
+    std::thread a(close), b(close);
+    QTest::qWait(300);
+    const int returnedWhileHeld = returned;
+    g_holdCallback = false;
+    a.join();
+    b.join();
+    QCOMPARE(returnedWhileHeld, 0);
+    QCOMPARE(lunder::openPortCount(), 0);
+    QVERIFY(Vexo_FreePort(port));
 }
 
 QTEST_MAIN(TestLunder)
