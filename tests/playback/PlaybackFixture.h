@@ -105,9 +105,9 @@ inline bool search(const QString& disk, int mode, Results* results)
     QSignalSpy done(&thread, &SearchThread::signalSendWriteOver);
     thread.SetDiskMode(mode);
     thread.StartSearch({disk}, {time_t(secs(0, 0, 0)), time_t(secs(23, 59, 59))});
-    if (!done.wait(30000))
+    // Joined rather than waited on: a search done before the spy starts waiting would be missed.
+    if (!thread.wait(30000) || done.count() != 1)
         return false;
-    thread.wait();
     thread.GetResults(results->conditions);
     return !results->conditions.isEmpty();
 }
