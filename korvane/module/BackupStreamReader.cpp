@@ -318,7 +318,8 @@ void CBackupStreamReader::Run()
         fseeko(file, m_startOffset, SEEK_SET);
 
     bool lastBlockOut = false;
-    while (!std::feof(file) && !lastBlockOut) {
+    // A read error ends the file as its end does: retrying it would only deliver empty blocks.
+    while (!std::feof(file) && !std::ferror(file) && !lastBlockOut) {
         QRT_MutexLocker locker(m_lock);
         if (m_stop)
             break;
@@ -342,7 +343,7 @@ void CBackupStreamReader::Run()
         if (toDeliver > 0)
             m_progress = static_cast<int>(std::min<std::int64_t>(delivered * 100 / toDeliver, 100));
     }
-    if (std::feof(file) || lastBlockOut)
+    if (std::feof(file) || std::ferror(file) || lastBlockOut)
         m_progress = 100;
     std::fclose(file);
 }

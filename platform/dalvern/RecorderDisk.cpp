@@ -145,9 +145,10 @@ int RecorderDisk::readFileEntry(const FolderEntry& folder, std::uint32_t index, 
         return -1;
     if (!FileEntry::decode(bytes, out))
         return 0;
-    // A recording must lie inside the data area.
+    // A recording must lie inside the data area, and its end must not wrap past 2^64 (a hostile
+    // superblock can make the data area itself do so).
     const Superblock& s = m_super;
-    if (out->dataOffset < s.dataOffset || out->dataBytes > s.dataBytes
+    if (out->dataOffset < s.dataOffset || out->dataBytes > s.dataBytes || out->dataBytes > ~out->dataOffset
         || out->dataOffset - s.dataOffset > s.dataBytes - out->dataBytes)
         return 0;
     return 1;

@@ -301,6 +301,50 @@ private slots:
         QCOMPARE(sink.headers.load(), 0);
     }
 
+    // A hostile image whose data area and entry extent add up past 2^64: the entry's end wraps
+    // to a small offset, which must not make the stream deliver the disk's head.
+    void wrappedExtent()
+    {
+        const QString path = m_dir.filePath("wrapped.img");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_disk, path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        dalvern::Superblock super;
+        const QByteArray head = f.read(512);
+        QVERIFY(dalvern::Superblock::decode(reinterpret_cast<const std::uint8_t*>(head.constData()), &super));
+        super.dataBytes = ~std::uint64_t(0);
+        const auto superBytes = super.encode();
+        QVERIFY(f.seek(0) && f.write(reinterpret_cast<const char*>(superBytes.data()), 512) == 512);
+        dalvern::FolderEntry folder;
+        for (std::uint32_t i = 0; i < super.folderCount; ++i) {
+            QVERIFY(f.seek(qint64(super.folderTableOffset + i * dalvern::kFolderEntryBytes)));
+            const QByteArray bytes = f.read(64);
+            const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+            QVERIFY(dalvern::FolderEntry::decode(raw, &folder));
+            if (folder.kind == FolderKind::NvrPackage)
+                break;
+        }
+        QCOMPARE(folder.kind, FolderKind::NvrPackage);
+        dalvern::FileEntry entry = m_entries[0];
+        QCOMPARE(entry.name, std::string("a0001.kvr"));
+        entry.dataBytes = 0 - entry.dataOffset + 100;
+        const auto entryBytes = entry.encode();
+        QVERIFY(f.seek(qint64(folder.fileTableOffset)));
+        QCOMPARE(f.write(reinterpret_cast<const char*>(entryBytes.data()), 128), qint64(128));
+        f.close();
+
+        Sink sink;
+        const std::string name = (path + "_NVR_DIR_\\Package000\\a0001.kvr").toStdString();
+        const int handle = DALV_GetStreamByFile(name.c_str(), 8, 0, &Sink::callback, &sink);
+        if (handle >= 0)
+            DALV_Stop(handle);
+        QCOMPARE(handle, -1);
+        QCOMPARE(DALV_GetLastError(), int(DALV_ERR_NOT_FOUND));
+        const QStringList listed = listNames(openFind(path + "_NVR_DIR_\\Package000\\", -1, 0, kT0, kT0));
+        QVERIFY(listed.filter("a0001.kvr").isEmpty());
+    }
+
     // Data up to the bad stretch arrives, then the position reads 200.
     void readFailurePartWay()
     {

@@ -59,9 +59,10 @@ class TestSearchThread : public QObject
         QSignalSpy done(&thread, &SearchThread::signalSendWriteOver);
         thread.SetDiskMode(mode);
         thread.StartSearch(disks, {time_t(from.toSecsSinceEpoch()), time_t(to.toSecsSinceEpoch())});
-        if (!done.wait(30000))
+        // The spy records on the search thread: a run that ends before a spy wait would begin
+        // is missed by that wait, so wait for the thread and then count.
+        if (!thread.wait(30000) || done.count() != 1)
             return {"timeout"};
-        thread.wait();
         QVector<SearchCondition*> results;
         thread.GetResults(results);
         const QStringList lines = describe(results);
@@ -214,7 +215,6 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         thread.Stop();
-        QVERIFY(done.wait(10000));
         QVERIFY(thread.wait(10000));
         QVERIFY(timer.elapsed() < 40 * 25);
         QVector<SearchCondition*> results;
@@ -234,8 +234,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(DALV_Debug_OpenHandles(), 1, 10000);
         thread.SetDiskMode(-1);
         thread.StartSearch({"\\\\.\\PHYSICALDRIVE1"}, range);
-        QVERIFY(done.wait(30000));
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(30000));
+        QCOMPARE(done.count(), 1);
         QVector<SearchCondition*> results;
         thread.GetResults(results);
         QCOMPARE(results.size(), 1);

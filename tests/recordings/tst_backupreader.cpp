@@ -702,6 +702,18 @@ void BackupReaderTest::badStreams()
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(missing.calls.load(), 0);
 
+    // A recording that opens but cannot be read (a read error, here a folder): the stream ends
+    // instead of delivering empty blocks for ever.
+    QVERIFY(QDir(tree.dir).mkpath(QStringLiteral("RecordFile/unreadable.mp4")));
+    Sink unreadable;
+    handle =
+        m_reader.XQS_GetStreamByFile("X:\\RecordFile\\unreadable.mp4", 8, 0, &Sink::callback, &unreadable);
+    QVERIFY(handle >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_reader.XQS_GetPos(handle), 100, 5000);
+    QVERIFY(m_reader.XQS_Stop(handle));
+    QVERIFY(unreadable.calls.load() <= 1);
+    QCOMPARE(unreadable.data, QByteArray());
+
     // Handles that are not in the table.
     QCOMPARE(m_reader.XQS_GetPos(handle), 100);
     QCOMPARE(m_reader.XQS_GetPos(-1), 100);
