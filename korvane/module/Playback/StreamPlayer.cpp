@@ -340,9 +340,10 @@ bool CStreamPlayer::OnThreadLoop()
                 return true;
             }
             // A clip being recorded is left to the pane, which stops it when it sees the status.
+            // The status goes first: whoever sees the index drop to -1 must also see why.
+            m_status = StatusOpenFailed;
             EndStreamLocked();
             m_mutex.Unlock();
-            m_status = StatusOpenFailed;
             return false;
         }
         StopRecordIfOn();
