@@ -3,10 +3,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+
+#include "RunKvgen.h"
 
 namespace support {
 
@@ -26,13 +27,10 @@ inline bool useVolumeTable(const QString& path, const QStringList& lines)
 // Runs kvgen; its manifest lines, split at tabs, go to *manifest. False when it failed.
 inline bool kvgen(const QStringList& args, QList<QStringList>* manifest = nullptr)
 {
-    QProcess process;
-    process.start(QStringLiteral(KVGEN_PATH), args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("kvgen failed: %s", process.readAllStandardError().constData());
+    QByteArray printed;
+    if (!testsupport::runKvgen(args, &printed))
         return false;
-    }
-    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString out = QString::fromLocal8Bit(printed);
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         if (manifest)
             *manifest << line.split('\t');

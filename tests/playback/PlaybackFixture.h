@@ -4,12 +4,12 @@
 #pragma once
 
 #include "SearchThread.h"
+#include "RunKvgen.h"
 #include "Settings.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
@@ -40,21 +40,7 @@ inline QString digits(int hour, int minute, int second)
 // Runs kvgen; false (with its error output as a warning) when it fails.
 inline bool kvgen(const QStringList& args, QByteArray* out = nullptr)
 {
-#ifdef KVGEN_PATH
-    QProcess process;
-    process.start(QStringLiteral(KVGEN_PATH), args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("kvgen %s failed: %s", qPrintable(args.join(' ')), process.readAllStandardError().constData());
-        return false;
-    }
-    if (out)
-        *out = process.readAllStandardOutput();
-    return true;
-#else
-    Q_UNUSED(args);
-    Q_UNUSED(out);
-    return false;
-#endif
+    return testsupport::runKvgen(args, out);
 }
 
 // Recording options shared by the fixtures: 160 x 120 H.264 at 10 frames a second.

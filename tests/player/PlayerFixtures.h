@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
+#include "RunKvgen.h"
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -16,22 +16,10 @@ constexpr int kWaitMs = 20000;
 // Writes a recording with kvgen; extra arguments follow the defaults (320 x 240, 25 fps).
 inline bool makeRecording(const QString& path, const QStringList& extra)
 {
-#ifdef KVGEN_PATH
-    QProcess kvgen;
-    QStringList args{QStringLiteral("stream"),  QStringLiteral("--out"), path,
-                     QStringLiteral("--width"), QStringLiteral("320"),   QStringLiteral("--height"),
-                     QStringLiteral("240")};
-    kvgen.start(QStringLiteral(KVGEN_PATH), args + extra);
-    if (!kvgen.waitForFinished(60000) || kvgen.exitCode() != 0) {
-        qWarning() << "kvgen failed:" << kvgen.readAllStandardError();
-        return false;
-    }
-    return true;
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(extra);
-    return false;
-#endif
+    const QStringList args{QStringLiteral("stream"),  QStringLiteral("--out"), path,
+                           QStringLiteral("--width"), QStringLiteral("320"),   QStringLiteral("--height"),
+                           QStringLiteral("240")};
+    return testsupport::runKvgen(args + extra);
 }
 
 inline QByteArray readAll(const QString& path)

@@ -1,6 +1,7 @@
 // Backup trees: the index reader and the stream reader on trees that kvgen writes, with the tree
 // mounted as drive X: through a volume table.
 #include "BackupReader.h"
+#include "RunKvgen.h"
 
 #include <QtTest>
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QElapsedTimer>
@@ -171,14 +171,11 @@ private:
     {
         Tree tree;
         tree.dir = m_tmp.filePath(QStringLiteral("tree%1").arg(++m_trees));
-        QProcess kvgen;
-        kvgen.start(QStringLiteral(KVGEN_PATH), QStringList{"backup", "--out", tree.dir} + args);
-        if (!kvgen.waitForFinished(120000) || kvgen.exitStatus() != QProcess::NormalExit || kvgen.exitCode() != 0) {
-            qWarning() << "kvgen backup failed:" << kvgen.readAllStandardError();
+        QByteArray manifest;
+        if (!testsupport::runKvgen(QStringList{"backup", "--out", tree.dir} + args, &manifest))
             return Tree();
-        }
         std::map<QString, std::size_t> byPath;
-        for (const QByteArray& line : kvgen.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : manifest.split('\n')) {
             const QList<QByteArray> f = line.split('\t');
             if (f.value(0) == "recording" && f.size() == 8) {
                 Recording r;
