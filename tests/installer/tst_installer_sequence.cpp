@@ -243,6 +243,15 @@ void TestInstallerSequence::installAndUninstall()
     const QByteArray uninstallEntry = readFile(menu + "/" + uninstallLink + ".desktop");
     QCOMPARE(installertest::execProgram(installertest::desktopValue(uninstallEntry, "Exec")), uninstaller);
 
+    // A repair installs again over what is there.
+    QVERIFY(writeFile(folder + "/share/readme.txt", "damaged"));
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(readFile(folder + "/share/readme.txt"), QByteArray("read me\n"));
+    QVERIFY(registry->IsInstalled());
+
+    // No file anywhere is named after a Windows key path.
+    QVERIFY(filesBelow(m_root).filter("\\").isEmpty());
+
     // A desktop link, as the completed page would make it, goes with the uninstall too.
     const QString desktopLink = platform::DesktopFolder() + "/Korvane.desktop";
     QVERIFY(writeFile(desktopLink, clientLink));
@@ -458,6 +467,13 @@ void TestInstallerSequence::runtimeInstallerStartedDirectly()
     QVERIFY(QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner));
     useConfig(package);
 
+    if (Is64BitSystem()) {
+        QCOMPARE(RunTimeDll(VC2008, X64).GetRegistryKey(),
+                 std::string("HKEY_CLASSES_ROOT\\Installer\\Features\\09672F65AE6F653389A020AB735960EE"));
+        QCOMPARE(RunTimeDll(VC2013, X64).GetRegistryKey(),
+                 std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\"
+                             "Uninstall\\{1b103cea-f037-4504-81de-956057b442c3}"));
+    }
     const RunTimeDll vc2008(VC2008, X86);
     QCOMPARE(QString::fromStdString(vc2008.GetInstallerPath()), installer);
     InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
