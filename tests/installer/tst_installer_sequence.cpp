@@ -256,6 +256,11 @@ void TestInstallerSequence::installAndUninstall()
     const QString desktopLink = platform::DesktopFolder() + "/Korvane.desktop";
     QVERIFY(writeFile(desktopLink, clientLink));
 
+    // A link inside the install folder that leads out of it: the removal takes the link, not what it shows.
+    const QString kept = m_root + "/kept/data.txt";
+    QVERIFY(writeFile(kept, "kept"));
+    QVERIFY(QFile::link(QFileInfo(kept).absolutePath(), folder + "/share/linked"));
+
     progress.clear();
     UnInstallThread uninstall;
     QSignalSpy uninstallFinished(&uninstall, &QThread::finished);
@@ -276,6 +281,7 @@ void TestInstallerSequence::installAndUninstall()
     QVERIFY(!QFileInfo::exists(desktopLink));
     QVERIFY(!registry->IsInstalled());
     QCOMPARE(readFile(sentinel), QByteArray("keep me"));
+    QCOMPARE(readFile(kept), QByteArray("kept"));
     QVERIFY(QFileInfo::exists(uninstaller)); // the uninstaller stays where it was deployed
 }
 
