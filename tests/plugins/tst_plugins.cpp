@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCommonStyle>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFile>
 #include <QFormLayout>
 #include <QFrame>
@@ -422,7 +423,7 @@ void PluginsTest::renderSamples()
     QVERIFY(!testsupport::saveScreen(&window, screenName(QStringLiteral("skin-main-frame"))).isEmpty());
 
     // A form with every common control, enabled and disabled.
-    QWidget form;
+    QDialog form;
     form.resize(560, 420);
     auto* columns = new QHBoxLayout(&form);
     for (bool enabled : {true, false}) {
