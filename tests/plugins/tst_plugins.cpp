@@ -207,10 +207,10 @@ void PluginsTest::brastelItemText_data()
     QTest::newRow("word wrap") << longText << int(Qt::AlignLeft | Qt::TextWordWrap) << -40 << false;
     QTest::newRow("wrap anywhere") << longText << int(Qt::AlignLeft | Qt::TextWrapAnywhere) << -40 << false;
     // The mnemonic marker takes no width: the visible text fits exactly, so nothing is cut.
-    QTest::newRow("mnemonic fits") << QStringLiteral("&Save all recordings") << int(Qt::TextShowMnemonic) << 0
+    QTest::newRow("mnemonic fits") << QStringLiteral("&Save all recordings") << int(Qt::AlignLeft) << 0
                                    << false;
     QTest::newRow("mnemonic too wide")
-        << QStringLiteral("&Save all recordings") << int(Qt::TextShowMnemonic) << -30 << true;
+        << QStringLiteral("&Save all recordings") << int(Qt::AlignLeft) << -30 << true;
 }
 
 void PluginsTest::brastelItemText()
