@@ -111,6 +111,7 @@ private slots:
     void quorindLoadsAndUnloads();
     void everyNamedResourceResolves();
     void renderSamples();
+    void renderPages();
     void renderPictures();
 
 private:
@@ -524,6 +525,71 @@ void PluginsTest::renderSamples()
     calendar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&calendar));
     QVERIFY(!testsupport::saveScreen(&calendar, screenName(QStringLiteral("skin-calendar"))).isEmpty());
+}
+
+void PluginsTest::renderPages()
+{
+    QVERIFY(testsupport::applySkin());
+    // The settings page's first section and its save button, and the log page's filter bar.
+    QWidget settings;
+    settings.setObjectName(QStringLiteral("Korvane_SettingWidget"));
+    settings.setAttribute(Qt::WA_StyledBackground);
+    settings.resize(560, 300);
+    auto* grid = new QGridLayout(&settings);
+    grid->setContentsMargins(36, 16, 36, 16);
+    grid->setVerticalSpacing(12);
+    auto* heading = new QLabel(QStringLiteral("Capture Setting"), &settings);
+    heading->setObjectName(QStringLiteral("label_2"));
+    grid->addWidget(heading, 0, 0, 1, 3);
+    auto* type = new QLabel(QStringLiteral("Picture Type:"), &settings);
+    type->setMinimumWidth(110);
+    grid->addWidget(type, 1, 0);
+    auto* pictureType = new QComboBox(&settings);
+    pictureType->addItems({QStringLiteral("JPEG"), QStringLiteral("BMP")});
+    grid->addWidget(pictureType, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Save Path:"), &settings), 2, 0);
+    auto* path = new QLineEdit(QStringLiteral("/home/user/Korvane/Capture/"), &settings);
+    path->setReadOnly(true);
+    path->setFixedSize(315, 30);
+    grid->addWidget(path, 2, 1);
+    grid->addWidget(toolButton(&settings, QStringLiteral("savePicBtn"), QSize(30, 30)), 2, 2);
+    QToolButton* save = toolButton(&settings, QStringLiteral("saveBtn"), QSize(96, 32));
+    save->setText(QStringLiteral("Save"));
+    grid->addWidget(save, 3, 1, Qt::AlignLeft);
+    grid->setRowStretch(4, 1);
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QVERIFY(!testsupport::saveScreen(&settings, screenName(QStringLiteral("skin-settings-page"))).isEmpty());
+
+    QWidget log;
+    log.setObjectName(QStringLiteral("Korvane_LogWidget"));
+    log.setAttribute(Qt::WA_StyledBackground);
+    log.resize(760, 60);
+    auto* row = new QHBoxLayout(&log);
+    row->setSpacing(6);
+    row->addWidget(new QLabel(QStringLiteral("Major Type:"), &log));
+    auto* major = new QComboBox(&log);
+    major->addItem(QStringLiteral("All"));
+    major->setMinimumSize(130, 30);
+    row->addWidget(major);
+    row->addStretch();
+    auto* check = new QToolButton(&log); // the form's limits: 64 to 96 wide
+    check->setObjectName(QStringLiteral("checkBtn"));
+    check->setMinimumSize(64, 30);
+    check->setMaximumSize(96, 30);
+    check->setText(QStringLiteral("Check"));
+    row->addWidget(check);
+    auto* exportButton = new QToolButton(&log);
+    exportButton->setObjectName(QStringLiteral("exportBtn"));
+    exportButton->setMinimumSize(90, 30);
+    exportButton->setMaximumHeight(30);
+    exportButton->setText(QStringLiteral("Export"));
+    exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->addWidget(exportButton);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QVERIFY(!exportButton->icon().isNull()); // the skin gives it its picture
+    QVERIFY(!testsupport::saveScreen(&log, screenName(QStringLiteral("skin-log-filter"))).isEmpty());
 }
 
 void PluginsTest::renderPictures()
