@@ -4,7 +4,6 @@
 #include "morwick/Morwick.h"
 #include "morwick/Prompts.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -21,7 +20,6 @@ CBaseDialogWithBottom::CBaseDialogWithBottom(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
@@ -30,11 +28,7 @@ CBaseDialogWithBottom::CBaseDialogWithBottom(QWidget* parent)
     m_card->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(m_card);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 31));
-    shadow->setBlurRadius(16);
-    m_card->setGraphicsEffect(shadow);
+    SetShadowCard(this, m_card, QColor(0, 0, 0, 31), 16);
 
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(16, 12, 16, 16);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsDropShadowEffect>
 #include <QResource>
 #include <QWidget>
 
@@ -34,6 +35,22 @@ QWidget* GetIndependentWindow(QWidget* widget, const char* name)
         }
     }
     return widget->window();
+}
+
+void SetShadowCard(QWidget* window, QWidget* card, const QColor& shadowColor, int blurRadius)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(window);
+    shadow->setOffset(0, 0);
+    shadow->setColor(shadowColor);
+    shadow->setBlurRadius(blurRadius);
+    card->setGraphicsEffect(shadow);
+
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, Qt::transparent);
+    window->setPalette(pal);
+    window->setWindowOpacity(1.0);
+    window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 QString CFile::ReadAll(const QStringList& fileNames, const QString& folder)

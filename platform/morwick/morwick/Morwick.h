@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
 class QWidget;
 
 namespace Morwick {
@@ -19,6 +20,10 @@ QString GetTargetPath();
 // The top-level window that holds `widget`; with a `name`, the nearest ancestor (or the widget
 // itself) of that object name, else the top-level window. Null for a null widget.
 QWidget* GetIndependentWindow(QWidget* widget, const char* name);
+
+// Makes `window` see-through around `card`, which casts a soft shadow (offset 0) of the colour and
+// blur radius given: the look of the frameless windows and dialogs.
+void SetShadowCard(QWidget* window, QWidget* card, const QColor& shadowColor, int blurRadius);
 
 class CFile
 {
