@@ -17,8 +17,7 @@ AppConfig::AppConfig()
 
 void AppConfig::Load()
 {
-    LoadFile(platform::PackageDir() + platform::Names().separator +
-             QString::fromStdString(AppConfigFileName));
+    LoadFile(platform::PackageDir() + QLatin1Char('/') + QString::fromStdString(AppConfigFileName));
 }
 
 bool AppConfig::LoadFile(const QString& path)
