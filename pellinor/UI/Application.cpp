@@ -17,22 +17,26 @@ Application::Application(int& argc, char** argv)
     installTranslators();
 }
 
-QStringList Application::installTranslators()
+QStringList Application::translationFiles(const QLocale& system)
 {
-    const QString folder = Morwick::GetTargetPath() + QStringLiteral("translations/");
-    const QDir dir(folder);
+    const QDir dir(Morwick::GetTargetPath() + QStringLiteral("translations/"));
     QStringList names = dir.entryList(QStringList() << QStringLiteral("*_en.qm"));
-    if (QLocale().language() == QLocale::Chinese)
+    if (system.language() == QLocale::Chinese)
         names += dir.entryList(QStringList() << QStringLiteral("*_zh.qm"));
     else
         names += dir.entryList(QStringList() << QStringLiteral("*_en.qm"));
-    for (const QString& name : names) {
+    return names;
+}
+
+void Application::installTranslators()
+{
+    const QString folder = Morwick::GetTargetPath() + QStringLiteral("translations/");
+    for (const QString& name : translationFiles(QLocale())) {
         // Translators live until the process ends; one that does not load translates nothing.
         auto* translator = new QTranslator;
         translator->load(name, folder);
         QCoreApplication::installTranslator(translator);
     }
-    return names;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

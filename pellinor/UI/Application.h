@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLocale>
 
 namespace pellinor {
 
@@ -13,9 +14,12 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Loads and installs the translators from the program's "translations/" folder: "*_en.qm", then
-    // "*_zh.qm" on a Chinese system or "*_en.qm" again on any other. Returns the files tried.
-    static QStringList installTranslators();
+    // The translation files of the program's "translations/" folder to install, in order: "*_en.qm",
+    // then "*_zh.qm" when `system` is Chinese or "*_en.qm" again for any other language. The last
+    // installed wins, so every system that is not Chinese sees English.
+    static QStringList translationFiles(const QLocale& system);
+    // Loads and installs translators for translationFiles(QLocale()).
+    static void installTranslators();
 };
 
 } // namespace pellinor
