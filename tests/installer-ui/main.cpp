@@ -19,8 +19,12 @@ int main(int argc, char** argv)
     QString styleSheet;
     Morwick::InitResource(QCoreApplication::applicationDirPath() + QStringLiteral("/rcc/guiresource.rcc"),
                           styleSheet, false);
-    app.setStyleSheet(styleSheet);
     pellinor::initResources();
+    // Pages tested on their own look as they do inside the window, which brings this sheet.
+    QFile pages(QStringLiteral(":/Pellinor/Appearance/Qss/Pellinor.qss"));
+    if (pages.open(QIODevice::ReadOnly))
+        styleSheet += QLatin1Char('\n') + QString::fromUtf8(pages.readAll());
+    app.setStyleSheet(styleSheet);
     uitest::installQuietPrompts();
     uitest::writePackage();
 

@@ -499,6 +499,8 @@ void TestMainWindow::wizardInstallsAndUninstalls()
         testsupport::saveScreen(&window, QStringLiteral("wizard_3_folder"));
         click(folder, "m_pInstallBtn");
         QCOMPARE(stack->currentWidget(), pageOf<InstallingPage>(window));
+        auto* step = child<QLabel>(pageOf<InstallingPage>(window), "m_pInstallingLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!step->text().isEmpty(), kRunTimeoutMs);
         testsupport::saveScreen(&window, QStringLiteral("wizard_4_installing"));
 
         auto* completed = pageOf<CompletedPage>(window);

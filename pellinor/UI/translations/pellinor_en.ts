@@ -69,11 +69,11 @@
     </message>
     <message>
         <source>PleaseReadTheLicensejfbvFSTn</source>
-        <translation>Please read the licence agreement carefully.</translation>
+        <translation>Please read the licence carefully.</translation>
     </message>
     <message>
         <source>IAcceptTheTermsOfThewLDqtZaN</source>
-        <translation>I accept the terms of the licence agreement</translation>
+        <translation>I accept the licence terms</translation>
     </message>
     <message>
         <source>Print</source>
