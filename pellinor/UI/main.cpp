@@ -4,6 +4,8 @@
 
 #include <morwick/Morwick.h>
 
+#include <QIcon>
+
 int main(int argc, char** argv)
 {
     pellinor::Application app(argc, argv);
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     int result = -1;
     {
         pellinor::MainWindow window;
+        app.setWindowIcon(QIcon(QStringLiteral(":/Pellinor/Appearance/Images/icon.png")));
         if (window.init()) {
             window.show();
             result = app.exec();

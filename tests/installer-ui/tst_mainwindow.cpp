@@ -139,6 +139,7 @@ private slots:
     void repairRefusesUnusableFolder();
     void updateFlow();
     void uninstallFlow();
+    void failedUninstallShowsTheStep();
 
     void wizardInstallsAndUninstalls();
 
@@ -460,6 +461,22 @@ void TestMainWindow::uninstallFlow()
     QSignalSpy closed(pageOf<UnInstallCompletedPage>(window), &UnInstallCompletedPage::signalClose);
     click(pageOf<UnInstallCompletedPage>(window), "m_pCompletedBtn");
     QCOMPARE(closed.count(), 1);
+}
+
+void TestMainWindow::failedUninstallShowsTheStep()
+{
+    // Installed (the entry holds a value) but no folder recorded: nothing can be removed on disk.
+    RegistryHelper::GetInstance()->SetDisplayVersion("2.0.0.0");
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    auto* maintain = pageOf<MaintainPage>(window);
+    child<QCheckBox>(maintain, "m_pUninstallCheckBox")->setChecked(true);
+    uitest::PromptScript script({1});
+    click(maintain, "m_pNextStepBtn");
+    QTRY_COMPARE_WITH_TIMEOUT(script.messages().size(), 2, kRunTimeoutMs);
+    QCOMPARE(script.messages().last().text, MainWindow::tr("TheUninstallFailedAtStepRwNcXe")
+                                                .arg(SequenceStepName(SequenceStep::ReadInstallPath)));
+    QCOMPARE(stackOf(window)->currentWidget(), maintain);
 }
 
 void TestMainWindow::wizardInstallsAndUninstalls()
