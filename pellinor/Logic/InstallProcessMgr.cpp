@@ -255,9 +255,14 @@ bool InstallProcessMgr::DeployUninstaller()
 
 bool InstallProcessMgr::WriteLanguageSetting()
 {
-    const QString file =
-        local(config()->GetInstallPath()) + sep() + QString::fromStdString(config()->GetSettingFile());
+    const QString folder = local(config()->GetInstallPath());
+    const QString file = folder + sep() + QString::fromStdString(config()->GetSettingFile());
     const QString suffix = QFileInfo(file).suffix();
+    if (suffix != QLatin1String("xml") && suffix != QLatin1String("json"))
+        return true;
+    // Never a file relative to whatever the working folder is.
+    if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+        return false;
     if (suffix == QLatin1String("xml")) {
         const XmlSettingFile* xml = Base::CSingleton<XmlSettingFile>::GetInstance();
         // A file without the language element is left as it is, which is no failure.

@@ -13,14 +13,12 @@ namespace pellinor {
 namespace {
 
 // The Value element of the first Translator, null unless Translator holds exactly that one element.
-XmlNode languageNode(XmlNode& root, const QString& path, bool* opened)
+XmlNode languageNode(XmlNode& root, const QString& path)
 {
-    *opened = false;
     if (QFileInfo(path).suffix() != QLatin1String("xml"))
         return XmlNode();
     if (!root.LoadFile(path))
         return XmlNode();
-    *opened = true;
     const XmlNode translator = root.FirstChild(QStringLiteral("Translator"));
     if (translator.ChildCount() != 1 || translator.Child(0).NodeName() != QLatin1String("Value"))
         return XmlNode();
@@ -32,23 +30,20 @@ XmlNode languageNode(XmlNode& root, const QString& path, bool* opened)
 int XmlSettingFile::ReadLanguage(const QString& path) const
 {
     XmlNode root;
-    bool opened = false;
-    const XmlNode value = languageNode(root, path, &opened);
+    const XmlNode value = languageNode(root, path);
     return value.IsNull() ? 0 : value.GetText().toInt(nullptr, 10);
 }
 
 bool XmlSettingFile::HasLanguage(const QString& path) const
 {
     XmlNode root;
-    bool opened = false;
-    return !languageNode(root, path, &opened).IsNull();
+    return !languageNode(root, path).IsNull();
 }
 
 bool XmlSettingFile::WriteLanguage(const QString& path, int language) const
 {
     XmlNode root;
-    bool opened = false;
-    XmlNode value = languageNode(root, path, &opened);
+    XmlNode value = languageNode(root, path);
     if (value.IsNull() || !value.SetText(QString::number(language)))
         return false;
     return root.Save(path);

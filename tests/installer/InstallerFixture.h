@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -122,3 +123,5 @@ inline QString desktopValue(const QByteArray& file, const QString& key)
 }
 
 } // namespace installertest
+
+Q_DECLARE_METATYPE(installertest::ZipEntry)
