@@ -203,8 +203,11 @@ void TestMainWindow::startCheckByInstallType()
 
 void TestMainWindow::runningClientRefusesToStart()
 {
-    // A client started outside the installer blocks it; with none running the start check passes.
-    const QString client = uitest::homeDir() + QStringLiteral("/bin/") + uitest::kProgram;
+    // A client started outside the installer blocks it; with none running the start check passes. The
+    // client's name is this test run's own, so parallel runs never see each other's client.
+    const QByteArray name = "kvc" + QByteArray::number(QCoreApplication::applicationPid());
+    uitest::writePackage("<ProgramName>" + name + "</ProgramName>");
+    const QString client = uitest::homeDir() + QStringLiteral("/bin/") + QString::fromLatin1(name);
     QDir().mkpath(QFileInfo(client).path());
     QFile::remove(client);
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), client));
@@ -214,7 +217,7 @@ void TestMainWindow::runningClientRefusesToStart()
     {
         uitest::PromptScript script;
         MainWindow window;
-        QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(QString::fromLatin1(uitest::kProgram)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(QString::fromLatin1(name)), 10000);
         QVERIFY(!window.init());
         QCOMPARE(script.messages().size(), 1);
         QCOMPARE(script.messages().first().text, MainWindow::tr("TheClientIsRunningPrnptTrdtT"));
