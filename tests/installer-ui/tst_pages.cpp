@@ -25,8 +25,10 @@
 #include <Screens.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTextCodec>
@@ -88,6 +90,7 @@ private slots:
     void translationFilesBySystemLanguage_data();
     void translationFilesBySystemLanguage();
 
+    void everyPictureResolves();
     void closeButtonRelaysOnce_data();
     void closeButtonRelaysOnce();
 
@@ -226,6 +229,28 @@ void TestPages::translationFilesBySystemLanguage()
     QFETCH(int, language);
     QFETCH(QStringList, files);
     QCOMPARE(Application::translationFiles(QLocale(static_cast<QLocale::Language>(language))), files);
+}
+
+void TestPages::everyPictureResolves()
+{
+    // The installer's fixed picture set, and every picture its style sheets name.
+    QStringList paths;
+    for (const char* name : {"Background.png", "common_feedback_info_sm.svg", "icon.ico", "icon.svg",
+                             "icon.png", "common_close_black.svg", "common_feedback_success_lg.svg",
+                             "common_feedback_warning_lg.svg", "common_close.svg"})
+        paths << QStringLiteral(":/Pellinor/Appearance/Images/") + name;
+    const QRegularExpression url(QStringLiteral("url\\((:/[^)]+)\\)"));
+    for (const QString& sheet : {QStringLiteral(":/Pellinor/Appearance/Qss/Pellinor.qss"),
+                                 QStringLiteral(":/Morwick/Qss/Morwick.qss")}) {
+        const QString text = QString::fromUtf8(installertest::readFile(sheet));
+        QVERIFY2(!text.isEmpty(), qPrintable(sheet));
+        for (auto match = url.globalMatch(text); match.hasNext();)
+            paths << match.next().captured(1);
+    }
+    QVERIFY(paths.size() > 15);
+    for (const QString& path : paths)
+        QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+    QCOMPARE(QImage(QStringLiteral(":/Pellinor/Appearance/Images/Background.png")).size(), QSize(720, 320));
 }
 
 void TestPages::closeButtonRelaysOnce_data()
