@@ -40,6 +40,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 
 using namespace pellinor;
 
@@ -131,6 +133,7 @@ private slots:
     void newInstallFlow();
     void failedInstallShowsTheStep();
     void secondRunRefusedAndCloseWaitsForTheRun();
+    void destroyingTheWindowWaitsForTheRun();
     void repairRemovesOldClientUnlessItIsTheProgram_data();
     void repairRemovesOldClientUnlessItIsTheProgram();
     void repairKeepsTheInstalledLanguage_data();
@@ -322,6 +325,35 @@ void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
     // The abandoned run still ends on the completed page.
     QCOMPARE(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window));
     disconnect(stop);
+}
+
+void TestMainWindow::destroyingTheWindowWaitsForTheRun()
+{
+    QSemaphore gate;
+    std::atomic<bool> hold{true};
+    const QMetaObject::Connection stop = connect(
+        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
+        [&](int percent, const QString&) {
+            if (percent == 25 && hold.exchange(false))
+                gate.acquire();
+        },
+        Qt::DirectConnection);
+    auto window = std::make_unique<MainWindow>();
+    QVERIFY(window->openFirstPage(1));
+    auto* folder = pageOf<NoComponentPage>(*window);
+    stackOf(*window)->setCurrentWidget(folder);
+    click(folder, "m_pInstallBtn");
+    QTRY_VERIFY_WITH_TIMEOUT(!hold, kRunTimeoutMs);
+    // Let the run go on only once the window is being destroyed: a thread destroyed while it runs
+    // would abort the program here.
+    std::thread release([&gate] {
+        QThread::msleep(200);
+        gate.release();
+    });
+    window.reset();
+    release.join();
+    disconnect(stop);
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
 }
 
 void TestMainWindow::repairRemovesOldClientUnlessItIsTheProgram_data()
