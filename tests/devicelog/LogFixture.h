@@ -9,8 +9,21 @@
 #include <QStandardItem>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 namespace logfixture {
+
+// Translates the texts it holds, as a translation file of the program would.
+class MapTranslator : public QTranslator
+{
+public:
+    QMap<QByteArray, QString> texts; // "context|source" -> text
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    {
+        return texts.value(QByteArray(context) + '|' + source);
+    }
+};
 
 // Writes a disk image with the given log options (--log, --logs, --log-mix ...). False when kvgen failed.
 inline bool writeLogDisk(const QString& image, const QStringList& logOptions, QByteArray* manifest = nullptr)

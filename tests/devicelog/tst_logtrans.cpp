@@ -1,36 +1,11 @@
 // Names of the log type codes, the codes the page offers, and the log time text.
 #include "Log/LogTrans.h"
+#include "LogFixture.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QTranslator>
 #include <QtTest>
-
-namespace {
-
-// Replaces one source text of one context, as a translation file of the program would.
-class OneTextTranslator : public QTranslator
-{
-public:
-    OneTextTranslator(const char* context, const char* source, const QString& text)
-        : m_context(context)
-        , m_source(source)
-        , m_text(text)
-    {
-    }
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
-    {
-        return m_context == context && m_source == source ? m_text : QString();
-    }
-
-private:
-    QByteArray m_context;
-    QByteArray m_source;
-    QString m_text;
-};
-
-} // namespace
 
 class TestLogTrans : public QObject
 {
@@ -134,7 +109,8 @@ private slots:
     void namesAreTranslated()
     {
         const CLogTrans trans;
-        OneTextTranslator translator("QObject", "Fan Abnormal", QStringLiteral("Lüfter gestört"));
+        logfixture::MapTranslator translator;
+        translator.texts.insert("QObject|Fan Abnormal", QStringLiteral("Lüfter gestört"));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         const QString translated = trans.minorName(2, 0x4002);
         QCoreApplication::removeTranslator(&translator);

@@ -1,6 +1,7 @@
 // The XML export of the log table, read back with QXmlStreamReader.
 #include "Log/LogSearch.h"
 #include "Log/LogWriteThread.h"
+#include "LogFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,17 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class MapTranslator : public QTranslator
-{
-public:
-    QMap<QByteArray, QString> texts; // "context|source" -> text
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
-    {
-        return texts.value(QByteArray(context) + '|' + source);
-    }
-};
 
 struct Parsed
 {
@@ -156,7 +146,7 @@ private slots:
     // Translated names of columns 8 to 11 are used when they are XML names, the English ones otherwise.
     void translatedElementNames()
     {
-        MapTranslator translator;
+        logfixture::MapTranslator translator;
         translator.texts.insert("CLogWriteThread|ChannelNo", QStringLiteral("Channel No"));
         translator.texts.insert("CLogWriteThread|DiskNo", QStringLiteral("Plattennummer"));
         translator.texts.insert("CLogWriteThread|AlarmInput", QStringLiteral("1Eingang"));

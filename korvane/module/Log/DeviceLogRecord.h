@@ -1,6 +1,8 @@
-// The 68-byte device-log record that the disk library fills, and the log calls taking it.
+// The 68-byte device-log record that the disk library fills, and the record call taking it
+// (DiskLibrary.h has the search call with SdkTime).
 #pragma once
 
+#include "DiskLibrary.h"
 #include "SdkTime.h"
 #include "dalvern/dalvern.h"
 
@@ -35,18 +37,6 @@ static_assert(offsetof(DeviceLogRecord, major) == 16 && offsetof(DeviceLogRecord
                   offsetof(DeviceLogRecord, channel) == 64 && offsetof(DeviceLogRecord, diskNumber) == 65 &&
                   offsetof(DeviceLogRecord, alarmInput) == 66 && offsetof(DeviceLogRecord, alarmOutput) == 67,
               "device-log record field offsets");
-static_assert(sizeof(SdkTime) == sizeof(DALV_TIME), "time layouts differ");
-
-inline int DALV_FindLog(const char* disk, int mode, int major, int minor, const SdkTime* start,
-                        const SdkTime* end)
-{
-    const DALV_TIME from =
-        start ? DALV_TIME{start->year, start->month, start->day, start->hour, start->minute, start->second}
-              : DALV_TIME{};
-    const DALV_TIME to =
-        end ? DALV_TIME{end->year, end->month, end->day, end->hour, end->minute, end->second} : DALV_TIME{};
-    return DALV_FindLog(disk, mode, major, minor, start ? &from : nullptr, end ? &to : nullptr);
-}
 
 inline int DALV_FindNextLog(int handle, DeviceLogRecord* record)
 {

@@ -1,6 +1,5 @@
 #include "LogSearch.h"
 
-#include "LocalText.h"
 #include "LogTrans.h"
 
 #include <QMetaType>
@@ -8,6 +7,8 @@
 #include <QStandardItem>
 
 #include <algorithm>
+#include <tolvaro/Functions.h>
+#include <tolvaro/IpStandardItem.h>
 
 namespace {
 
@@ -22,11 +23,6 @@ QString hostText(std::uint32_t address)
 {
     return QString::asprintf("%d.%d.%d.%d", int(address >> 24 & 0xFF), int(address >> 16 & 0xFF),
                              int(address >> 8 & 0xFF), int(address & 0xFF));
-}
-
-QStandardItem* makeHostItem(const QString& text)
-{
-    return new QStandardItem(text);
 }
 
 // Rows equivalent in fields 0 to 5 are ordered by the rest, so that equal rows always end up
@@ -162,8 +158,8 @@ std::vector<LogRow> CLogSearch::toLogRows(std::vector<DeviceLogRecord> records)
         row.fields[0] = trans.timeText(boundedText(record.time).c_str());
         row.fields[1] = trans.majorName(record.major);
         row.fields[2] = trans.minorName(record.major, record.minor);
-        row.fields[3] = localToUnicode(boundedText(record.remoteOperator).c_str(), false);
-        row.fields[4] = localToUnicode(boundedText(record.localOperator).c_str(), false);
+        row.fields[3] = zemui::ConvertToUnicode(boundedText(record.remoteOperator).c_str());
+        row.fields[4] = zemui::ConvertToUnicode(boundedText(record.localOperator).c_str());
         row.fields[5] = hostText(record.remoteHost);
         row.fields[6].setNum(record.channel);
         row.fields[7].setNum(record.parameterType);
@@ -188,7 +184,7 @@ QList<QStandardItem*> CLogSearch::makeRowItems(const LogRow& row, int number)
         if (column == 0)
             item = new QStandardItem(QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
         else if (column == 6)
-            item = makeHostItem(row.fields[kFieldOfColumn[column]]);
+            item = new zemui::IpStandardItem(row.fields[kFieldOfColumn[column]]);
         else
             item = new QStandardItem(row.fields[kFieldOfColumn[column]]);
         item->setEditable(false);
