@@ -4,12 +4,17 @@
 #include "LogPage/ComboBox.h"
 #include "LogPage/LogWidget.h"
 #include "Screens.h"
+#include "dalvern/dalvern.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
@@ -472,6 +477,78 @@ private slots:
         QVERIFY(warnings().isEmpty());
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("precious"));
+    }
+
+    // The save dialog itself adds ".xml" before it asks about replacing: typing "day2" where
+    // day2.xml exists brings its question, and declining it writes nothing. Driven through the
+    // real dialog, without the seam's answers.
+    void saveDialogConfirmsFinalName()
+    {
+        QVERIFY(usePageTable());
+        LogWidget page;
+        QVERIFY(selectDisk(page, "Physical Disk 1 "));
+        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        QVERIFY(check(page));
+        QFile existing(m_dir.filePath("day2.xml"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("precious");
+        existing.close();
+
+        TestSeam::setScripted(false);
+        bool asked = false;
+        bool typed = false;
+        QTimer driver;
+        driver.setInterval(20);
+        connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    asked = box->text().contains("day2.xml");
+                    QTimer::singleShot(0, box, [box] { box->button(QMessageBox::No)->click(); });
+                    return;
+                }
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog)
+                    continue;
+                if (!typed) {
+                    dialog->setDirectory(m_dir.path());
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("day2");
+                    typed = true;
+                    // As the Save button does; later, because the question runs its own loop
+                    // and this timer does not fire again inside its own slot.
+                    QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+                } else if (asked) {
+                    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+                }
+            }
+        });
+        driver.start();
+        QTest::mouseClick(page.findChild<QToolButton*>("exportBtn"), Qt::LeftButton);
+        driver.stop();
+        TestSeam::setScripted(true);
+        QVERIFY(typed);
+        QVERIFY(asked);
+        QVERIFY(warnings().isEmpty());
+        QVERIFY(existing.open(QIODevice::ReadOnly));
+        QCOMPARE(existing.readAll(), QByteArray("precious"));
+    }
+
+    // Closing the page while its search runs stops the search and waits for it; nothing of the
+    // library stays open.
+    void closeDuringSearch()
+    {
+        const QString big = image("close.img", {"--log-mix", "2600,20220616000000"});
+        QVERIFY(!big.isEmpty());
+        QVERIFY(useTable({"letter E " + big}));
+        auto* page = new LogWidget;
+        QVERIFY(selectDisk(*page, "(E:\\)"));
+        setRange(*page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        QTest::mouseClick(page->findChild<QToolButton*>("checkBtn"), Qt::LeftButton);
+        delete page;
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 
     void writeResults_data()
