@@ -140,6 +140,16 @@ class TestLogPage : public QObject
             60000);
     }
 
+    // Searches the whole log day of the log disk through its disk row.
+    static bool searchLogDisk(LogWidget& page)
+    {
+        if (!selectDisk(page, "Physical Disk 1 "))
+            return false;
+        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        return check(page);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -286,10 +296,7 @@ private slots:
         page.resize(1320, 779);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QVERIFY(selectDisk(page, "Physical Disk 1 "));
-        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
-                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
-        QVERIFY(check(page));
+        QVERIFY(searchLogDisk(page));
         QVERIFY(warnings().isEmpty());
         QStandardItemModel* model = page.logModel();
         QCOMPARE(model->rowCount(), 62);
@@ -392,10 +399,7 @@ private slots:
         QCOMPARE(warnings(), QStringList({"No log had been searched"}));
         QCOMPARE(TestSeam::count(TestSeam::Kind::FileDialog), 0);
 
-        QVERIFY(selectDisk(page, "Physical Disk 1 "));
-        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
-                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
-        QVERIFY(check(page));
+        QVERIFY(searchLogDisk(page));
         QCOMPARE(page.logModel()->rowCount(), 62);
         page.findChild<QTreeView*>("tableView")->sortByColumn(1, Qt::DescendingOrder);
 
@@ -458,10 +462,7 @@ private slots:
     {
         QVERIFY(usePageTable());
         LogWidget page;
-        QVERIFY(selectDisk(page, "Physical Disk 1 "));
-        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
-                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
-        QVERIFY(check(page));
+        QVERIFY(searchLogDisk(page));
         QFile existing(m_dir.filePath("keep.txt.xml"));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("precious");
@@ -486,10 +487,7 @@ private slots:
     {
         QVERIFY(usePageTable());
         LogWidget page;
-        QVERIFY(selectDisk(page, "Physical Disk 1 "));
-        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
-                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
-        QVERIFY(check(page));
+        QVERIFY(searchLogDisk(page));
         QFile existing(m_dir.filePath("day2.xml"));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.write("precious");
