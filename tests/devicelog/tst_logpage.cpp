@@ -3,7 +3,6 @@
 #include "LogFixture.h"
 #include "LogPage/ComboBox.h"
 #include "LogPage/LogWidget.h"
-#include "Screens.h"
 #include "dalvern/dalvern.h"
 
 #include <QComboBox>
@@ -187,10 +186,6 @@ private slots:
         QCOMPARE(box.currentText(), QStringLiteral("(D:\\)"));
         QCOMPARE(box.toolTip(), QStringLiteral("(D:\\)"));
         QCOMPARE(box.currentDiskName(), QStringLiteral("D:\\"));
-        box.resize(220, 30);
-        box.showPopup();
-        testsupport::saveScreen(box.treeView()->window(), "logpage-diskbox-popup");
-        box.hidePopup();
 
         // Without drives off the listed disks there is no others row.
         QVERIFY(useTable({"disk 0 " + image("d0.img"), "letter C " + folder("c") + " disk=0"}));
@@ -318,7 +313,6 @@ private slots:
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("2022-06-16 08:00:00"));
         QCOMPARE(model->index(61, 0).data().toString(), QStringLiteral("0062"));
         QCOMPARE(model->index(60, 8).data().toString(), QStringLiteral("255"));
-        testsupport::saveScreen(&page, "logpage-search-result");
 
         view->sortByColumn(6, Qt::AscendingOrder);
         QStringList addresses;

@@ -123,7 +123,11 @@ void LogWidget::resetTable()
     }
     // The widths were chosen for a small font: a larger one widens a column to its header, and the
     // time column to a whole time, rather than cutting them off.
-    const QFontMetrics header(ui->tableView->header()->font());
+    ui->tableView->ensurePolished(); // the skin's fonts, also before the page is shown
+    ui->tableView->header()->ensurePolished();
+    QFont headerFont = ui->tableView->header()->font(); // the skin draws header texts bold
+    headerFont.setBold(true);
+    const QFontMetrics header(headerFont);
     const QFontMetrics cells(ui->tableView->font());
     for (int column = 0; column < kColumns; ++column) {
         if (kWidths[column] <= 0)
