@@ -520,7 +520,6 @@ void DownloadDialogTest::eventsByFile()
     QVERIFY(button("m_pStopBtn")->isEnabled());
     QVERIFY(!button("m_pDownloadBtn")->isEnabled());
     QVERIFY(!button("savePathBtn")->isEnabled());
-    testsupport::saveScreen(m_dialog.get(), "download-dialog-running");
 
     m_dialog->OnPlaybackRemoteEvent(5, 0, 3);
     QCOMPARE(status(0), QStringLiteral("Download Completed"));
@@ -606,6 +605,9 @@ void DownloadDialogTest::downloadByFile()
     QCOMPARE(status(0), QStringLiteral("Downloading"));
     QVERIFY(button("m_pStopBtn")->isEnabled());
     QVERIFY(!button("m_pDownloadBtn")->isEnabled());
+    auto* progress = m_dialog->findChild<QProgressBar*>("m_pTotalProgressBar");
+    QVERIFY(progress->isVisible());
+    testsupport::saveScreen(m_dialog.get(), "download-dialog-running");
     QTRY_COMPARE_WITH_TIMEOUT(status(2), QStringLiteral("Download Completed"), kDownloadWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(button("m_pDownloadBtn")->isEnabled(), kDownloadWaitMs);
     QCOMPARE(status(0), QStringLiteral("Download Completed"));
@@ -614,6 +616,7 @@ void DownloadDialogTest::downloadByFile()
         QVERIFY(!rowChecked(row));
     QCOMPARE(model()->headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QVERIFY(!button("m_pStopBtn")->isEnabled());
+    QVERIFY(!progress->isVisible());
     QCOMPARE(m_dialog->selectedTotal(), quint64(0));
     // Each finished file and the end are announced with the newest package.
     QTRY_COMPARE_WITH_TIMEOUT(Seam::count(Seam::Kind::Notice), 3, kDownloadWaitMs);

@@ -89,6 +89,8 @@ void CPlaybackDownLoad::InitFrame()
     ui->tab1Btn->setChecked(true);
     for (const Period& period : m_periods)
         period.progress->hide();
+    // Shown while a download runs: how much of the request has been written.
+    ui->m_pTotalProgressBar->hide();
     ui->m_pStopBtn->setEnabled(false);
     resetPeriodTimes();
 
@@ -507,6 +509,7 @@ void CPlaybackDownLoad::OnDownLoadCheck()
 {
     qDebug("===wup=== uPos=%d", -1);
     updateFreeSpace(m_saveFolder);
+    ui->m_pTotalProgressBar->setValue(m_downloader.GetProgress());
 }
 
 void CPlaybackDownLoad::setPeriodProgress(int value)
@@ -536,11 +539,14 @@ void CPlaybackDownLoad::lockInputs()
     ui->m_pStopBtn->setEnabled(true);
     OnUpdateDownloadBtnState();
     enableStartButtons(false);
+    ui->m_pTotalProgressBar->setValue(m_downloader.GetProgress());
+    ui->m_pTotalProgressBar->show();
 }
 
 void CPlaybackDownLoad::freeInputs()
 {
     m_pCheckTimer->stop();
+    ui->m_pTotalProgressBar->hide();
     ui->m_pFileView->setEnabled(true);
     for (const Period& period : m_periods) {
         period.check->setEnabled(true);
@@ -625,6 +631,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int event, int index, int value)
             if (QStandardItem* number = m_pModel->item(status->row(), kColumnNumber))
                 number->setCheckState(Qt::Unchecked);
         }
+        ui->m_pTotalProgressBar->setValue(m_downloader.GetProgress());
         showNotice();
         break;
     default:
