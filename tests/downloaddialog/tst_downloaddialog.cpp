@@ -426,6 +426,9 @@ void DownloadDialogTest::freeSpace_data()
     QTest::newRow("full drive") << "G:\\" << 2 << "1.00 GB";
     QTest::newRow("missing sub-folders") << "F:\\a\\b\\c" << 0 << "100.00 GB";
     QTest::newRow("no folder") << "" << 2 << "0";
+    // A folder that does not exist yet is measured on its nearest existing ancestor (here the
+    // machine's temporary folder, which has room); the figure is the machine's, so only "not 0".
+    QTest::newRow("missing native folder") << "TEMP/not/made/yet" << -1 << "";
 }
 
 void DownloadDialogTest::freeSpace()
@@ -434,8 +437,15 @@ void DownloadDialogTest::freeSpace()
     QFETCH(int, result);
     QFETCH(QString, shown);
     openDialog(PaneRecordings);
-    QCOMPARE(m_dialog->updateFreeSpace(folder), result);
-    QCOMPARE(m_dialog->findChild<QLabel*>("m_pHardSpaceLabel")->text(), shown);
+    folder.replace("TEMP", m_dir.path());
+    const int measured = m_dialog->updateFreeSpace(folder);
+    const QString label = m_dialog->findChild<QLabel*>("m_pHardSpaceLabel")->text();
+    if (result >= 0) {
+        QCOMPARE(measured, result);
+        QCOMPARE(label, shown);
+    } else {
+        QVERIFY2(label != QStringLiteral("0"), qPrintable(label));
+    }
 }
 
 void DownloadDialogTest::startRefused_data()
