@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardItem>
+#include <QStyle>
 #include <QTimer>
 #include <QtDebug>
 
@@ -147,6 +148,8 @@ void CPlaybackDownLoad::InitFrame()
         ui->lineEdit->setText(m_saveFolder);
         m_downloader.SetSavePath(m_saveFolder);
     }
+    // The chooser button has no text; without a picture it would not be found.
+    ui->savePathBtn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     ui->lineEdit->setContextMenuPolicy(Qt::NoContextMenu);
     ui->lineEdit->setReadOnly(true);
     ui->m_pFileView->setFocus();
