@@ -3,6 +3,7 @@
 #include "PlayBackPage/RecordTree.h"
 #include "PlayBackPage/SearchRecords.h"
 #include "TestMain.h"
+#include "TreeHelpers.h"
 
 #include <QSet>
 #include <QStandardItemModel>
@@ -10,6 +11,9 @@
 
 #include <limits>
 
+using treehelpers::describe;
+using treehelpers::findRow;
+using treehelpers::outline;
 using ZEM_KVN::CSingleFile;
 
 namespace {
@@ -33,51 +37,6 @@ SearchCondition* record(const QString& disk, const QString& device, int channel,
     r->m_channel.SetFlag(backup);
     r->m_files = std::move(files);
     return r;
-}
-
-QStringList fileNames(const SearchCondition* r)
-{
-    QStringList names;
-    for (const CSingleFile* f : r->m_files)
-        names << QString::fromStdString(f->m_fileName);
-    return names;
-}
-
-// "disk/device/channelN:file,file" per task.
-QStringList describe(const QVector<SearchCondition*>& tasks)
-{
-    QStringList lines;
-    for (const SearchCondition* t : tasks)
-        lines << QStringLiteral("%1/%2/%3:%4")
-                     .arg(t->m_diskText, t->m_deviceText)
-                     .arg(t->m_channel.m_number)
-                     .arg(fileNames(t).join(','));
-    return lines;
-}
-
-// Rows as indented lines: kind and text.
-QStringList outline(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
-{
-    QStringList lines;
-    for (int i = 0; i < model.rowCount(parent); ++i) {
-        const QModelIndex row = model.index(i, 0, parent);
-        lines << QString(depth * 2, ' ') + row.data(RowKindRole).toString() + ' ' + row.data().toString();
-        lines << outline(model, row, depth + 1);
-    }
-    return lines;
-}
-
-QModelIndex findRow(const QAbstractItemModel& model, const QString& path)
-{
-    QModelIndex row;
-    for (const QString& text : path.split('/')) {
-        const QModelIndexList hits =
-            model.match(model.index(0, 0, row), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-        if (hits.isEmpty())
-            return {};
-        row = hits.first();
-    }
-    return row;
 }
 
 } // namespace
@@ -210,7 +169,7 @@ private slots:
         SearchRecords records;
         fill(records);
         QStandardItemModel model;
-        const recordtree::BuiltRows built = recordtree::buildTree(model, records.shown());
+        recordtree::buildTree(model, records.shown());
         QCOMPARE(outline(model), QStringList({
                                      "disk Disk 1",
                                      "  device DVR Video",
@@ -226,8 +185,6 @@ private slots:
                                      "    channel channel3",
                                      "      file 2019-05-01  10:00:00~2019-05-01  10:29:59",
                                  }));
-        QCOMPARE(built.channels.size(), 4);
-        QCOMPARE(built.devices.size(), 2);
         const QModelIndex fileRow =
             findRow(model, "E:\\/K/channel3/2019-05-01  10:00:00~2019-05-01  10:29:59");
         QVERIFY(fileRow.isValid());

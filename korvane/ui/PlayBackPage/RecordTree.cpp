@@ -137,7 +137,7 @@ QString channelRowText(const ZEM_KVN::CChannel& channel)
     return QCoreApplication::translate("SearchBarWidget", "channel") + QString::number(shown);
 }
 
-BuiltRows buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records)
+void buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records)
 {
     model.clear();
     model.setColumnCount(1);
@@ -145,7 +145,6 @@ BuiltRows buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& 
     const QIcon deviceIcon(QString::fromLatin1(kDeviceIcon));
     const QIcon channelIcon(QString::fromLatin1(kChannelIcon));
 
-    BuiltRows built;
     QList<QStandardItem*> disks;
     QHash<QString, QStandardItem*> diskByText;
     QHash<QStandardItem*, QHash<QString, QStandardItem*>> deviceByText;
@@ -159,14 +158,10 @@ BuiltRows buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& 
         if (!device) {
             device = newRow(record->m_deviceText, deviceIcon, "device");
             disk->appendRow(device);
-            built.devices << device;
         }
-        QStandardItem* channel = channelRow(*record, channelIcon);
-        device->appendRow(channel);
-        built.channels << channel;
+        device->appendRow(channelRow(*record, channelIcon));
     }
     model.invisibleRootItem()->appendRows(disks);
-    return built;
 }
 
 } // namespace recordtree

@@ -5,7 +5,6 @@
 #include "EngineRecords.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QVector>
 
@@ -58,13 +57,7 @@ QString channelRowText(const ZEM_KVN::CChannel& channel);
 
 // Rebuilds the model from the records: one disk row per disk text, one device row per device text
 // under it, one channel row per record and one file row per file. The rows are made apart from
-// the model and put in at once, so a big result costs one insertion, not one per row. Returns the
-// device rows and the channel rows made, in order.
-struct BuiltRows
-{
-    QList<QStandardItem*> devices;
-    QList<QStandardItem*> channels;
-};
-BuiltRows buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records);
+// the model and put in at once, so a big result costs one insertion, not one per row.
+void buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records);
 
 } // namespace recordtree
