@@ -155,6 +155,8 @@ void TableHeaderView::mousePressEvent(QMouseEvent* event)
 TableView::TableView(QWidget* parent)
     : AbstractItemView(parent)
 {
+    // The header state travels in signals, queued ones too.
+    qRegisterMetaType<Qt::CheckState>("Qt::CheckState");
     m_header = new TableHeaderView(this);
     setHeader(m_header);
     setRootIsDecorated(false);
