@@ -3,7 +3,8 @@
 # kv_add_qtest(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...] [TZ <zone>] [TIMEOUT <s>])
 # Builds one QtTest program and registers it with CTest under the given labels.
 # Every test runs with a pinned time zone (UTC unless TZ says otherwise) and the offscreen Qt platform.
-# When the kvgen tool is part of the build, its path is compiled in as KVGEN_PATH and the test depends on it.
+# When the kvgen tool is part of the build, its path is compiled in as KVGEN_PATH and the test depends on it;
+# likewise the plug-ins Quorind and Brastel as KV_QUORIND_PATH and KV_BRASTEL_PATH.
 function(kv_add_qtest name)
   cmake_parse_arguments(T "" "TZ;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   if(NOT T_TZ)
@@ -25,6 +26,14 @@ function(kv_add_qtest name)
     target_compile_definitions(${name} PRIVATE KVTOOL_PATH="$<TARGET_FILE:kvtool>")
     add_dependencies(${name} kvtool)
   endif()
+  # The look-and-feel plug-ins, for tests that load them with QPluginLoader (plugins/quorind/README.md).
+  foreach(plugin quorind brastel)
+    if(TARGET ${plugin})
+      string(TOUPPER ${plugin} upper)
+      target_compile_definitions(${name} PRIVATE KV_${upper}_PATH="$<TARGET_FILE:${plugin}>")
+      add_dependencies(${name} ${plugin})
+    endif()
+  endforeach()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"

@@ -1,6 +1,7 @@
 #include "tolvaro/ShareTools.h"
 
 #include <QDebug>
+#include <QLayout>
 
 namespace ShareTools {
 
@@ -66,6 +67,20 @@ QString functionName(const char* prettyFunction)
     while (text.startsWith(QLatin1Char('*')) || text.startsWith(QLatin1Char('&')))
         text.remove(0, 1);
     return text;
+}
+
+void clearLayout(QLayout* layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* child = item->layout()) {
+            clearLayout(child);
+            delete child;
+            continue;
+        }
+        delete item;
+    }
 }
 
 } // namespace ShareTools

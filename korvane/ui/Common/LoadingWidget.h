@@ -1,0 +1,33 @@
+// The busy indicator: a frameless, transparent 90 by 90 square cycling through eight pictures while
+// a long operation runs; it closes when told so.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QTimer;
+
+namespace Ui {
+class LoadingWidget;
+}
+
+class LoadingWidget : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LoadingWidget(QWidget* parent = nullptr);
+    ~LoadingWidget() override;
+
+    // The number of the picture the next step shows (1..8; 9 wraps to 1).
+    int frameNumber() const { return m_frame; }
+
+public slots:
+    void onShowDialog();
+    void onCloseDialog();
+
+private:
+    std::unique_ptr<Ui::LoadingWidget> ui;
+    int m_frame = 1;
+    QTimer* m_timer = nullptr;
+};

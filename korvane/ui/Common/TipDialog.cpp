@@ -1,0 +1,25 @@
+#include "TipDialog.h"
+
+#include "ui_TipDialog.h"
+
+TipDialog::TipDialog(QWidget* parent)
+    : zemui::BaseDialog(false, false, false, false, true, true, true, parent)
+    , ui(std::make_unique<Ui::TipDialog>())
+{
+    m_centerWidget = new QWidget;
+    ui->setupUi(m_centerWidget);
+    setCenterWidget(m_centerWidget);
+    setEnableDefaultConnections(true, true, true, true, true);
+}
+
+TipDialog::~TipDialog() = default;
+
+void TipDialog::setText(const QString& text)
+{
+    ui->m_labelTip->setText(text);
+}
+
+QString TipDialog::text() const
+{
+    return ui->m_labelTip->text();
+}

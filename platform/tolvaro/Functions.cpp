@@ -1,0 +1,157 @@
+#include "tolvaro/Functions.h"
+#include "tolvaro/GenericDS.h"
+#include "tolvaro/TestSeam.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextCodec>
+#include <QWidget>
+
+namespace zemui {
+
+namespace {
+
+// A folder counts as writable when a file can really be made in it: permission bits say nothing
+// for root, nor for read-only mounts.
+bool canWriteInto(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kv-write-probe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+QString GetTargetFolder()
+{
+    const QString programFolder = tolvaro::TestSeam::programFolder();
+    if (canWriteInto(programFolder))
+        return QDir(programFolder).absolutePath() + QLatin1Char('/');
+    // An installed program's folder is not the user's to write: one per-user folder instead.
+    QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (userFolder.isEmpty())
+        userFolder = QDir::homePath() + QStringLiteral("/.config/Korvane");
+    QDir().mkpath(userFolder);
+    return QDir(userFolder).absolutePath() + QLatin1Char('/');
+}
+
+QString GetTargetPathFile(const QString& fileName)
+{
+    return GetTargetFolder() + fileName;
+}
+
+QString ConvertToUnicode(const char* text, QTextCodec* codec)
+{
+    if (!text)
+        return QString();
+    if (!codec)
+        codec = QTextCodec::codecForLocale();
+    return codec ? codec->toUnicode(text) : QString::fromLocal8Bit(text);
+}
+
+QWidget* GetIndependentWindow(QWidget* widget, QWidget* stopAt)
+{
+    QWidget* current = widget;
+    while (current && !current->isWindow() && current != stopAt && current->parentWidget())
+        current = current->parentWidget();
+    return current;
+}
+
+// ---- GenericDS
+
+GenericDS::GenericDS() = default;
+GenericDS::~GenericDS() = default;
+GenericDS::GenericDS(const GenericDS& other) = default;
+GenericDS& GenericDS::operator=(const GenericDS& other) = default;
+
+bool GenericDS::loadXML(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return adopt(nullptr);
+    auto document = std::make_shared<QDomDocument>();
+    return adopt(document->setContent(&file) ? document : nullptr);
+}
+
+bool GenericDS::loadXMLText(const QString& text)
+{
+    auto document = std::make_shared<QDomDocument>();
+    return adopt(document->setContent(text) ? document : nullptr);
+}
+
+bool GenericDS::adopt(std::shared_ptr<QDomDocument> document)
+{
+    m_document = std::move(document);
+    m_element = m_document ? m_document->documentElement() : QDomElement();
+    return m_document != nullptr;
+}
+
+GenericDS GenericDS::GetChildByName(const QString& name) const
+{
+    GenericDS child;
+    if (isNull())
+        return child;
+    const QDomElement element = m_element.firstChildElement(name);
+    if (element.isNull())
+        return child;
+    child.m_document = m_document;
+    child.m_element = element;
+    return child;
+}
+
+bool GenericDS::isNull() const
+{
+    return !m_document || m_element.isNull();
+}
+
+QString GenericDS::name() const
+{
+    return isNull() ? QString() : m_element.tagName();
+}
+
+QString GenericDS::GetValue() const
+{
+    return isNull() ? QString() : m_element.text();
+}
+
+bool GenericDS::SetValue(const QString& text)
+{
+    if (isNull())
+        return false;
+    // The element's text nodes give way to one new text; child elements stay.
+    QDomNode node = m_element.firstChild();
+    while (!node.isNull()) {
+        QDomNode next = node.nextSibling();
+        if (node.isText() || node.isCDATASection())
+            m_element.removeChild(node);
+        node = next;
+    }
+    m_element.insertBefore(m_document->createTextNode(text), m_element.firstChild());
+    return true;
+}
+
+bool GenericDS::SaveXML(const QString& path) const
+{
+    if (!m_document || m_document->isNull())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = m_document->toByteArray(4);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString GenericDS::toString() const
+{
+    return m_document ? m_document->toString(4) : QString();
+}
+
+} // namespace zemui
