@@ -1,0 +1,248 @@
+#include "PlaybackSession.h"
+
+#include "PlayBackPage/VideoTimeSliderWidget.h"
+#include "Playback/PlayBackInteraction.h"
+#include "Playback/SynPlaybackInteraction.h"
+#include "PlaybackWindow/SinglePlaybackWindow.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+constexpr int kLastWindow = 15;
+
+void deleteTask(SearchCondition* task)
+{
+    if (!task)
+        return;
+    for (ZEM_KVN::CSingleFile* file : task->m_files)
+        delete file;
+    delete task;
+}
+
+} // namespace
+
+PlaybackSession::PlaybackSession()
+    : m_pSynPlayback(new ZEM_KVN::SynPlaybackInteraction)
+{
+}
+
+PlaybackSession::~PlaybackSession()
+{
+    releaseAll();
+    delete m_pSynPlayback;
+}
+
+void PlaybackSession::setWindows(const QVector<SinglePlaybackWindow*>& panes)
+{
+    m_windows = panes;
+}
+
+SinglePlaybackWindow* PlaybackSession::window(int index) const
+{
+    if (index < 0 || index >= m_windows.size())
+        return nullptr;
+    return m_windows[index];
+}
+
+void PlaybackSession::selectWindow(int index)
+{
+    SinglePlaybackWindow* next = window(index);
+    if (!next)
+        return;
+    SinglePlaybackWindow* previous = window(m_selectedWindow);
+    if (previous == next)
+        return;
+    m_selectedWindow = index;
+    if (previous)
+        previous->setSelected(false);
+    next->setSelected(true);
+}
+
+ZEM_KVN::CPlayBackInteraction* PlaybackSession::selectedInteraction() const
+{
+    return m_interactions.value(m_selectedWindow, nullptr);
+}
+
+std::vector<ZEM_KVN::CPlayBackInteraction*> PlaybackSession::interactions() const
+{
+    std::vector<ZEM_KVN::CPlayBackInteraction*> all;
+    all.reserve(std::size_t(m_interactions.size()));
+    for (auto it = m_interactions.cbegin(); it != m_interactions.cend(); ++it)
+        all.push_back(it.value());
+    return all;
+}
+
+time_t PlaybackSession::firstRecordTime(int window) const
+{
+    if (window < 0)
+        return 0;
+    const auto it = m_windowItems.constFind(uint(window));
+    if (it == m_windowItems.cend() || it->isEmpty())
+        return 0;
+    time_t first = time_t(it->first().begin().toTime_t());
+    for (const CDateTimePair& item : *it) {
+        const time_t begin = time_t(item.begin().toTime_t());
+        if (begin < first)
+            first = begin;
+    }
+    return first;
+}
+
+bool PlaybackSession::isSyncRunning() const
+{
+    return m_pSynPlayback && m_pSynPlayback->IsSyncOn();
+}
+
+bool PlaybackSession::hasInteractions() const
+{
+    return !m_interactions.isEmpty();
+}
+
+void PlaybackSession::releaseWindow(int window)
+{
+    const auto it = m_interactions.find(window);
+    if (it == m_interactions.end())
+        return;
+    ZEM_KVN::CPlayBackInteraction* interaction = it.value();
+    if (m_pSynPlayback)
+        m_pSynPlayback->RemoveInteraction(interaction);
+    m_windowFiles.remove(window);
+    m_windowItems.remove(uint(window));
+    m_interactions.erase(it);
+    delete interaction;
+    m_ownedFiles.erase(window);
+    if (m_pTimeSlider)
+        m_pTimeSlider->clearRow(window);
+}
+
+int PlaybackSession::assignChannels(QVector<SearchCondition*> tasks, int firstWindow)
+{
+    uint w = uint(firstWindow);
+    for (int k = 0; k < tasks.size(); ++k, ++w) {
+        SearchCondition* task = tasks[k];
+        if (w > uint(kLastWindow)) {
+            for (int rest = k; rest < tasks.size(); ++rest)
+                deleteTask(tasks[rest]);
+            return -1;
+        }
+        const int pane = int(w);
+        const std::vector<ZEM_KVN::CSingleFile*> files =
+            task ? task->m_files : std::vector<ZEM_KVN::CSingleFile*>();
+        const ZEM_KVN::CChannel channel = task ? task->m_channel : ZEM_KVN::CChannel();
+        SinglePlaybackWindow* paneWidget = window(pane);
+        if (m_interactions.contains(pane)) {
+            if (paneWidget)
+                paneWidget->closeWindow();
+            releaseWindow(pane);
+        }
+        m_windowFiles[pane] = files;
+        auto* interaction = new ZEM_KVN::CPlayBackInteraction;
+        m_interactions[pane] = interaction;
+        interaction->SetChannel(channel);
+        if (paneWidget)
+            paneWidget->setChannel(channel);
+        qDebug() << "VantelSet" << channel.m_number;
+        const int shown = channel.m_bBackup ? channel.m_number : channel.m_number + 1;
+        const QString caption = (task ? task->m_deviceText : QString()) + QLatin1Char('_') +
+                                QCoreApplication::translate("PlaybackSession", "Channel") +
+                                QString::number(shown);
+        if (paneWidget) {
+            paneWidget->setChannelCaption(caption);
+            paneWidget->setBackupMode(channel.m_bBackup);
+        }
+        interaction->SetBackupMode(channel.m_bBackup);
+        interaction->SetFileList(files);
+        if (task)
+            interaction->SetSearchCondition(task);
+        auto& owned = m_ownedFiles[pane];
+        owned.clear();
+        for (ZEM_KVN::CSingleFile* file : files)
+            owned.emplace_back(file);
+
+        QList<CDateTimePair> items;
+        for (ZEM_KVN::CSingleFile* file : files) {
+            if (!file)
+                continue; // a hole in the list has no span to show
+            CDateTimePair item(QDateTime::fromTime_t(uint(file->m_startTime)),
+                               QDateTime::fromTime_t(uint(file->m_endTime)));
+            setRecordTypeBrush(file->m_recordType, &item, channel.m_bBackup);
+            items.append(item);
+        }
+        m_windowItems[uint(pane)] = items;
+    }
+    return 0;
+}
+
+void PlaybackSession::releaseAll()
+{
+    m_windowFiles.clear();
+    m_windowItems.clear();
+    if (m_pSynPlayback)
+        m_pSynPlayback->Reset();
+    QMutexLocker lock(&m_mutex);
+    for (ZEM_KVN::CPlayBackInteraction* interaction : qAsConst(m_interactions))
+        delete interaction;
+    m_interactions.clear();
+    m_ownedFiles.clear();
+    if (m_pTimeSlider)
+        m_pTimeSlider->resetAll();
+}
+
+void PlaybackSession::setRecordTypeBrush(int recordType, CDateTimePair* item, bool backupMode)
+{
+    if (!item)
+        return;
+    item->setData(recordType, TimeBarTypeRole);
+    const QColor blue(103, 121, 254);
+    const QColor orange(197, 113, 43);
+    const QColor green(141, 239, 41);
+    QColor colour = green;
+    if (!backupMode) {
+        switch (recordType) {
+        case 0:
+        case 6:
+            colour = blue;
+            break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            colour = orange;
+            break;
+        case 255:
+            colour = QColor();
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (recordType) {
+        case 0:
+            colour = QColor();
+            break;
+        case 1:
+        case 8:
+            colour = blue;
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            colour = orange;
+            break;
+        default:
+            break;
+        }
+    }
+    if (colour.isValid())
+        item->setData(QBrush(colour, Qt::SolidPattern), TimeBarBrushRole);
+}
