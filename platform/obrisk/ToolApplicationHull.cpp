@@ -170,7 +170,12 @@ ToolApplicationHull::ToolApplicationHull()
 {
 }
 
-ToolApplicationHull::~ToolApplicationHull() = default;
+ToolApplicationHull::~ToolApplicationHull()
+{
+    // The hull lives until the process exits, after Qt's own global objects have gone: destroying
+    // the application then crashes. The process is ending; its memory goes with it.
+    (void)d->ownApplication.release();
+}
 
 ToolApplicationHull* ToolApplicationHull::instance()
 {

@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <Screens.h>
+#include <Skin.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/TestSeam.h>
 
@@ -73,6 +74,7 @@ class TestSettingsPage : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(testsupport::applySkin());
         m_program = m_root.filePath("program");
         m_roomy = m_root.filePath("roomy") + "/";
         m_tight = m_root.filePath("tight") + "/";

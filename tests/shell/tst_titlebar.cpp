@@ -4,6 +4,7 @@
 #include "Korvane/TitleBar.h"
 
 #include <Screens.h>
+#include <Skin.h>
 #include <tolvaro/PlaneMenu.h>
 #include <tolvaro/TestSeam.h>
 
@@ -32,7 +33,8 @@ class TestTitleBar : public QObject
     QString manual() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/help.pdf"); }
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open"); }
+    void initTestCase() {
+        QVERIFY(testsupport::applySkin()); QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open"); }
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

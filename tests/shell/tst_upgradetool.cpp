@@ -2,6 +2,7 @@
 #include "Korvane/UpgradeTool.h"
 
 #include <Screens.h>
+#include <Skin.h>
 #include <tolvaro/GenericDS.h>
 #include <tolvaro/TestSeam.h>
 
@@ -63,6 +64,7 @@ class TestUpgradeTool : public QObject
     QString path() const { return m_program.filePath("Upgrade.xml"); }
 
 private slots:
+    void initTestCase() { QVERIFY(testsupport::applySkin()); }
     void init()
     {
         TestSeam::reset();
