@@ -6,6 +6,7 @@
 #include "Run.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
@@ -21,7 +22,9 @@ int main(int argc, char* argv[])
     int runArgc = 1;
     int status = 1;
     const int result = runKorvane(runArgc, argv, [&](Korvane* window) {
-        window->showMaximized();
+        // No window manager under Xvfb: take the screen's area directly.
+        if (QScreen* screen = window->screen())
+            window->setGeometry(screen->availableGeometry());
         const QDate today = QDate::currentDate();
         auto fail = [&](const char* why) {
             QTextStream(stderr) << "kvdemo: " << why << "\n";
