@@ -4,6 +4,7 @@
 #include "Playback/SynPlaybackInteraction.h"
 #include "PlaybackWindow/LayoutMenu.h"
 #include "Screens.h"
+#include "Skin.h"
 
 #include <QtTest>
 #include <tolvaro/VolumeButton.h>
@@ -391,5 +392,12 @@ void ControlBarTest::signalsReachTheWindow()
         QCOMPARE(updates.count(), 1);
 }
 
-QTEST_MAIN(ControlBarTest)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's look, so that the pictures show what a user sees.
+    testsupport::applySkin();
+    ControlBarTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_controlbar.moc"

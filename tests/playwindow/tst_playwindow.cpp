@@ -2,6 +2,7 @@
 // full screen, titles and the release of everything.
 #include "PageFixture.h"
 #include "Screens.h"
+#include "Skin.h"
 
 #include <QGridLayout>
 #include <QtTest>
@@ -396,5 +397,12 @@ void PlayWindowTest::screens()
     testsupport::saveScreen(m_page->area.get(), "playwindow-titles-hidden");
 }
 
-QTEST_MAIN(PlayWindowTest)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's look, so that the pictures show what a user sees.
+    testsupport::applySkin();
+    PlayWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_playwindow.moc"
