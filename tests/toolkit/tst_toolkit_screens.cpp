@@ -198,6 +198,10 @@ private slots:
         auto* volume = new zemui::VolumeButton(&page);
         volume->setOpenSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/sound.png"));
         volume->setCloseSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/jingyin_nor.png"));
+        volume->setWidgetOpenSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/OpenSound.png"));
+        volume->setWidgetCloseSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/CloseSound.png"));
         volume->setFixedSize(20, 20);
         volume->setStateValue(true, 0x7fff);
         auto* muted = new zemui::VolumeButton(&page);
