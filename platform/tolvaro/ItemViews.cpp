@@ -23,6 +23,7 @@ AbstractItemView::AbstractItemView(QWidget* parent)
 {
     setVerticalScrollBar(new VerScrollBar(this));
     setUniformRowHeights(true);
+    setItemDelegate(new TableDelegate(this));
 }
 
 void AbstractItemView::ShowGridLine(bool show)
@@ -270,6 +271,11 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // No focus rectangle inside the row: the selection bar already marks it.
     flat.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, flat, index);
+}
+
+QSize TableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(12, 0);
 }
 
 NoCheckDelegate::NoCheckDelegate(QObject* parent)
