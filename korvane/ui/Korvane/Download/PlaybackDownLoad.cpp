@@ -66,10 +66,8 @@ CPlaybackDownLoad::~CPlaybackDownLoad()
 
 void CPlaybackDownLoad::InitFrame()
 {
-    // The form is the dialog's whole middle; it brings its own margins.
-    auto* form = new QWidget;
-    ui->setupUi(form);
-    setCenterWidget(form);
+    ui->setupUi(getSetupUiWidget());
+    // The form brings its own margins.
     setCenterMargin(0);
     m_periods = {{
         {ui->m_pFirstPeriodCheckBox, ui->m_pFirstBeginTime, ui->m_pFirstEndTime, ui->m_pFirstProgressBar},
