@@ -124,7 +124,7 @@ void CPlaybackDownLoad::InitFrame()
     const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("1,023.50 GB")) + 16;
     ui->m_pFileView->setColumnWidth(3, sizeWidth);
     // Wide enough to show every column without scrolling (the form's margins and the frame around).
-    const int tableWidth = 60 + 2 * timeWidth + sizeWidth + statusWidth + 70;
+    const int tableWidth = 60 + 2 * timeWidth + sizeWidth + statusWidth + 100;
     if (tableWidth > width())
         resize(tableWidth, height());
 
