@@ -2,6 +2,7 @@
 // a volume table: drive captions, searches, the tree, filters, tasks, mouse and keys.
 #include "PanelFixture.h"
 #include "Screens.h"
+#include "Skin.h"
 #include "TestMain.h"
 #include "TreeHelpers.h"
 
@@ -166,6 +167,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY2(testsupport::applySkin(), "the resource or style plug-in did not load");
         m_table = path("volumes.txt");
         QVERIFY(kvgen(
             QStringList{"disk", "--out", path("d.img"), "--rec", "1,20240305100000,20240305100004,1", "--rec",
@@ -302,6 +304,10 @@ private slots:
         QCOMPARE(tasks[0]->m_firstDay, kDay);
         QCOMPARE(tasks[0]->m_lastDay, kDay);
         testsupport::saveScreen(panel.get(), "searchpanel-results");
+        parts.view->expand(channel);
+        parts.view->setCurrentIndex(channel.model()->index(1, 0, channel));
+        QTest::qWait(100); // the column takes its new width on the next layout
+        testsupport::saveScreen(panel.get(), "searchpanel-file-rows");
 
         // Disk mode searches the physical disk by its number.
         QTest::mouseClick(parts.radioDisk, Qt::LeftButton);
@@ -651,7 +657,7 @@ private slots:
     void noGrowthFromSearchToSearch()
     {
         // Records, their files, filtered copies and tasks of one search are gone by the next.
-        constexpr int kFiles = 600;
+        constexpr int kFiles = 1200;
         QStringList args{"disk", "--out", path("many.img")};
         const QDateTime start(kDay, QTime(0, 0, 0));
         for (int i = 0; i < kFiles; ++i) {
@@ -682,8 +688,10 @@ private slots:
         QVERIFY(cycle());
         QVERIFY(cycle());
         const std::size_t before = heapInUse();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 12; ++i) {
             QVERIFY(cycle());
+            qDebug() << "cycle" << i << qint64(heapInUse()) - qint64(before);
+        }
         const std::size_t after = heapInUse();
         const qint64 growth = qint64(after) - qint64(before);
         // Keeping one search's files alone would add some 80 KiB a search.
