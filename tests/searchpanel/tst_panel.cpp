@@ -1,6 +1,7 @@
 // The search panel through its widgets, over kvgen recorder disks and backup trees reached through
 // a volume table: drive captions, searches, the tree, filters, tasks, mouse and keys.
 #include "PanelFixture.h"
+#include "PlayBackPage/TreeviewDelegate.h"
 #include "Screens.h"
 #include "Skin.h"
 #include "TestMain.h"
@@ -12,6 +13,7 @@
 
 #include <QDrag>
 #include <QMap>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -19,7 +21,8 @@
 #include <map>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator statistics (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -652,6 +655,59 @@ private slots:
         QTest::keyClicks(box, "cam_");
         QCOMPARE(colourOf(device), blue);
         QCOMPARE(colourOf(findRow(model, "E:\\/DVR Video")), grey);
+    }
+
+    void branchPictures_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("picture"); // empty: none
+        const QString expanded = ":/Korvane/Images/PlayBack/Search/tree_item_expand.png";
+        const QString collapsed = ":/Korvane/Images/PlayBack/Search/tree_item.png";
+        QTest::newRow("open disk") << "E:\\" << true << expanded;
+        QTest::newRow("open device") << "E:\\/DVR Video" << true << expanded;
+        QTest::newRow("closed device") << "E:\\/DVR Video" << false << collapsed;
+        QTest::newRow("closed channel") << "E:\\/DVR Video/channel1" << false << collapsed;
+        QTest::newRow("file") << "E:\\/DVR Video/channel1/" + rowTime("20240305100000") + '~' +
+                                     rowTime("20240305100004")
+                              << true << QString();
+    }
+    void branchPictures()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, open);
+        QFETCH(QString, picture);
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        Parts parts(panel.get());
+        const QModelIndex index = findRow(*parts.model(), row);
+        QVERIFY(index.isValid());
+        auto* delegate = qobject_cast<TreeviewDelegate*>(parts.view->itemDelegate());
+        QVERIFY(delegate);
+        QVERIFY(QPixmap(":/Korvane/Images/PlayBack/Search/tree_item_expand.png").toImage() !=
+                QPixmap(":/Korvane/Images/PlayBack/Search/tree_item.png").toImage());
+        QStyleOptionViewItem option;
+        option.initFrom(parts.view);
+        option.rect = QRect(60, 10, 150, 26);
+        option.state = QStyle::State_Enabled | (open ? QStyle::State_Open : QStyle::State_None);
+        QImage painted(220, 50, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            delegate->paint(&painter, option, index);
+        }
+        // Left of the row only the branch picture is drawn.
+        QImage expected(220, 50, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        if (!picture.isEmpty()) {
+            const QPixmap pixmap(picture);
+            QVERIFY(!pixmap.isNull());
+            QPainter painter(&expected);
+            painter.drawPixmap(option.rect.left() - pixmap.width() - 4,
+                               option.rect.top() + (option.rect.height() - pixmap.height()) / 2, pixmap);
+        }
+        const QRect left(0, 0, option.rect.left(), painted.height());
+        QCOMPARE(painted.copy(left), expected.copy(left));
     }
 
     void noGrowthFromSearchToSearch()
