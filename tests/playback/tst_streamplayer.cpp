@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using ZEM_KVN::CStreamPlayer;
 using ZEM_KVN::PlayTarget;
 using namespace pbtest;
@@ -181,6 +184,40 @@ private slots:
         QVERIFY(clip.size() > 40);
         QVERIFY(!player.GetPort().IsOpen());
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A clip whose write fails (the disk is full) ends the recording state the pane reads, so that
+    // the next StartRecord really starts a clip instead of answering "already recording".
+    void failedClipWriteEndsRecording()
+    {
+        QTemporaryDir clips;
+        useSettings({{CSettingsManager::ClipSavePath, clips.path() + "/"}, {CSettingsManager::ClipPackageSize, "0"}});
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QVERIFY(player.StartRecord(-1));
+        QVERIFY(player.IsRecording());
+
+        // A file-size limit below the next block makes the clip's disk "full".
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool stopped = QTest::qWaitFor([&] { return !player.GetPort().IsClipOn(); }, 15000);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(stopped);
+        QVERIFY(!player.IsRecording());
+        QCOMPARE(player.GetStatus(), 0); // playback itself goes on
+
+        QVERIFY(player.StartRecord(-1));
+        QVERIFY(player.GetPort().IsClipOn());
+        QVERIFY(player.IsRecording());
+        player.StopRecord();
+        QVERIFY(!player.GetPort().IsClipOn());
+        player.StopPlay();
     }
 
     // A backup recording whose stream never sends its header: the start fails after 5 s with the
