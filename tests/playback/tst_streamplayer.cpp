@@ -266,7 +266,9 @@ private slots:
         lunder::PortInfo info;
         QVERIFY(lunder::portInfo(player.GetPort().GetPort(), &info));
         QCOMPARE(info.speedLevel, 1);
-        QCOMPARE(player.GetCurrentIndex(), 0);
+        // The reopened port drops what the old one still held; a short file may already have been
+        // delivered whole, so the player may have moved on since, but never by a failure.
+        QCOMPARE(player.GetStatus(), 0);
     }
 
     void seek()

@@ -1,0 +1,99 @@
+#include "Logic/SettingFile.h"
+
+#include "Utils/XmlNode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace pellinor {
+namespace {
+
+// The Value element of the first Translator, null unless Translator holds exactly that one element.
+XmlNode languageNode(XmlNode& root, const QString& path)
+{
+    if (QFileInfo(path).suffix() != QLatin1String("xml"))
+        return XmlNode();
+    if (!root.LoadFile(path))
+        return XmlNode();
+    const XmlNode translator = root.FirstChild(QStringLiteral("Translator"));
+    if (translator.ChildCount() != 1 || translator.Child(0).NodeName() != QLatin1String("Value"))
+        return XmlNode();
+    return translator.FirstChild(QStringLiteral("Value"));
+}
+
+} // namespace
+
+int XmlSettingFile::ReadLanguage(const QString& path) const
+{
+    XmlNode root;
+    const XmlNode value = languageNode(root, path);
+    return value.IsNull() ? 0 : value.GetText().toInt(nullptr, 10);
+}
+
+bool XmlSettingFile::HasLanguage(const QString& path) const
+{
+    XmlNode root;
+    return !languageNode(root, path).IsNull();
+}
+
+bool XmlSettingFile::WriteLanguage(const QString& path, int language) const
+{
+    XmlNode root;
+    XmlNode value = languageNode(root, path);
+    if (value.IsNull() || !value.SetText(QString::number(language)))
+        return false;
+    return root.Save(path);
+}
+
+JsonSettingData JsonSettingFile::Read(const QString& path) const
+{
+    JsonSettingData data;
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return data;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (document.isNull() || error.error != QJsonParseError::NoError)
+        return data;
+    const QJsonObject object = document.object();
+    data.appVersion = object.value(QStringLiteral("appVersion")).toString();
+    data.appLanguage = object.value(QStringLiteral("appLanguage")).toInt();
+    data.appType = object.value(QStringLiteral("appType")).toInt();
+    data.appSkin = object.value(QStringLiteral("appSkin")).toInt();
+    data.ignoreVersion = object.value(QStringLiteral("ignoreVersion")).toString();
+    for (const QJsonValue& server : object.value(QStringLiteral("upgradeServer")).toArray()) {
+        const QJsonObject pair = server.toObject();
+        data.upgradeServer.emplace_back(pair.value(QStringLiteral("appLanguage")).toInt(),
+                                        pair.value(QStringLiteral("url")).toString());
+    }
+    return data;
+}
+
+bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data) const
+{
+    QJsonArray servers;
+    for (const auto& server : data.upgradeServer)
+        servers.append(QJsonObject{{QStringLiteral("appLanguage"), server.first},
+                                   {QStringLiteral("url"), server.second}});
+    const QJsonObject object{
+        {QStringLiteral("appVersion"), data.appVersion},
+        {QStringLiteral("appLanguage"), data.appLanguage},
+        {QStringLiteral("appType"), data.appType},
+        {QStringLiteral("appSkin"), data.appSkin},
+        {QStringLiteral("ignoreVersion"), data.ignoreVersion},
+        {QStringLiteral("upgradeServer"), servers},
+    };
+    // Written beside and renamed over the file, so a crash mid-write leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+} // namespace pellinor

@@ -1,0 +1,184 @@
+#include "Platform/SafeZip.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pellinor {
+namespace platform {
+namespace {
+
+constexpr quint32 kTypeMask = 0170000;
+constexpr quint32 kSymLink = 0120000;
+constexpr quint32 kDirectory = 0040000;
+
+struct Entry
+{
+    QString name;
+    bool isDir = false;
+    quint32 mode = 0; // Unix mode from the entry, 0 when it carries none
+};
+
+bool isInside(const QString& path, const QString& folder)
+{
+    return path == folder ||
+           path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// Why an entry name is refused, empty when it is a plain relative name.
+QString refusal(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("empty entry name");
+    if (name.startsWith(QLatin1Char('/')))
+        return QStringLiteral("absolute entry name: ") + name;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return QStringLiteral("entry name with a drive: ") + name;
+    if (name.contains(QLatin1Char('\\')))
+        return QStringLiteral("entry name with a backslash: ") + name;
+    if (name.contains(QChar(0)))
+        return QStringLiteral("entry name with a zero character");
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".."))
+            return QStringLiteral("entry name with \"..\": ") + name;
+    }
+    return QString();
+}
+
+QFileDevice::Permissions permissionsOf(quint32 mode)
+{
+    QFileDevice::Permissions perms =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    if (mode == 0)
+        return perms | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (mode & 0400)
+        perms |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0100)
+        perms |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (mode & 0040)
+        perms |= QFileDevice::ReadGroup;
+    if (mode & 0020)
+        perms |= QFileDevice::WriteGroup;
+    if (mode & 0010)
+        perms |= QFileDevice::ExeGroup;
+    if (mode & 0004)
+        perms |= QFileDevice::ReadOther;
+    if (mode & 0002)
+        perms |= QFileDevice::WriteOther;
+    if (mode & 0001)
+        perms |= QFileDevice::ExeOther;
+    return perms;
+}
+
+ExtractResult failed(const QString& error, const QStringList& files = {})
+{
+    ExtractResult result;
+    result.error = error;
+    result.files = files;
+    return result;
+}
+
+} // namespace
+
+ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
+{
+    if (targetDir.isEmpty() || QDir::isRelativePath(targetDir))
+        return failed(QStringLiteral("the target folder is empty or relative: ") + targetDir);
+
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip))
+        return failed(QStringLiteral("cannot open the archive: ") + zipPath);
+
+    // Every entry is checked before anything is written, so a refused archive leaves no trace.
+    QVector<Entry> entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return failed(QStringLiteral("unreadable entry in ") + zipPath);
+        Entry entry;
+        entry.name = info.name;
+        entry.mode = info.externalAttr >> 16;
+        if ((entry.mode & kTypeMask) == kSymLink)
+            return failed(QStringLiteral("link entry: ") + entry.name);
+        entry.isDir = entry.name.endsWith(QLatin1Char('/')) || (entry.mode & kTypeMask) == kDirectory;
+        QString name = entry.name;
+        while (name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        const QString why = refusal(name);
+        if (!why.isEmpty())
+            return failed(why);
+        entry.name = name;
+        entries.push_back(entry);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return failed(QStringLiteral("damaged archive: ") + zipPath);
+
+    if (!QDir().mkpath(targetDir))
+        return failed(QStringLiteral("cannot create the target folder: ") + targetDir);
+    const QString root = QFileInfo(targetDir).canonicalFilePath();
+    if (root.isEmpty())
+        return failed(QStringLiteral("cannot resolve the target folder: ") + targetDir);
+
+    ExtractResult result;
+    int index = 0;
+    for (bool more = zip.goToFirstFile(); more && index < entries.size();
+         more = zip.goToNextFile(), ++index) {
+        const Entry& entry = entries.at(index);
+        const QString dest = QDir::cleanPath(root + QLatin1Char('/') + entry.name);
+        if (!isInside(dest, root))
+            return failed(QStringLiteral("entry outside the target: ") + entry.name, result.files);
+        const QString folder = entry.isDir ? dest : QFileInfo(dest).absolutePath();
+        if (!QDir().mkpath(folder))
+            return failed(QStringLiteral("cannot create folder: ") + folder, result.files);
+        // A link already on disk must not carry the entry elsewhere.
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        if (realFolder.isEmpty() || !isInside(realFolder, root))
+            return failed(QStringLiteral("entry leads outside the target: ") + entry.name, result.files);
+        if (entry.isDir)
+            continue;
+        const QString realDest = realFolder + QLatin1Char('/') + QFileInfo(dest).fileName();
+        const QFileInfo existing(realDest);
+        if (existing.isDir() && !existing.isSymLink())
+            return failed(QStringLiteral("a folder stands where a file goes: ") + realDest, result.files);
+        if (existing.isSymLink() && !QFile::remove(realDest))
+            return failed(QStringLiteral("cannot replace the link: ") + realDest, result.files);
+
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("cannot read entry: ") + entry.name, result.files);
+        QSaveFile out(realDest);
+        if (!out.open(QIODevice::WriteOnly)) {
+            in.close();
+            return failed(QStringLiteral("cannot write: ") + realDest, result.files);
+        }
+        char buffer[65536];
+        qint64 got = 0;
+        bool ok = true;
+        while ((got = in.read(buffer, sizeof buffer)) > 0)
+            ok = ok && out.write(buffer, got) == got;
+        ok = ok && got == 0;
+        in.close();
+        ok = ok && in.getZipError() == UNZ_OK; // CRC mismatch shows on close
+        if (!ok) {
+            out.cancelWriting();
+            out.commit();
+            return failed(QStringLiteral("damaged entry: ") + entry.name, result.files);
+        }
+        if (!out.commit())
+            return failed(QStringLiteral("cannot write: ") + realDest, result.files);
+        QFile::setPermissions(realDest, permissionsOf(entry.mode));
+        result.files << realDest;
+    }
+    if (index != entries.size())
+        return failed(QStringLiteral("damaged archive: ") + zipPath, result.files);
+    result.ok = true;
+    return result;
+}
+
+} // namespace platform
+} // namespace pellinor

@@ -1,0 +1,127 @@
+// Shared by the installer tests: a temporary home for every test program, zips built with QuaZip and
+// a decoder of .desktop Exec values written from the Desktop Entry rules.
+#pragma once
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace installertest {
+
+// Points HOME and the XDG folders at a fresh temporary folder before QCoreApplication exists, so no
+// test touches the real user's files. Lives as long as the test program.
+inline QTemporaryDir* makeTemporaryHome()
+{
+    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir(QDir::tempPath() + "/kv-installer-XXXXXX"));
+    const QString root = dir->path();
+    const auto set = [&root](const char* name, const char* sub) {
+        const QString path = root + "/" + QString::fromLatin1(sub);
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    };
+    set("HOME", "home");
+    set("XDG_CONFIG_HOME", "home/.config");
+    set("XDG_DATA_HOME", "home/.local/share");
+    set("XDG_CACHE_HOME", "home/.cache");
+    return dir.get();
+}
+
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    quint32 mode = 0100644; // Unix mode stored in the entry; 0120777 makes a link whose data is its target
+};
+
+inline bool writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const ZipEntry& entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        info.externalAttr = entry.mode << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return false;
+        file.write(entry.data);
+        file.close();
+        if (file.getZipError() != 0)
+            return false;
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program an Exec value starts (its first argument), decoded as a desktop would: string escapes
+// first, then the quoting, then "%%". Empty when the value is malformed.
+inline QString execProgram(const QString& value)
+{
+    QString text;
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            text += next == 's' ? QChar(' ') : next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+        } else {
+            text += value[i];
+        }
+    }
+    QString arg;
+    if (text.startsWith('"')) {
+        int i = 1;
+        for (; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\') {
+                if (++i >= text.size() || QStringLiteral("\"`$\\").indexOf(text[i]) < 0)
+                    return QString();
+            }
+            arg += text[i];
+        }
+        if (i >= text.size())
+            return QString();
+    } else {
+        if (text.contains(' '))
+            return QString();
+        arg = text;
+    }
+    return arg.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+// The value of key in a .desktop file's text.
+inline QString desktopValue(const QByteArray& file, const QString& key)
+{
+    for (const QByteArray& line : file.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(key + "="))
+            return text.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace installertest
+
+Q_DECLARE_METATYPE(installertest::ZipEntry)

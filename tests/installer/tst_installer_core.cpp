@@ -1,0 +1,689 @@
+// Configuration, versions, registry entry, process checks, setting files and the small utilities of the
+// installer logic. Runs in a temporary home (see InstallerFixture.h).
+#include "InstallerFixture.h"
+
+#include "Logic/AppConfig.h"
+#include "Logic/InstallType.h"
+#include "Logic/RegistryHelper.h"
+#include "Logic/SettingFile.h"
+#include "Platform/DesktopLink.h"
+#include "Platform/PlatformNames.h"
+#include "Platform/Processes.h"
+#include "Platform/Registry.h"
+#include "Utils/DiskSpace.h"
+#include "Utils/StringConversions.h"
+#include "Utils/XmlNode.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTextCodec>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pellinor;
+using installertest::readFile;
+using installertest::writeFile;
+
+namespace {
+
+const char* const kGuid = "{6A0C2E51-TEST-4B1D-9E2F-CORE}";
+
+// Makes a fresh AppConfig from the given file text in its own package folder.
+AppConfig configFrom(const QTemporaryDir& dir, const QByteArray& xml)
+{
+    writeFile(dir.path() + "/AppConfig.xml", xml);
+    platform::SetPackageDir(dir.path());
+    return AppConfig();
+}
+
+struct CountedSingleton : Base::CSingleton<CountedSingleton>
+{
+    static std::atomic<int> constructed;
+    CountedSingleton()
+    {
+        ++constructed;
+        QThread::msleep(50); // widens the window in which a second thread could construct too
+    }
+};
+std::atomic<int> CountedSingleton::constructed{0};
+
+qint64 inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_ino) : -1;
+}
+
+} // namespace
+
+class TestInstallerCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void appConfigReading_data();
+    void appConfigReading();
+    void appConfigComponentsAndNames();
+    void singletonMadeOnce();
+
+    void splitString_data();
+    void splitString();
+    void compareVersion_data();
+    void compareVersion();
+    void installTypeFromRegistry_data();
+    void installTypeFromRegistry();
+
+    void registryRoundTrip();
+    void registryInstalledRule();
+    void registryRefusesInvalidGuid_data();
+    void registryRefusesInvalidGuid();
+
+    void processChecks();
+    void parentIsOwnParent();
+
+    void xmlSettingFile_data();
+    void xmlSettingFile();
+    void jsonSettingFile();
+    void filesReplacedAtomically();
+
+    void xmlNode();
+    void xmlSaveKeepsEncoding_data();
+    void xmlSaveKeepsEncoding();
+    void stringConversions();
+    void freeSpace();
+    void desktopExec_data();
+    void desktopExec();
+
+private:
+    void setGuid(const QByteArray& guid);
+    QTemporaryDir m_package;
+};
+
+void TestInstallerCore::init()
+{
+    platform::SetNames(platform::LinuxNames());
+    QDir(platform::RegistryRoot()).removeRecursively();
+    setGuid(kGuid);
+}
+
+void TestInstallerCore::cleanup()
+{
+    platform::SetNames(platform::LinuxNames());
+}
+
+void TestInstallerCore::setGuid(const QByteArray& guid)
+{
+    *Base::CSingleton<AppConfig>::GetInstance() =
+        configFrom(m_package, "<Config><GUID>" + guid + "</GUID><Version>3.0.2.4</Version></Config>");
+}
+
+void TestInstallerCore::appConfigReading_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<int>("translator");
+    QTest::addColumn<QString>("nameEN");
+    QTest::addColumn<QString>("installPath");
+
+    QTest::newRow("all fields") << QByteArray(
+                                       "<A><GUID>{G}</GUID><Translator>1</Translator><SoftwareNameEN>Korvane"
+                                       "</SoftwareNameEN><InstallPath>D:\\Apps\\</InstallPath></A>")
+                                << "{G}" << 1 << "Korvane"
+                                << "D:\\Apps\\Korvane";
+    QTest::newRow("empty name, default name")
+        << QByteArray("<A><SoftwareNameEN/><InstallPath>D:\\Apps\\</InstallPath></A>") << "" << 0
+        << "Ferrolin"
+        << "D:\\Apps\\Ferrolin";
+    QTest::newRow("no separator is added")
+        << QByteArray("<A><InstallPath>D:\\Apps</InstallPath></A>") << "" << 0 << "Ferrolin"
+        << "D:\\AppsFerrolin";
+    QTest::newRow("missing install path")
+        << QByteArray("<A><SoftwareNameEN>Korvane</SoftwareNameEN></A>") << "" << 0 << "Korvane"
+        << "C:\\Program Files\\Korvane";
+    QTest::newRow("first GUID in document order, nested deeper")
+        << QByteArray("<A><B><C><GUID>{deep}</GUID></C></B><GUID>{near}</GUID></A>") << "{deep}" << 0
+        << "Ferrolin"
+        << "C:\\Program Files\\Ferrolin";
+    QTest::newRow("translator not a number")
+        << QByteArray("<A><Translator>x1</Translator></A>") << "" << 0 << "Ferrolin"
+        << "C:\\Program Files\\Ferrolin";
+    QTest::newRow("malformed XML reads as missing elements")
+        << QByteArray("<A><GUID>{G}</GUID>") << "" << 0 << "Ferrolin"
+        << "C:\\Program Files\\Ferrolin";
+    QTest::newRow("text is not trimmed")
+        << QByteArray("<A><GUID> {G} </GUID></A>") << " {G} " << 0 << "Ferrolin"
+        << "C:\\Program Files\\Ferrolin";
+}
+
+void TestInstallerCore::appConfigReading()
+{
+    QFETCH(QByteArray, xml);
+    platform::SetNames(platform::WindowsNames());
+    QTemporaryDir dir;
+    const AppConfig config = configFrom(dir, xml);
+    QFETCH(QString, guid);
+    QCOMPARE(QString::fromStdString(config.GetGuid()), guid);
+    QFETCH(int, translator);
+    QCOMPARE(config.GetTranslator(), translator);
+    QFETCH(QString, nameEN);
+    QCOMPARE(QString::fromStdString(config.GetSoftwareNameEN()), nameEN);
+    QFETCH(QString, installPath);
+    QCOMPARE(QString::fromStdString(config.GetInstallPath()), installPath);
+}
+
+void TestInstallerCore::appConfigComponentsAndNames()
+{
+    QTemporaryDir dir;
+    // A missing file leaves the record empty: no default is applied.
+    const AppConfig missing = configFrom(dir, QByteArray());
+    QFile::remove(dir.path() + "/AppConfig.xml");
+    const AppConfig none;
+    QVERIFY(none.GetSoftwareNameEN().empty());
+    QVERIFY(none.GetInstallPath().empty());
+    QVERIFY(none.GetComponents().empty());
+    Q_UNUSED(missing);
+
+    AppConfig config =
+        configFrom(dir, "<A><SoftwareNameEN>Korvane</SoftwareNameEN>"
+                        "<SoftwareNameCH>\xe5\xbd\x95\xe5\x83\x8f</SoftwareNameCH>"
+                        "<Components>text<One><Name>Main</Name><FilePath>c\\main.zip</FilePath></One>"
+                        "<!-- note --><Two><FilePath>extra.zip</FilePath></Two></Components></A>");
+    const std::vector<ComponentStruct> components = config.GetComponents();
+    QCOMPARE(int(components.size()), 2);
+    QCOMPARE(components[0].Name, QString("Main"));
+    QCOMPARE(components[0].FilePath, QString("c\\main.zip"));
+    QCOMPARE(components[1].Name, QString());
+    QCOMPARE(components[1].FilePath, QString("extra.zip"));
+
+    QCOMPARE(config.GetSoftwareName(), std::string("Korvane"));
+    config.SetTranslator(1);
+    QCOMPARE(QString::fromLocal8Bit(config.GetSoftwareName().c_str()),
+             QString::fromUtf8("\xe5\xbd\x95\xe5\x83\x8f"));
+    // The folder always takes the English name.
+    config.SetInstallDir("/opt/tools");
+    QCOMPARE(config.GetInstallPath(), std::string("/opt/tools/Korvane"));
+    platform::SetNames(platform::WindowsNames());
+    config.SetInstallDir("E:\\Tools");
+    QCOMPARE(config.GetInstallPath(), std::string("E:\\Tools\\Korvane"));
+}
+
+void TestInstallerCore::singletonMadeOnce()
+{
+    std::atomic<CountedSingleton*> first{nullptr}, second{nullptr};
+    std::unique_ptr<QThread> a(QThread::create([&] { first = CountedSingleton::GetInstance(); }));
+    std::unique_ptr<QThread> b(QThread::create([&] { second = CountedSingleton::GetInstance(); }));
+    a->start();
+    b->start();
+    QVERIFY(a->wait(30000) && b->wait(30000));
+    QVERIFY(first.load() != nullptr);
+    QCOMPARE(first.load(), second.load());
+    QCOMPARE(CountedSingleton::constructed.load(), 1);
+}
+
+void TestInstallerCore::splitString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("plain") << "3.0.2.4"
+                           << "." << QStringList{"3", "0", "2", "4"};
+    QTest::newRow("adjacent delimiters") << "3..0"
+                                         << "." << QStringList{"3", "", "0"};
+    QTest::newRow("empty text") << ""
+                                << "." << QStringList{""};
+    QTest::newRow("trailing delimiter") << "3.0."
+                                        << "." << QStringList{"3", "0", ""};
+    QTest::newRow("long delimiter") << "a::b:c"
+                                    << "::" << QStringList{"a", "b:c"};
+}
+
+void TestInstallerCore::splitString()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, delimiter);
+    QFETCH(QStringList, parts);
+    QStringList got;
+    for (const std::string& part : SplitString(text.toStdString(), delimiter.toStdString()))
+        got << QString::fromStdString(part);
+    QCOMPARE(got, parts);
+}
+
+void TestInstallerCore::compareVersion_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<int>("result");
+    QTest::newRow("same") << "3.0.2.4"
+                          << "3.0.2.4" << 0;
+    QTest::newRow("third part older") << "3.0.2.4"
+                                      << "3.0.1.9" << 1;
+    QTest::newRow("second part newer") << "3.0.2.4"
+                                       << "3.1" << 2;
+    QTest::newRow("extra installed part not looked at") << "3.0.2.4"
+                                                        << "3.0.2.4.7" << 0;
+    QTest::newRow("empty installed version") << "3.0.2.4"
+                                             << "" << 1;
+    QTest::newRow("numbers, not text") << "3.0.10"
+                                       << "3.0.9" << 1;
+    QTest::newRow("2a counts as 2, no digits as 0") << "3.2.0"
+                                                    << "3.2a.x" << 0;
+    QTest::newRow("shorter installed version: missing parts are 0") << "3.0.2.4"
+                                                                    << "3.0.2" << 1;
+    QTest::newRow("shorter installed, trailing zero") << "3.0.2.0"
+                                                      << "3.0.2" << 0;
+}
+
+void TestInstallerCore::compareVersion()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, installed);
+    QFETCH(int, result);
+    QCOMPARE(CompareVersion(package.toStdString(), installed.toStdString()), result);
+}
+
+void TestInstallerCore::installTypeFromRegistry_data()
+{
+    QTest::addColumn<QString>("installed"); // null: no entry
+    QTest::addColumn<int>("type");
+    QTest::newRow("not installed") << QString() << int(InstallTypeNew);
+    QTest::newRow("same version") << "3.0.2.4" << int(InstallTypeSameVersion);
+    QTest::newRow("older installed") << "3.0.1.9" << int(InstallTypeOlderInstalled);
+    QTest::newRow("newer installed") << "3.1" << int(InstallTypeNewerInstalled);
+    QTest::newRow("shorter installed") << "3.0.2" << int(InstallTypeOlderInstalled);
+    QTest::newRow("entry without DisplayVersion") << "" << int(InstallTypeOlderInstalled);
+}
+
+void TestInstallerCore::installTypeFromRegistry()
+{
+    QFETCH(QString, installed);
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    if (!installed.isNull()) {
+        QVERIFY(registry->SetProductGuid());
+        if (!installed.isEmpty())
+            QVERIFY(registry->SetDisplayVersion(installed.toStdString()));
+    }
+    QFETCH(int, type);
+    QCOMPARE(InstallTypeDetector::Detect(), type);
+}
+
+void TestInstallerCore::registryRoundTrip()
+{
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(!registry->IsInstalled());
+    const std::string chineseFolder =
+        AnsiToUtf8(QString::fromUtf8("/opt/\xe5\xbd\x95\xe5\x83\x8f").toLocal8Bit().toStdString());
+    QVERIFY(registry->SetDisplayVersion("3.0.2.4"));
+    QVERIFY(registry->SetInstallPath(chineseFolder));
+    QVERIFY(registry->SetLanguageType("1"));
+    QVERIFY(registry->SetProductGuid());
+    QVERIFY(registry->SetDisplayName("Korvane"));
+    QVERIFY(registry->SetPublisher("Kestrowin"));
+    QVERIFY(registry->SetUninstallString("/u/Uninstall"));
+    QVERIFY(registry->IsInstalled());
+    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.4"));
+    QCOMPARE(QString::fromStdString(registry->GetInstallPath()),
+             QString::fromUtf8("/opt/\xe5\xbd\x95\xe5\x83\x8f"));
+    QCOMPARE(registry->ReadValue("ProductGuid", kGuid), std::string(kGuid));
+    QCOMPARE(registry->ReadValue("Nothing", kGuid), std::string());
+
+    // Stored as text, not as a number.
+    const platform::RegistryKey key(QString("HKEY_CURRENT_USER\\") +
+                                    QString::fromStdString(RegistryHelper::GetUninstallRoot()) + kGuid);
+    QVERIFY(readFile(key.filePath()).contains("LanguageType=1"));
+    QCOMPARE(key.value("LanguageType").type(), QVariant::String);
+
+    QVERIFY(registry->ClearKey());
+    QVERIFY(!registry->IsInstalled());
+    QCOMPARE(registry->GetInstallPath(), std::string());
+    QCOMPARE(registry->GetDisplayVersion(), std::string());
+
+    // No file anywhere is named after a Windows key path.
+    QDirIterator it(QDir::homePath() + "/..", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.next().contains('\\'), qPrintable(it.filePath()));
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/HKEY_CURRENT_USER"));
+}
+
+void TestInstallerCore::registryInstalledRule()
+{
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    const QString path =
+        QString("HKEY_CURRENT_USER\\") + QString::fromStdString(RegistryHelper::GetUninstallRoot()) + kGuid;
+    // A key file without values is not an installation.
+    QVERIFY(writeFile(platform::RegistryKey(path).filePath(), "[General]\n"));
+    QVERIFY(!registry->IsInstalled());
+    // A value in a sub-key is.
+    platform::RegistryKey sub(path + "\\Sub");
+    QVERIFY(sub.setValue("x", "1"));
+    QVERIFY(registry->IsInstalled());
+    QVERIFY(registry->ClearKey());
+    QVERIFY(!registry->IsInstalled());
+    QVERIFY(!QFileInfo::exists(sub.filePath()));
+}
+
+void TestInstallerCore::registryRefusesInvalidGuid_data()
+{
+    QTest::addColumn<QByteArray>("guid");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("dots alone") << QByteArray("..");
+    QTest::newRow("separator") << QByteArray("a\\b");
+    QTest::newRow("slash") << QByteArray("../x");
+    QTest::newRow("space") << QByteArray("{a b}");
+}
+
+void TestInstallerCore::registryRefusesInvalidGuid()
+{
+    // Another product's entry in the shared root, which an empty GUID would otherwise name.
+    const QString root =
+        QString("HKEY_CURRENT_USER\\") + QString::fromStdString(RegistryHelper::GetUninstallRoot());
+    platform::RegistryKey other(root + "{OTHER}");
+    QVERIFY(other.setValue("DisplayName", "Other"));
+
+    QFETCH(QByteArray, guid);
+    setGuid(guid);
+    QVERIFY(!IsValidGuid(guid.toStdString()));
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(!registry->IsInstalled());
+    QVERIFY(!registry->SetDisplayVersion("1"));
+    QVERIFY(!registry->ClearKey());
+    QCOMPARE(registry->GetDisplayVersion(), std::string());
+    QCOMPARE(other.value("DisplayName").toString(), QString("Other"));
+    QCOMPARE(other.allKeys(), QStringList{"DisplayName"});
+    QVERIFY(IsValidGuid("{6A0C2E51-TEST_4B1D.9E2F}"));
+}
+
+void TestInstallerCore::processChecks()
+{
+    // A program of a name no one else uses, started by the test.
+    QTemporaryDir dir;
+    const QString name = QString("kvSleeper%1").arg(QCoreApplication::applicationPid());
+    const QString program = dir.path() + "/" + name;
+    QVERIFY(QFile::copy("/bin/sleep", program));
+    QVERIFY(!IsProcessRunning(program));
+    QCOMPARE(GetParentProcessId(name), qint64(0));
+
+    QProcess sleeper;
+    sleeper.start(program, {"30"});
+    QVERIFY(sleeper.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(program), 30000);
+    QVERIFY(IsProcessRunning(name));
+    QVERIFY(!IsProcessRunning(name.toLower()));
+    QVERIFY(!IsProcessRunning(dir.path().replace('/', '\\') + "\\" + name));
+    QVERIFY(!IsProcessRunningExcept(name, sleeper.processId()));
+    QVERIFY(IsProcessRunningExcept(name, 1));
+    QCOMPARE(GetParentProcessId(name), qint64(QCoreApplication::applicationPid()));
+
+    // This process is not excluded by IsProcessRunningExcept, and is by IsProcessRunning.
+    const QString self = platform::CurrentExeName();
+    QVERIFY(IsProcessRunningExcept(self, sleeper.processId()));
+    sleeper.kill();
+    sleeper.waitForFinished(30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsProcessRunning(name), 30000);
+}
+
+void TestInstallerCore::parentIsOwnParent()
+{
+    // A second instance of this program, whose own parent is this test. This test has the same program
+    // name and comes earlier in the process list, so "the first process with that name" would be wrong.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--print-parent"});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed().toLongLong(),
+             qint64(QCoreApplication::applicationPid()));
+}
+
+void TestInstallerCore::xmlSettingFile_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("write");
+    QTest::addColumn<QByteArray>("expected"); // empty: untouched
+    QTest::newRow("value 1, write 0")
+        << "s.xml" << QByteArray("<S><Translator><Value>1</Value></Translator></S>") << 1 << 0
+        << QByteArray("<Value>0</Value>");
+    QTest::newRow("a second element")
+        << "s.xml" << QByteArray("<S><Translator><Value>1</Value><X/></Translator></S>") << 0 << 1
+        << QByteArray();
+    QTest::newRow("text before Value")
+        << "s.xml" << QByteArray("<S><Translator>t<Value>1</Value></Translator></S>") << 1 << 0
+        << QByteArray("<Value>0</Value>");
+    QTest::newRow("empty Value") << "s.xml" << QByteArray("<S><Translator><Value/></Translator></S>") << 0
+                                 << 1 << QByteArray("<Value>1</Value>");
+    QTest::newRow("suffix in capitals")
+        << "s.XML" << QByteArray("<S><Translator><Value>1</Value></Translator></S>") << 0 << 0
+        << QByteArray();
+    QTest::newRow("not XML") << "s.xml" << QByteArray("{ nope") << 0 << 1 << QByteArray();
+}
+
+void TestInstallerCore::xmlSettingFile()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/" + fileName;
+    QVERIFY(writeFile(path, content));
+    const XmlSettingFile* xml = XmlSettingFile::GetInstance();
+    QFETCH(int, read);
+    QCOMPARE(xml->ReadLanguage(path), read);
+    QFETCH(int, write);
+    QCOMPARE(xml->WriteLanguage(path, write), !expected.isEmpty());
+    if (expected.isEmpty())
+        QCOMPARE(readFile(path), content);
+    else
+        QVERIFY2(readFile(path).contains(expected), readFile(path).constData());
+    QCOMPARE(xml->ReadLanguage(dir.path() + "/missing.xml"), 0);
+}
+
+void TestInstallerCore::jsonSettingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/setting.json";
+    const JsonSettingFile* json = JsonSettingFile::GetInstance();
+
+    // Missing file: a new record, and writing creates the file with the six keys.
+    JsonSettingData data = json->Read(path);
+    QCOMPARE(data.appLanguage, 0);
+    QVERIFY(data.upgradeServer.empty());
+    data.appLanguage = 1;
+    QVERIFY(json->Write(path, data));
+    QJsonObject written = QJsonDocument::fromJson(readFile(path)).object();
+    QCOMPARE(written.keys(), (QStringList{"appLanguage", "appSkin", "appType", "appVersion", "ignoreVersion",
+                                          "upgradeServer"}));
+    QCOMPARE(written.value("appLanguage").toInt(), 1);
+    QCOMPARE(written.value("appVersion").toString(), QString());
+
+    // Extra keys are dropped, known ones and the server pairs kept in order.
+    QVERIFY(writeFile(path, "{\"appVersion\":\"3.0\",\"appSkin\":2,\"extra\":true,\"ignoreVersion\":\"2.9\","
+                            "\"upgradeServer\":[{\"appLanguage\":0,\"url\":\"http://a\"},"
+                            "{\"appLanguage\":1,\"url\":\"http://b\"}]}"));
+    data = json->Read(path);
+    QCOMPARE(data.appVersion, QString("3.0"));
+    QCOMPARE(data.appSkin, 2);
+    QCOMPARE(int(data.upgradeServer.size()), 2);
+    QCOMPARE(data.upgradeServer[1], (std::pair<int, QString>(1, "http://b")));
+    QVERIFY(json->Write(path, data));
+    written = QJsonDocument::fromJson(readFile(path)).object();
+    QVERIFY(!written.contains("extra"));
+    QCOMPARE(json->Read(path).upgradeServer, data.upgradeServer);
+    QCOMPARE(json->Read(path).ignoreVersion, QString("2.9"));
+
+    // Invalid JSON reads as a new record.
+    QVERIFY(writeFile(path, "{\"appSkin\": 3,"));
+    QCOMPARE(json->Read(path).appSkin, 0);
+}
+
+void TestInstallerCore::filesReplacedAtomically()
+{
+    // A rewrite goes to a new file renamed over the old one: a reader holding the old file (or a crash
+    // mid-write) still sees it whole.
+    QTemporaryDir dir;
+    const QString json = dir.path() + "/s.json";
+    const QString xml = dir.path() + "/s.xml";
+    QVERIFY(writeFile(json, "{\"appLanguage\":0}"));
+    QVERIFY(writeFile(xml, "<S><Translator><Value>0</Value></Translator></S>"));
+    RegistryHelper::GetInstance()->SetDisplayVersion("1");
+    const QString reg =
+        platform::RegistryKey(QString("HKEY_CURRENT_USER\\") +
+                              QString::fromStdString(RegistryHelper::GetUninstallRoot()) + kGuid)
+            .filePath();
+    const qint64 before[] = {inodeOf(json), inodeOf(xml), inodeOf(reg)};
+    QVERIFY(JsonSettingFile::GetInstance()->Write(json, JsonSettingData()));
+    QVERIFY(XmlSettingFile::GetInstance()->WriteLanguage(xml, 1));
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("2"));
+    QVERIFY(before[0] != inodeOf(json));
+    QVERIFY(before[1] != inodeOf(xml));
+    QVERIFY(before[2] != inodeOf(reg));
+}
+
+void TestInstallerCore::xmlNode()
+{
+    QTemporaryDir dir;
+    XmlNode node;
+    QVERIFY(!node.LoadFile(QString()));
+    QVERIFY(!node.LoadFile(dir.path() + "/missing.xml"));
+    QVERIFY(writeFile(dir.path() + "/junk.xml", "not xml at all"));
+    QVERIFY(node.LoadFile(dir.path() + "/junk.xml"));
+    QVERIFY(node.IsNull());
+    QVERIFY(node.FirstChild("GUID").IsNull());
+    QCOMPARE(node.ChildCount(), 0);
+
+    QVERIFY(writeFile(dir.path() + "/a.xml", "<R><E/><A><B><C><T>deep</T></C></B></A><T>near</T>"
+                                             "<M>first<X/>second</M><O><X/></O></R>"));
+    QVERIFY(node.LoadFile(dir.path() + "/a.xml"));
+    QVERIFY(node.FirstChild("E").FirstChild("E").IsNull()); // no children: null even for its own tag
+    QCOMPARE(node.FirstChild("T").GetText(), QString("deep"));
+    QCOMPARE(node.ChildCount(), 5);
+    QVERIFY(node.Child(node.ChildCount()).IsNull());
+    QCOMPARE(node.Child(4).NodeName(), QString("O"));
+    QCOMPARE(node.FirstChild("O").GetText(), QString()); // only a child element
+    XmlNode mixed = node.FirstChild("M");
+    QVERIFY(mixed.SetText("one"));
+    XmlNode empty = node.FirstChild("E");
+    QVERIFY(empty.SetText("new"));
+    QVERIFY(!XmlNode().SetText("x"));
+    QVERIFY(node.Save(dir.path() + "/b.xml"));
+    const QByteArray saved = readFile(dir.path() + "/b.xml");
+    QVERIFY2(saved.contains("<M>one<X/>second</M>"), saved.constData());
+    QVERIFY(saved.contains("<E>new</E>"));
+}
+
+void TestInstallerCore::xmlSaveKeepsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("GB2312") << QByteArray("GB2312");
+}
+
+void TestInstallerCore::xmlSaveKeepsEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QTextCodec* codec = QTextCodec::codecForName(encoding);
+    QVERIFY(codec);
+    const QString name = QString::fromUtf8("\xe5\xbd\x95\xe5\x83\x8f");
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/s.xml";
+    QVERIFY(writeFile(path, "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<S><Name>" +
+                                codec->fromUnicode(name) +
+                                "</Name><Translator><Value>0</Value></Translator></S>"));
+    QVERIFY(XmlSettingFile::GetInstance()->WriteLanguage(path, 1));
+    const QByteArray saved = readFile(path);
+    QVERIFY2(saved.contains("<Name>" + codec->fromUnicode(name) + "</Name>"), saved.constData());
+    QCOMPARE(XmlSettingFile::GetInstance()->ReadLanguage(path), 1);
+}
+
+void TestInstallerCore::stringConversions()
+{
+    std::string out;
+    QVERIFY(!AnsiToUtf8(nullptr, 1, &out));
+    QVERIFY(!Utf8ToAnsi("a", 1, nullptr));
+    QCOMPARE(AnsiToUtf8(std::string("Korvane 3.0")), std::string("Korvane 3.0"));
+    QCOMPARE(Utf8ToAnsi(std::string()), std::string());
+
+    // With a GB2312 local encoding, a Chinese name converts to UTF-8 and back.
+    QTextCodec* saved = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("GB2312"));
+    const QString name = QString::fromUtf8("\xe5\xbd\x95\xe5\x83\x8f");
+    const QByteArray gb = name.toLocal8Bit();
+    const std::string utf8 = AnsiToUtf8(gb.toStdString());
+    const std::string back = Utf8ToAnsi(utf8);
+    QTextCodec::setCodecForLocale(saved);
+    QCOMPARE(QByteArray::fromStdString(utf8), name.toUtf8());
+    QCOMPARE(QByteArray::fromStdString(back), gb);
+    QVERIFY(gb != name.toUtf8());
+}
+
+void TestInstallerCore::freeSpace()
+{
+    ULARGE_INTEGER total{}, free{};
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    QCOMPARE(GetDiskFreeSpaceMB(home.constData(), &total, &free), 0);
+    QVERIFY(total.QuadPart > 0);
+    QVERIFY(free.QuadPart <= total.QuadPart);
+
+    // A folder still to be made is measured where it will be made.
+    ULARGE_INTEGER total2{}, free2{};
+    QCOMPARE(GetDiskFreeSpaceMB((home + "/not/yet/made").constData(), &total2, &free2), 0);
+    QCOMPARE(total2.QuadPart, total.QuadPart);
+
+    QCOMPARE(GetDiskFreeSpaceMB("", &total, &free), -1);
+    QCOMPARE(GetDiskFreeSpaceMB("relative/folder", &total, &free), -1);
+    QCOMPARE(GetDiskFreeSpaceMB(home.constData(), nullptr, &free), -1);
+    QCOMPARE(GetDiskFreeSpaceMB(nullptr, &total, &free), -1);
+}
+
+void TestInstallerCore::desktopExec_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/opt/k/korvane"
+                           << "/opt/k/korvane";
+    QTest::newRow("space") << "/opt/my k/korvane"
+                           << "\"/opt/my k/korvane\"";
+    QTest::newRow("quote") << "/opt/a\"b/k"
+                           << "\"/opt/a\\\\\"b/k\"";
+    QTest::newRow("dollar") << "/opt/$HOME/k"
+                            << "\"/opt/\\\\$HOME/k\"";
+    QTest::newRow("backslash") << "/opt/a\\b/k"
+                               << "\"/opt/a\\\\\\\\b/k\"";
+    QTest::newRow("percent") << "/opt/100%/k"
+                             << "/opt/100%%/k";
+    QTest::newRow("backtick and percent") << "/opt/`x` 5%/k"
+                                          << "\"/opt/\\\\`x\\\\` 5%%/k\"";
+}
+
+void TestInstallerCore::desktopExec()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    const QString value = platform::DesktopExecValue(program);
+    QCOMPARE(value, exec);
+    QCOMPARE(installertest::execProgram(value), program);
+}
+
+int main(int argc, char** argv)
+{
+    // Asked by parentIsOwnParent: answer this process's parent as the start check finds it.
+    if (argc > 1 && qstrcmp(argv[1], "--print-parent") == 0) {
+        QCoreApplication app(argc, argv);
+        printf("%lld\n", static_cast<long long>(GetParentProcessId(platform::CurrentExeName())));
+        return 0;
+    }
+    installertest::makeTemporaryHome();
+    QCoreApplication app(argc, argv);
+    TestInstallerCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_installer_core.moc"

@@ -1,0 +1,514 @@
+// The install and uninstall sequences on a package that the test builds (component zips, an uninstaller
+// zip and AppConfig.xml), in a temporary home.
+#include "InstallerFixture.h"
+
+#include "Logic/AppConfig.h"
+#include "Logic/InstallProcessMgr.h"
+#include "Logic/RegistryHelper.h"
+#include "Logic/RunTimeDll.h"
+#include "Platform/PlatformNames.h"
+#include "Platform/Registry.h"
+#include "Platform/SafeZip.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace pellinor;
+using installertest::readFile;
+using installertest::writeFile;
+using installertest::writeZip;
+using installertest::ZipEntry;
+
+namespace {
+
+const QByteArray kGuid = "{5E1F0A2B-SEQ-4C3D-8E9F-PACKAGE}";
+const QString kNameCH = QString::fromUtf8("\xe5\xbd\x95\xe5\x83\x8f\xe6\x9f\xa5\xe7\x9c\x8b");
+
+struct PackageOptions
+{
+    QByteArray guid = kGuid;
+    QByteArray nameEN = "Korvane";
+    QByteArray settingFile = "Setting.xml";
+    int translator = 0;
+    bool withUninstaller = true;
+    QList<ZipEntry> extraComponent; // a third component when not empty
+};
+
+bool isExecutable(const QString& path)
+{
+    return QFileInfo(path).permissions() & QFileDevice::ExeOwner;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestInstallerSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void installAndUninstall_data();
+    void installAndUninstall();
+    void hostileZips_data();
+    void hostileZips();
+    void hostileComponentFailsNewInstall();
+    void removalGuards_data();
+    void removalGuards();
+    void uninstallLeavesGuardedFolder();
+    void invalidGuidRefusesRun();
+    void uninstallerMissing();
+    void displayNameNotAFileName();
+    void runtimeInstallerStartedDirectly();
+
+private:
+    QString makePackage(const QString& name, const PackageOptions& options);
+    void useConfig(const QString& package, int translator = 0);
+    QString m_root;
+    QString m_installParent;
+    QString m_package;
+};
+
+QString TestInstallerSequence::makePackage(const QString& name, const PackageOptions& options)
+{
+    const QString dir = m_root + "/packages/" + name;
+    QDir(dir).removeRecursively();
+    QByteArray components =
+        "<Components><Component><Name>Main</Name><FilePath>comp\\main.zip</FilePath></Component>"
+        "<Component><Name>Lib</Name><FilePath>comp/lib.zip</FilePath></Component>";
+    if (!options.extraComponent.isEmpty()) {
+        components += "<Component><Name>Extra</Name><FilePath>extra.zip</FilePath></Component>";
+        writeZip(dir + "/extra.zip", options.extraComponent);
+    }
+    components += "</Components>";
+    const QByteArray config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AppConfig><GUID>" + options.guid +
+                              "</GUID><Translator>" + QByteArray::number(options.translator) +
+                              "</Translator><VersionType>0</VersionType><SoftwareNameEN>" + options.nameEN +
+                              "</SoftwareNameEN><SoftwareNameCH>" + kNameCH.toUtf8() +
+                              "</SoftwareNameCH><SettingFile>" + options.settingFile +
+                              "</SettingFile><Version>3.0.2.4</Version><CompanyName>Kestrowin</CompanyName>"
+                              "<LegalCopyright>(c)</LegalCopyright><InstallPath>/opt/</InstallPath>"
+                              "<ProgramName>korvane</ProgramName>" +
+                              components + "</AppConfig>\n";
+    writeFile(dir + "/AppConfig.xml", config);
+    writeZip(dir + "/comp/main.zip",
+             {{"korvane", "#!/bin/sh\necho korvane\n", 0100755},
+              {"share/", "", 040755},
+              {"share/readme.txt", "read me\n", 0100644},
+              {"Setting.xml",
+               "<Settings><Translator><Value>0</Value></Translator><Skin>1</Skin></Settings>\n", 0100644}});
+    writeZip(dir + "/comp/lib.zip", {{"lib/libkv.so.1", QByteArray(5000, 'x'), 0100644}});
+    if (options.withUninstaller)
+        writeZip(dir + "/Uninstall/Uninstall.zip", {{"Uninstall", "#!/bin/sh\nexit 0\n", 0100755},
+                                                    {"AppConfig.xml", config, 0100644},
+                                                    {"rcc/guiresource.rcc", "rcc", 0100644},
+                                                    {"translations/uninstall_zh.qm", "qm", 0100644}});
+    return dir;
+}
+
+void TestInstallerSequence::useConfig(const QString& package, int translator)
+{
+    platform::SetPackageDir(package);
+    AppConfig* config = AppConfig::GetInstance();
+    *config = AppConfig();
+    config->SetTranslator(translator);
+    config->SetInstallDir(m_installParent.toStdString());
+}
+
+void TestInstallerSequence::initTestCase()
+{
+    m_root = QFileInfo(QDir::homePath()).absolutePath();
+    // A folder with a space and a quote, so links must quote what they start.
+    m_installParent = m_root + "/inst dir \"q\"";
+    m_package = makePackage("main", PackageOptions());
+    QVERIFY(QFileInfo::exists(m_package + "/comp/main.zip"));
+}
+
+void TestInstallerSequence::init()
+{
+    platform::SetNames(platform::LinuxNames());
+    QDir(m_installParent).removeRecursively();
+    QVERIFY(QDir().mkpath(m_installParent));
+    QDir(platform::RegistryRoot()).removeRecursively();
+    QDir(platform::ApplicationsFolder()).removeRecursively();
+    QDir(platform::MakersFolder()).removeRecursively();
+    useConfig(m_package);
+}
+
+void TestInstallerSequence::installAndUninstall_data()
+{
+    QTest::addColumn<int>("translator");
+    QTest::addColumn<QByteArray>("settingFile");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("uninstallLink");
+    QTest::newRow("English, XML setting") << 0 << QByteArray("Setting.xml") << "Korvane"
+                                          << "Uninstall Korvane";
+    QTest::newRow("Chinese, new JSON setting") << 1 << QByteArray("setting.json") << kNameCH
+                                               << QString::fromUtf8("\xe5\x8d\xb8\xe8\xbd\xbd ") + kNameCH;
+}
+
+void TestInstallerSequence::installAndUninstall()
+{
+    QFETCH(int, translator);
+    QFETCH(QByteArray, settingFile);
+    QFETCH(QString, displayName);
+    QFETCH(QString, uninstallLink);
+    PackageOptions options;
+    options.settingFile = settingFile;
+    useConfig(makePackage("lang", options), translator);
+    const QString folder = m_installParent + "/Korvane";
+    const QString sentinel = m_installParent + "/sentinel.txt";
+    QVERIFY(writeFile(sentinel, "keep me"));
+
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QSignalSpy progress(mgr, &InstallProcessMgr::signalProcess);
+    InstallThread install;
+    QSignalSpy finished(&install, &QThread::finished);
+    install.start(QThread::InheritPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
+    QVERIFY(install.wait(60000));
+    QCOMPARE(int(install.Result()), int(SequenceStep::None));
+    QCOMPARE(int(mgr->LastResult()), int(SequenceStep::None));
+
+    // Progress, delivered queued from the worker, in the order of the steps.
+    QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 8, 30000);
+    const QList<int> percents{0, 25, 25, 50, 50, 75, 75, 100};
+    const QStringList texts{"WritingTheRegistryQAbhbSHtLc", "WriteRegistryCompletyybNhJYd",
+                            "InstallingComponentsqpVUotjv", "InstallingComponentsqpVUotjv",
+                            "InstallingComponentsqpVUotjv", "InstallingComponentsqpVUotjv",
+                            "CreateAMenulzLNyDH",           "CreateAMenulzLNyDHEnd"};
+    for (int i = 0; i < progress.count(); ++i) {
+        QCOMPARE(progress.at(i).at(0).toInt(), percents.at(i));
+        QCOMPARE(progress.at(i).at(1).toString(), texts.at(i));
+    }
+
+    // Files with their modes.
+    QCOMPARE(readFile(folder + "/share/readme.txt"), QByteArray("read me\n"));
+    QVERIFY(isExecutable(folder + "/korvane"));
+    QVERIFY(!isExecutable(folder + "/share/readme.txt"));
+    QCOMPARE(QFileInfo(folder + "/lib/libkv.so.1").size(), qint64(5000));
+
+    // The uninstaller in the makers' folder, with what it reads beside itself.
+    const QString uninstaller = platform::MakersFolder() + "/" + kGuid + "/Uninstall";
+    QVERIFY(platform::MakersFolder().startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    QVERIFY(QFileInfo(platform::MakersFolder()).fileName().startsWith('.'));
+    QVERIFY(isExecutable(uninstaller));
+    QVERIFY(QFileInfo::exists(platform::MakersFolder() + "/" + kGuid + "/rcc/guiresource.rcc"));
+    QCOMPARE(QString::fromStdString(mgr->GetUninstallerPath()), uninstaller);
+
+    // The registry entry.
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->IsInstalled());
+    const std::string guid = kGuid.toStdString();
+    QCOMPARE(QString::fromStdString(registry->ReadValue("DisplayVersion", guid)), QString("3.0.2.4"));
+    QCOMPARE(QString::fromStdString(registry->ReadValue("installpath", guid)), folder);
+    QCOMPARE(QString::fromStdString(registry->ReadValue("LanguageType", guid)), QString::number(translator));
+    QCOMPARE(QString::fromStdString(registry->ReadValue("ProductGuid", guid)), QString(kGuid));
+    QCOMPARE(QString::fromStdString(registry->ReadValue("DisplayName", guid)), displayName);
+    QCOMPARE(QString::fromStdString(registry->ReadValue("Publisher", guid)), QString("Kestrowin"));
+    QCOMPARE(QString::fromStdString(registry->ReadValue("UninstallString", guid)), uninstaller);
+
+    // The language in the client's setting file.
+    if (settingFile.endsWith(".xml")) {
+        const QByteArray xml = readFile(folder + "/" + settingFile);
+        QVERIFY2(xml.contains("<Value>" + QByteArray::number(translator) + "</Value>"), xml.constData());
+        QVERIFY(xml.contains("<Skin>1</Skin>"));
+    } else {
+        const QJsonObject json = QJsonDocument::fromJson(readFile(folder + "/" + settingFile)).object();
+        QCOMPARE(json.value("appLanguage").toInt(), translator);
+        QCOMPARE(json.keys().size(), 6);
+    }
+
+    // Start-menu links that start the right programs.
+    const QString menu = platform::ApplicationsFolder() + "/" + displayName;
+    const QByteArray clientLink = readFile(menu + "/" + displayName + ".desktop");
+    QCOMPARE(installertest::desktopValue(clientLink, "Name"), displayName);
+    QCOMPARE(installertest::execProgram(installertest::desktopValue(clientLink, "Exec")),
+             folder + "/korvane");
+    const QByteArray uninstallEntry = readFile(menu + "/" + uninstallLink + ".desktop");
+    QCOMPARE(installertest::execProgram(installertest::desktopValue(uninstallEntry, "Exec")), uninstaller);
+
+    // A repair installs again over what is there.
+    QVERIFY(writeFile(folder + "/share/readme.txt", "damaged"));
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(readFile(folder + "/share/readme.txt"), QByteArray("read me\n"));
+    QVERIFY(registry->IsInstalled());
+
+    // No file anywhere is named after a Windows key path.
+    QVERIFY(filesBelow(m_root).filter("\\").isEmpty());
+
+    // A desktop link, as the completed page would make it, goes with the uninstall too.
+    const QString desktopLink = platform::DesktopFolder() + "/Korvane.desktop";
+    QVERIFY(writeFile(desktopLink, clientLink));
+
+    // A link inside the install folder that leads out of it: the removal takes the link, not what it shows.
+    const QString kept = m_root + "/kept/data.txt";
+    QVERIFY(writeFile(kept, "kept"));
+    QVERIFY(QFile::link(QFileInfo(kept).absolutePath(), folder + "/share/linked"));
+
+    progress.clear();
+    UnInstallThread uninstall;
+    QSignalSpy uninstallFinished(&uninstall, &QThread::finished);
+    uninstall.start(QThread::InheritPriority);
+    QTRY_VERIFY_WITH_TIMEOUT(uninstallFinished.count() == 1, 60000);
+    QVERIFY(uninstall.wait(60000));
+    QCOMPARE(int(uninstall.Result()), int(SequenceStep::None));
+    QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 4, 30000);
+    const QList<int> uninstallPercents{0, 30, 60, 100};
+    const QStringList uninstallTexts{"BeganToUnloadWkJrSaJaAq", "DeleteShortcutULXVgdVTs",
+                                     "ClearTheRegistryeuyqTkYHjj", "Uninstalled"};
+    for (int i = 0; i < progress.count(); ++i) {
+        QCOMPARE(progress.at(i).at(0).toInt(), uninstallPercents.at(i));
+        QCOMPARE(progress.at(i).at(1).toString(), uninstallTexts.at(i));
+    }
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(menu));
+    QVERIFY(!QFileInfo::exists(desktopLink));
+    QVERIFY(!registry->IsInstalled());
+    QCOMPARE(readFile(sentinel), QByteArray("keep me"));
+    QCOMPARE(readFile(kept), QByteArray("kept"));
+    QVERIFY(QFileInfo::exists(uninstaller)); // the uninstaller stays where it was deployed
+}
+
+void TestInstallerSequence::hostileZips_data()
+{
+    QTest::addColumn<QList<ZipEntry>>("entries");
+    QTest::addColumn<bool>("linkOnDisk"); // the target already holds "ln", a link to the outside folder
+    const QString outside = m_root + "/outside";
+    const ZipEntry good{"ok.txt", "ok", 0100644};
+    QTest::newRow("dot-dot") << QList<ZipEntry>{good, {"../outside/evil.txt", "x", 0100644}} << false;
+    QTest::newRow("nested dot-dot") << QList<ZipEntry>{good, {"a/../../outside/evil.txt", "x", 0100644}}
+                                    << false;
+    QTest::newRow("absolute") << QList<ZipEntry>{good, {outside + "/evil.txt", "x", 0100644}} << false;
+    QTest::newRow("backslash") << QList<ZipEntry>{good, {"..\\outside\\evil.txt", "x", 0100644}} << false;
+    QTest::newRow("drive") << QList<ZipEntry>{good, {"C:/outside/evil.txt", "x", 0100644}} << false;
+    QTest::newRow("link, then a file through it")
+        << QList<ZipEntry>{good, {"ln", outside.toUtf8(), 0120777}, {"ln/evil.txt", "x", 0100644}} << false;
+    QTest::newRow("link already on disk") << QList<ZipEntry>{{"ln/evil.txt", "x", 0100644}} << true;
+}
+
+void TestInstallerSequence::hostileZips()
+{
+    QFETCH(QList<ZipEntry>, entries);
+    QFETCH(bool, linkOnDisk);
+    const QString outside = m_root + "/outside";
+    QDir(outside).removeRecursively();
+    QVERIFY(QDir().mkpath(outside));
+    QTemporaryDir work;
+    const QString zip = work.path() + "/hostile.zip";
+    QVERIFY(installertest::writeZip(zip, entries));
+    const QString target = work.path() + "/target";
+    QVERIFY(QDir().mkpath(target));
+    if (linkOnDisk)
+        QVERIFY(QFile::link(outside, target + "/ln"));
+
+    const platform::ExtractResult result = platform::ExtractZip(zip, target);
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(filesBelow(outside), QStringList());
+    // Refused before anything was written.
+    QVERIFY(!QFileInfo::exists(target + "/ok.txt"));
+    QCOMPARE(filesBelow(work.path()), QStringList{zip});
+}
+
+void TestInstallerSequence::hostileComponentFailsNewInstall()
+{
+    // Targets that extraction refuses outright.
+    QCOMPARE(platform::ExtractZip(m_package + "/comp/main.zip", QString()).ok, false);
+    QCOMPARE(platform::ExtractZip(m_package + "/comp/main.zip", "relative/target").ok, false);
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/relative"));
+
+    PackageOptions options;
+    options.extraComponent = {{"../escaped.txt", "x", 0100644}};
+    useConfig(makePackage("hostile", options));
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::ExtractComponents));
+    QVERIFY(!QFileInfo::exists(m_installParent + "/escaped.txt"));
+    // The good components are in, but a failed first install is not recorded as installed.
+    QVERIFY(QFileInfo::exists(m_installParent + "/Korvane/korvane"));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestInstallerSequence::removalGuards_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("removable");
+    QTest::addColumn<QByteArray>("marker"); // written into the folder when not empty
+    QTest::addColumn<bool>("withProgram");
+    const QString product = m_installParent + "/Korvane";
+    QTest::newRow("marked") << product << true << kGuid << false;
+    QTest::newRow("holds the program") << product << true << QByteArray() << true;
+    QTest::newRow("unmarked") << product << false << QByteArray() << false;
+    QTest::newRow("marked for another product") << product << false << QByteArray("{OTHER}") << false;
+    QTest::newRow("home") << QDir::homePath() << false << kGuid << true;
+    QTest::newRow("ancestor of home") << m_root << false << kGuid << true;
+    QTest::newRow("root") << "/" << false << QByteArray() << false;
+    QTest::newRow("relative") << "inst/Korvane" << false << QByteArray() << false;
+    QTest::newRow("missing") << product + "/gone" << false << QByteArray() << false;
+    QTest::newRow("data folder") << QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                 << false << kGuid << true;
+    QTest::newRow("installer's folder") << m_package << false << kGuid << true;
+    QTest::newRow("makers' folder") << platform::MakersFolder() << false << kGuid << true;
+}
+
+void TestInstallerSequence::removalGuards()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, removable);
+    QFETCH(QByteArray, marker);
+    QFETCH(bool, withProgram);
+    QDir().mkpath(m_installParent + "/Korvane");
+    QDir().mkpath(platform::MakersFolder());
+    const QStringList written{folder + "/" + InstallProcessMgr::InstallMarkerName(), folder + "/korvane"};
+    if (!marker.isEmpty())
+        QVERIFY(writeFile(written[0], marker));
+    if (withProgram)
+        QVERIFY(writeFile(written[1], "#!/bin/sh\n"));
+    QString why;
+    QCOMPARE(InstallProcessMgr::CanRemoveInstallDir(folder, &why), removable);
+    QCOMPARE(why.isEmpty(), removable);
+    if (folder != "/")
+        for (const QString& file : written)
+            QFile::remove(file);
+}
+
+void TestInstallerSequence::uninstallLeavesGuardedFolder()
+{
+    // A registry entry that names the home folder: the uninstall keeps it and still does the rest.
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->SetInstallPath(QDir::homePath().toStdString()));
+    const QString homeFile = QDir::homePath() + "/notes.txt";
+    QVERIFY(writeFile(homeFile, "mine"));
+    QVERIFY(writeFile(QDir::homePath() + "/korvane", "looks like the program"));
+    const QString menu = platform::ApplicationsFolder() + "/Korvane";
+    QVERIFY(writeFile(menu + "/Korvane.desktop", "[Desktop Entry]\n"));
+
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::RemoveInstallDir));
+    QCOMPARE(readFile(homeFile), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(menu));
+    QVERIFY(!registry->IsInstalled());
+
+    // No install folder recorded: nothing on disk goes, the rest still does, and it is reported.
+    QVERIFY(registry->SetDisplayVersion("3.0.2.4"));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::ReadInstallPath));
+    QVERIFY(!registry->IsInstalled());
+    QCOMPARE(readFile(homeFile), QByteArray("mine"));
+    QFile::remove(homeFile);
+    QFile::remove(QDir::homePath() + "/korvane");
+}
+
+void TestInstallerSequence::invalidGuidRefusesRun()
+{
+    PackageOptions options;
+    options.guid = "..";
+    useConfig(makePackage("badguid", options));
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QSignalSpy progress(mgr, &InstallProcessMgr::signalProcess);
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::CheckGuid));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::CheckGuid));
+    QCOMPARE(progress.count(), 0);
+    QVERIFY(!QFileInfo::exists(m_installParent + "/Korvane"));
+    QCOMPARE(filesBelow(platform::RegistryRoot()), QStringList());
+    QVERIFY(!QFileInfo::exists(platform::MakersFolder()));
+}
+
+void TestInstallerSequence::uninstallerMissing()
+{
+    PackageOptions options;
+    options.withUninstaller = false;
+    useConfig(makePackage("nouninstaller", options));
+    // Installed before: a repair, so the entry stays and can be looked at.
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->SetUninstallString("/old/Uninstall"));
+    QVERIFY(registry->ClearKey());
+    QVERIFY(registry->SetDisplayVersion("3.0.2.3"));
+
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::DeployUninstaller));
+    QCOMPARE(mgr->FailedSteps(), std::vector<SequenceStep>{SequenceStep::DeployUninstaller});
+    QVERIFY(registry->IsInstalled());
+    QCOMPARE(registry->ReadValue("UninstallString", kGuid.toStdString()), std::string());
+    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.4"));
+    const QString menu = platform::ApplicationsFolder() + "/Korvane";
+    QCOMPARE(QDir(menu).entryList(QDir::Files), QStringList{"Korvane.desktop"});
+}
+
+void TestInstallerSequence::displayNameNotAFileName()
+{
+    PackageOptions options;
+    options.nameEN = "Kor/vane";
+    useConfig(makePackage("badname", options));
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::CreateShortcuts));
+    const QString apps = platform::ApplicationsFolder();
+    QCOMPARE(filesBelow(QFileInfo(apps).absolutePath()).filter(".desktop"), QStringList());
+    QVERIFY(!QFileInfo::exists(QFileInfo(apps).absolutePath() + "/Kor"));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestInstallerSequence::runtimeInstallerStartedDirectly()
+{
+    // A package folder whose name a shell would read as quoting and a command.
+    const QString package = makePackage("run \"time\" $(touch pwned) 'x'", PackageOptions());
+    const QString log = m_root + "/runtime.log";
+    QFile::remove(log);
+    const QString installer = package + "/RunTimeExe/vcredist2008.exe";
+    QVERIFY(writeFile(installer, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner));
+    useConfig(package);
+
+    if (Is64BitSystem()) {
+        QCOMPARE(RunTimeDll(VC2008, X64).GetRegistryKey(),
+                 std::string("HKEY_CLASSES_ROOT\\Installer\\Features\\09672F65AE6F653389A020AB735960EE"));
+        QCOMPARE(RunTimeDll(VC2013, X64).GetRegistryKey(),
+                 std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\"
+                             "Uninstall\\{1b103cea-f037-4504-81de-956057b442c3}"));
+    }
+    const RunTimeDll vc2008(VC2008, X86);
+    QCOMPARE(QString::fromStdString(vc2008.GetInstallerPath()), installer);
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QVERIFY(mgr->InstallRunTimes());
+    QCOMPARE(readFile(log), QByteArray("/q\n"));
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/pwned"));
+    QVERIFY(!QFileInfo::exists(m_root + "/packages/pwned"));
+
+    // A runtime whose registry entry is there is not run again.
+    QVERIFY(
+        platform::RegistryKey(QString::fromStdString(vc2008.GetRegistryKey())).setValue("DisplayName", "VC"));
+    QVERIFY(vc2008.IsInstalled());
+    QVERIFY(mgr->InstallRunTimes());
+    QCOMPARE(readFile(log), QByteArray("/q\n"));
+
+    // A runtime installer that fails fails the step.
+    const QString vc2015 = package + "/RunTimeExe/vc_redist.x86.exe";
+    QVERIFY(writeFile(vc2015, "#!/bin/sh\nexit 3\n"));
+    QVERIFY(QFile::setPermissions(vc2015, QFile::permissions(vc2015) | QFileDevice::ExeOwner));
+    QVERIFY(!mgr->InstallRunTimes());
+}
+
+int main(int argc, char** argv)
+{
+    installertest::makeTemporaryHome();
+    QCoreApplication app(argc, argv);
+    qRegisterMetaType<QList<ZipEntry>>();
+    TestInstallerSequence test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_installer_sequence.moc"
