@@ -37,6 +37,11 @@ int openPortCount()
     return g_openPorts.load();
 }
 
+int soundingPort()
+{
+    return Sound::instance().soundingPort();
+}
+
 Port::Port(int number)
     : m_number(number)
 {

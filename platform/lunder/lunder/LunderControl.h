@@ -33,4 +33,7 @@ bool setFreeRun(int port, bool on);
 // Ports with an open stream.
 int openPortCount();
 
+// The port whose sound plays (one at a time), or -1.
+int soundingPort();
+
 } // namespace lunder
