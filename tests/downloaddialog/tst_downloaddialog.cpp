@@ -260,6 +260,9 @@ void DownloadDialogTest::openDialog(int pane, const QString& saveSub)
     m_dialog->setWindowName(QStringLiteral("Camera 01"));
     m_dialog->InitDownloadFiles();
     m_dialog->show();
+    // The views lay out late; the pictures show them settled.
+    if (QTest::qWaitForWindowExposed(m_dialog.get()))
+        QCoreApplication::processEvents();
 }
 
 void DownloadDialogTest::tableFilledFromSession()

@@ -4,6 +4,7 @@
 #include "PlaybackWindow/PlaybackSession.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 #include "Screens.h"
+#include "Skin.h"
 #include "SynPlaybackInteraction.h"
 #include "TimeSlider/ChartSeries.h"
 #include "TimeSlider/MultiChartView.h"
@@ -428,5 +429,12 @@ void PaneFramesTest::lookupsAndGroup()
     QVERIFY(group.isNull());
 }
 
-QTEST_MAIN(PaneFramesTest)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's look, when its plug-ins are built, so that the pictures show what a user sees.
+    testsupport::applySkin();
+    PaneFramesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_paneframes.moc"

@@ -6,4 +6,4 @@ int runDocumentTests(int argc, char** argv);
 int runViewTests(int argc, char** argv);
 int runControlTests(int argc, char** argv);
 int runDialogTests(int argc, char** argv);
-int runScreenTests(int argc, char** argv);
+

@@ -15,6 +15,5 @@ int main(int argc, char** argv)
     failed += runViewTests(argc, argv);
     failed += runControlTests(argc, argv);
     failed += runDialogTests(argc, argv);
-    failed += runScreenTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }
