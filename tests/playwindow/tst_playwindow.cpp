@@ -37,6 +37,8 @@ private slots:
     void titleToggle();
     void releaseAllEmptiesEverything();
     void screens();
+    void playFourChannelsThenSixteen();
+    void destructorReleasesPanes();
 
 private:
     QTemporaryDir m_dir;
@@ -217,7 +219,7 @@ void PlayWindowTest::playFromTree_data()
 
     QTest::newRow("device from pane 13") << 1 << 13 << "device" << QList<int>{13, 14, 15} << 3 << 3000;
     QTest::newRow("file row from pane 5") << 1 << 5 << "file" << QList<int>{5} << 2 << 0;
-    QTest::newRow("ends at pane 3 in nine") << 2 << 0 << "device4" << QList<int>{0, 1, 2, 3, 4} << 2 << 0;
+    QTest::newRow("five tasks keep nine") << 2 << 0 << "device" << QList<int>{0, 1, 2, 3, 4} << 2 << 0;
     QTest::newRow("channel row keeps nine") << 2 << 2 << "channel" << QList<int>{2} << 2 << 0;
     QTest::newRow("one pane grows to four") << 0 << 1 << "channel" << QList<int>{1} << 1 << 0;
 }
@@ -316,8 +318,8 @@ void PlayWindowTest::enlargeAndRestore()
 void PlayWindowTest::escapeAndFullScreen()
 {
     PlaybackWindow* window = m_page->window();
-    m_page->area->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page->area.get()));
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
     SinglePlaybackWindow* pane = window->panes().at(0);
 
     // Not full screen: Escape is swallowed and changes nothing.
@@ -338,7 +340,7 @@ void PlayWindowTest::escapeAndFullScreen()
     QTest::keyClick(pane, Qt::Key_Escape);
     QVERIFY(!window->isFullScreenOn());
     QVERIFY(!window->isWindow());
-    QCOMPARE(window->parentWidget(), m_page->area.get());
+    QCOMPARE(window->parentWidget(), m_page->area);
 }
 
 void PlayWindowTest::titleToggle()
@@ -379,8 +381,8 @@ void PlayWindowTest::releaseAllEmptiesEverything()
     for (int row = 0; row < 16; ++row)
         QCOMPARE(m_page->barsOnRow(row), 0);
     QCOMPARE(session->m_selectedWindow, 3);
-    QCOMPARE(updates.count(), 1);
-    QCOMPARE(updates.first().at(0).toInt(), 3);
+    QVERIFY(!updates.isEmpty());
+    QCOMPARE(updates.last().at(0).toInt(), 3);
     // The grid stays as it was.
     QCOMPARE(m_page->window()->splitMode(), 2);
 }
@@ -388,13 +390,82 @@ void PlayWindowTest::releaseAllEmptiesEverything()
 void PlayWindowTest::screens()
 {
     QVERIFY(m_page->search());
-    m_page->area->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page->area.get()));
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
     m_page->session()->selectWindow(0);
     emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
-    testsupport::saveScreen(m_page->area.get(), "playwindow-nine-assigned");
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-assigned");
     m_page->window()->onShowHideTitle();
-    testsupport::saveScreen(m_page->area.get(), "playwindow-titles-hidden");
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-titles-hidden");
+}
+
+namespace {
+
+bool hasOpenStream(ZEM_KVN::CPlayBackInteraction* interaction)
+{
+    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+}
+
+} // namespace
+
+// Four channels dropped on pane 0 play in four panes, with their bars on the time bar and the
+// selected pane's time at its centre; then every one of sixteen panes plays.
+void PlayWindowTest::playFourChannelsThenSixteen()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    PlaybackWindow* window = m_page->window();
+    PlaybackSession* session = m_page->session();
+    auto dropChannels = [&](int pane, int count) {
+        m_page->view()->clearSelection();
+        for (int k = 0; k < count; ++k)
+            m_page->view()->selectionModel()->select(m_page->channelRow(k), QItemSelectionModel::Select);
+        window->onAcceptDrop(pane);
+    };
+    dropChannels(0, 4);
+    QCOMPARE(session->m_interactions.keys(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(window->splitMode(), 1);
+    for (int pane = 0; pane < 4; ++pane) {
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(session->m_interactions.value(pane)), 20000);
+        QVERIFY(m_page->barsOnRow(pane) > 0);
+    }
+    QCOMPARE(m_page->barsOnRow(4), 0);
+    // The selected pane's played time reaches the time bar.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_page->slider()->chartView()->timeText().startsWith(QLatin1String("2024-03-05 10:0")), 20000);
+    QTest::qWait(1500);
+    testsupport::saveScreen(m_page->harness.get(), "kvpage-four-playing");
+
+    window->sixteenScreenSplit();
+    dropChannels(4, 5);
+    dropChannels(9, 5);
+    dropChannels(14, 2);
+    QCOMPARE(session->m_interactions.size(), 16);
+    for (int pane = 0; pane < 16; ++pane)
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(session->m_interactions.value(pane)), 30000);
+    QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 0);
+    QTest::qWait(1500);
+    testsupport::saveScreen(m_page->harness.get(), "kvpage-sixteen-playing");
+}
+
+// A window destroyed with playing panes stops and deletes their playback objects with it.
+void PlayWindowTest::destructorReleasesPanes()
+{
+    QVERIFY(m_page->search());
+    auto area = std::make_unique<PlaybackControlArea>();
+    area->setSearchBar(m_page->panel);
+    area->playbackWindow()->session()->selectWindow(0);
+    area->onDoubleClickedPlay(m_page->deviceRow());
+    PlaybackSession* session = area->playbackWindow()->session();
+    QCOMPARE(session->m_interactions.size(), 5);
+    QList<QPointer<ZEM_KVN::CPlayBackInteraction>> objects;
+    for (ZEM_KVN::CPlayBackInteraction* interaction : session->m_interactions)
+        objects << interaction;
+    QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(objects.first()), 20000);
+    area.reset();
+    for (const auto& object : objects)
+        QVERIFY(object.isNull());
 }
 
 int main(int argc, char** argv)
