@@ -235,8 +235,14 @@ private slots:
         QVERIFY(parts.complete());
         QVERIFY(parts.radioPartition->isChecked());
         QCOMPARE(parts.captions(), partitions);
+        for (zemui::CheckBox* box : parts.boxes())
+            QCOMPARE(box->property(SearchBarWidget::kDiskTextProperty).toString(), box->text());
         QTest::mouseClick(parts.radioDisk, Qt::LeftButton);
         QCOMPARE(parts.captions(), disks);
+        // What a tick searches: the physical disk by its number.
+        for (zemui::CheckBox* box : parts.boxes())
+            QCOMPARE(box->property(SearchBarWidget::kDiskTextProperty).toString(),
+                     "\\\\.\\PHYSICALDRIVE" + box->text().section(' ', 1));
         // A switch lists anew with every box unticked, also to the mode already chosen.
         for (QRadioButton* mode : {parts.radioDisk, parts.radioPartition}) {
             for (zemui::CheckBox* box : parts.boxes())
