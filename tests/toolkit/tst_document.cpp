@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 namespace {
 
 const char kUpgrade[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -23,6 +23,7 @@
 #include "tolvaro/RadioButton.h"
 #include "tolvaro/RangeDateTimeEdit.h"
 #include "tolvaro/SnapshotInfoWnd.h"
+#include "tolvaro/StackedWidget.h"
 #include "tolvaro/StandardItemModel.h"
 #include "tolvaro/TableView.h"
 #include "tolvaro/TestSeam.h"
@@ -73,7 +74,8 @@ void saveOnBackground(QWidget* widget, const QString& name)
     QPainter painter(&framed);
     painter.drawPixmap(0, 0, picture);
     painter.end();
-    QVERIFY(framed.save(testsupport::screensDir() + QLatin1Char('/') + screenName(name) + QStringLiteral(".png")));
+    QVERIFY(framed.save(testsupport::screensDir() + QLatin1Char('/') + screenName(name) +
+                        QStringLiteral(".png")));
 }
 
 QString sampleSnapshot(const QTemporaryDir& dir)
@@ -94,6 +96,17 @@ QString sampleSnapshot(const QTemporaryDir& dir)
     return path;
 }
 
+// Pages are transparent; in the program they sit in the main window's page stack, as here.
+class PageHost : public zemui::StackedWidget
+{
+public:
+    explicit PageHost(QWidget* page)
+    {
+        addWidget(page);
+        setCurrentWidget(page);
+    }
+};
+
 } // namespace
 
 class TstToolkitScreens : public QObject
@@ -108,8 +121,9 @@ private slots:
 
     void controls()
     {
-        zemui::Widget page;
-        page.setObjectName(QStringLiteral("ToolkitControls"));
+        auto* pagePointer = new zemui::Widget;
+        PageHost host(pagePointer);
+        zemui::Widget& page = *pagePointer;
         auto* form = new QFormLayout(&page);
         form->setContentsMargins(16, 16, 16, 16);
         form->setHorizontalSpacing(16);
@@ -133,6 +147,7 @@ private slots:
         form->addRow(new zemui::Label(QStringLiteral("Buttons:"), &page), buttons);
 
         auto* radios = new QHBoxLayout;
+        radios->setSpacing(20);
         auto* partition = new zemui::RadioButton(QStringLiteral("Partition"), &page);
         partition->setChecked(true);
         radios->addWidget(partition);
@@ -163,7 +178,8 @@ private slots:
 
         auto* range = new zemui::RangeDateTimeEdit(&page);
         range->SetButtonPixmap(1, QPixmap(QStringLiteral(":/Korvane/Images/PlayBack/Search/date.png")));
-        range->setDateTimeRange(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+        range->setDateTimeRange(QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                                QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
         range->setFixedHeight(30);
         range->setMinimumWidth(340);
         form->addRow(new zemui::Label(QStringLiteral("Start:"), &page), range);
@@ -182,6 +198,10 @@ private slots:
         auto* volume = new zemui::VolumeButton(&page);
         volume->setOpenSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/sound.png"));
         volume->setCloseSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/jingyin_nor.png"));
+        volume->setWidgetOpenSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/OpenSound.png"));
+        volume->setWidgetCloseSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/CloseSound.png"));
         volume->setFixedSize(20, 20);
         volume->setStateValue(true, 0x7fff);
         auto* muted = new zemui::VolumeButton(&page);
@@ -198,10 +218,10 @@ private slots:
         horizontal->setValue(30);
         form->addRow(new zemui::Label(QStringLiteral("Scroll:"), &page), horizontal);
 
-        page.resize(560, 520);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        save(&page, QStringLiteral("controls"));
+        host.resize(560, 470);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        save(&host, QStringLiteral("controls"));
 
         range->ShowPopup();
         save(range->Popup(), QStringLiteral("range-popup"));
@@ -212,21 +232,24 @@ private slots:
 
     void views()
     {
-        zemui::Widget page;
+        auto* pagePointer = new zemui::Widget;
+        PageHost host(pagePointer);
+        zemui::Widget& page = *pagePointer;
         auto* row = new QHBoxLayout(&page);
 
         zemui::StandardItemModel table;
         table.setColumnCount(4);
-        table.setHorizontalHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Size"), QStringLiteral("Address"),
-                                         QStringLiteral("Status")});
+        table.setHorizontalHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Size"),
+                                         QStringLiteral("Address"), QStringLiteral("Status")});
         table.setHeaderData(0, Qt::Horizontal, Qt::Unchecked, Qt::CheckStateRole);
         const char* const addresses[] = {"192.168.1.64", "10.0.0.2", "192.168.1.7", "local"};
         for (int i = 0; i < 4; ++i) {
             auto* name = new QStandardItem(QStringLiteral("ch01_2024030108%1000.mp4").arg(i));
             name->setCheckable(true);
-            table.appendRow({name, new QStandardItem(QStringLiteral("%1 MB").arg(120 + i * 7)),
-                             new zemui::IpStandardItem(QString::fromLatin1(addresses[i])),
-                             new QStandardItem(i == 0 ? QStringLiteral("Downloading") : QStringLiteral("Wait"))});
+            table.appendRow(
+                {name, new QStandardItem(QStringLiteral("%1 MB").arg(120 + i * 7)),
+                 new zemui::IpStandardItem(QString::fromLatin1(addresses[i])),
+                 new QStandardItem(i == 0 ? QStringLiteral("Downloading") : QStringLiteral("Wait"))});
         }
         auto* tableView = new zemui::TableView(&page);
         tableView->setModel(&table);
@@ -234,16 +257,16 @@ private slots:
         table.item(2)->setCheckState(Qt::Checked);
         tableView->setSortingEnabled(true);
         tableView->sortByColumn(2, Qt::AscendingOrder);
-        tableView->header()->resizeSection(0, 230);
         tableView->setCurrentIndex(table.index(1, 0));
         tableView->setHorizontalScrollBar(new zemui::HorScrollBar(tableView));
-        row->addWidget(tableView, 3);
+        row->addWidget(tableView, 5);
 
         zemui::StandardItemModel tree;
         auto* disk = new QStandardItem(QStringLiteral("Disk 1"));
         auto* device = new QStandardItem(QStringLiteral("Device 192.168.1.64"));
         for (int channel = 1; channel <= 3; ++channel) {
-            auto* item = new QStandardItem(QStringLiteral("Channel %1").arg(channel, 2, 10, QLatin1Char('0')));
+            auto* item =
+                new QStandardItem(QStringLiteral("Channel %1").arg(channel, 2, 10, QLatin1Char('0')));
             item->setCheckable(true); // the no-check delegate hides these
             device->appendRow(item);
         }
@@ -256,11 +279,13 @@ private slots:
         treeView->setItemDelegate(new zemui::NoCheckDelegate(treeView));
         treeView->setModel(&tree);
         treeView->expandAll();
-        row->addWidget(treeView, 1);
+        row->addWidget(treeView, 2);
 
         zemui::StandardItemModel pictures;
-        for (const char* text : {"Disk 0", "Disk 1", "E:\\"}) {
-            auto* item = new QStandardItem(QString::fromLatin1(text));
+        // Enough rows for the toolkit's vertical scroll bar to show.
+        for (int i = 0; i < 14; ++i) {
+            auto* item = new QStandardItem(i < 2 ? QStringLiteral("Disk %1").arg(i)
+                                                 : QStringLiteral("%1:\\").arg(QChar('C' + i - 2)));
             item->setIcon(QIcon(QStringLiteral(":/Korvane/Images/PlayBack/Search/date.png")));
             pictures.appendRow(item);
         }
@@ -271,11 +296,13 @@ private slots:
         pictureView->setModel(&pictures);
         row->addWidget(pictureView, 1);
 
-        page.resize(900, 260);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        host.resize(1080, 260);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int column = 0; column < table.columnCount(); ++column)
+            tableView->resizeColumnToContents(column);
         QCOMPARE(tableView->HeaderCheckState(), Qt::PartiallyChecked);
-        save(&page, QStringLiteral("views"));
+        save(&host, QStringLiteral("views"));
     }
 
     void dialogs()
@@ -316,7 +343,8 @@ private slots:
         question.hide();
 
         zemui::WarningDlg message(zemui::WarningDlg::Message, QStringLiteral("Error"),
-                                  QStringLiteral("Disk space is not enough. At least 2G disk space is need."), &owner);
+                                  QStringLiteral("Disk space is not enough. At least 2G disk space is need."),
+                                  &owner);
         message.show();
         save(&message, QStringLiteral("message"));
         message.hide();
@@ -335,8 +363,8 @@ private slots:
         QTest::addColumn<int>("icons");
         QTest::newRow("success") << 0 << "Save successful." << 3;
         QTest::newRow("hint") << 1 << "Please select partition(s) or disk(s)." << 3;
-        QTest::newRow("warning")
-            << 2 << "The log should less than 2000, Please constrain the Parameter!" << 3;
+        QTest::newRow("warning") << 2 << "The log should less than 2000, Please constrain the Parameter!"
+                                 << 3;
         QTest::newRow("no-picture") << 2 << "Currently the latest version." << 1;
     }
     void timedWarnings()
@@ -354,8 +382,8 @@ private slots:
     {
         QWidget pane;
         zemui::InformationDlg* notice = zemui::InformationDlg::ShowInformationAtScreenRightBottom(
-            QStringLiteral("/home/user/Korvane/Clip/CH01/ch01_20240301081502_20240301081755.mp4"), &pane, true, false,
-            false);
+            QStringLiteral("/home/user/Korvane/Clip/CH01/ch01_20240301081502_20240301081755.mp4"), &pane,
+            true, false, false);
         save(notice, QStringLiteral("notice-path"));
         notice = zemui::InformationDlg::ShowInformationAtScreenRightBottom(
             QStringLiteral("At least 512M disk space is need."), &pane, false, false, true);
