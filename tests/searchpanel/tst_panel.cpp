@@ -1,5 +1,6 @@
 // The search panel through its widgets, over kvgen recorder disks and backup trees reached through
 // a volume table: drive captions, searches, the tree, filters, tasks, mouse and keys.
+#include "HeapInUse.h"
 #include "PanelFixture.h"
 #include "PlayBackPage/TreeviewDelegate.h"
 #include "Screens.h"
@@ -19,13 +20,6 @@
 #include <QtTest>
 
 #include <map>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator statistics (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 using namespace panelfixture;
 using treehelpers::allRows;
@@ -113,16 +107,6 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
-
-// Bytes the program holds on the heap now.
-std::size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 } // namespace
 
