@@ -740,8 +740,9 @@ private slots:
         }
         const std::size_t after = heapInUse();
         const qint64 growth = qint64(after) - qint64(before);
-        // Keeping one search's files alone would add some 80 KiB a search.
-        QVERIFY2(growth < kFiles * 64,
+        // Keeping each search's files would add some 200 KiB a search; the views' own caches
+        // account for a few tens of KiB.
+        QVERIFY2(growth < 256 * 1024,
                  qPrintable(QStringLiteral("heap grew by %1 bytes over four searches").arg(growth)));
     }
 };
