@@ -816,6 +816,8 @@ void PaneTest::menuEntries()
     QStringList seen;
     QString menuName;
     whenMenuShown([&](QMenu* menu) {
+        if (state == "playing")
+            testsupport::saveScreen(menu, "pane_menu_playing");
         menuName = menu->objectName();
         for (QAction* a : menu->actions())
             seen << QString::number(a->isEnabled());
