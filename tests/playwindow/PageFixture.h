@@ -30,22 +30,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
+#include "../searchpanel/HeapInUse.h"
 
 namespace pagefixture {
-
-// Bytes the process holds on the heap now.
-inline std::size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 const QDate kDay(2024, 3, 5);
 // A handle the player accepts as a video window without drawing anywhere.
