@@ -2,10 +2,11 @@
 // recorder disk image with many record files (100,000 by default) is searched through the panel,
 // and the time from the result's arrival (the Search button comes back) to the painted tree is
 // measured. The reference, in the same run, is a plain tree view over a flat model of the same
-// number of rows, filled in one go and painted. Prints both in ms and their ratio. A benchmark:
-// it never fails on a figure.
+// number of rows with the same file texts, filled in one go and painted. Prints both in ms and their ratio. A
+// benchmark: it never fails on a figure.
 //
 //   bench_searchtree [--records N] [--dir DIR]
+#include "PlayBackPage/RecordTree.h"
 #include "PlayBackPage/SearchBarWidget.h"
 #include "dalvern/DiskImageWriter.h"
 

@@ -4,12 +4,43 @@
 
 #include "dalvern/DiskFormat.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace dalvern {
+
+// Lets a stop cut short the wait of a slow read on another thread. A thread names the interrupt
+// its reads obey with ReadInterrupt::Scope; reads outside any scope wait the bounded delay.
+class ReadInterrupt
+{
+public:
+    class Scope
+    {
+    public:
+        explicit Scope(ReadInterrupt* interrupt);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ReadInterrupt* m_previous;
+    };
+
+    void interrupt();
+    // Waits up to delayMs; false when interrupted (now or before).
+    bool wait(std::uint32_t delayMs);
+    // The interrupt of the calling thread's innermost scope, or null.
+    static ReadInterrupt* current();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
 
 // A library path split into the disk text and the recorder folder behind it.
 struct DiskPath
@@ -47,7 +78,8 @@ public:
     bool findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const;
     bool readLogRecord(std::uint32_t index, std::uint8_t* out) const;
     // Reads up to size bytes at offset; returns the bytes read before a fault or the end of the
-    // disk. Fewer than size means a read failure.
+    // disk. Fewer than size means a read failure (also when the thread's ReadInterrupt fires
+    // during a slow stretch's wait).
     std::size_t read(std::uint64_t offset, void* data, std::size_t size) const;
 
 private:

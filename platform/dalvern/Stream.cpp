@@ -206,6 +206,7 @@ void Stream::stop()
         m_stop = true;
     }
     m_wake.notify_all();
+    m_interrupt.interrupt();
     if (!m_thread.joinable())
         return;
     if (m_thread.get_id() == std::this_thread::get_id())
@@ -216,6 +217,7 @@ void Stream::stop()
 
 void Stream::run()
 {
+    const ReadInterrupt::Scope interruptible(&m_interrupt);
     auto stopped = [this] {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_stop;

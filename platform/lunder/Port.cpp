@@ -37,6 +37,11 @@ int openPortCount()
     return g_openPorts.load();
 }
 
+int soundingPort()
+{
+    return Sound::instance().soundingPort();
+}
+
 Port::Port(int number)
     : m_number(number)
 {
@@ -486,6 +491,10 @@ void Port::info(PortInfo* out)
     out->syncMember = m_sync;
     out->decoderThreads = m_open ? m_decoder.threads() : -1;
     out->framesShown = m_framesShown;
+    out->regionLeft = m_region.left();
+    out->regionTop = m_region.top();
+    out->regionWidth = m_region.width();
+    out->regionHeight = m_region.height();
 }
 
 void Port::setFreeRun(bool on)

@@ -150,6 +150,7 @@ private slots:
     void clipPackageLimit();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
+    void soundOnePortAtATime();
 
 private:
     QTemporaryDir m_dir;
@@ -544,6 +545,37 @@ void TestPlayPort::failedClipWriteStopsTheClip()
             QFileInfo(files[0]).fileName().startsWith("channel1_"));
     QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), files[0]);
     port.Close();
+}
+
+// Lunder sounds one port at a time: a port that opens its sound takes it from the one before.
+void TestPlayPort::soundOnePortAtATime()
+{
+    CPlayPort a;
+    CPlayPort b;
+    QVERIFY(!a.OpenSound()); // nothing open
+    QVERIFY(!a.CloseSound());
+    QVERIFY(a.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(b.OpenStream(headerOf(m_recording), 40, 0));
+    QCOMPARE(lunder::soundingPort(), -1);
+
+    QVERIFY(a.OpenSound());
+    QVERIFY(a.IsSoundOn());
+    QCOMPARE(int(a.GetVolume()), 0x7FFF);
+    QCOMPARE(lunder::soundingPort(), a.GetPort());
+    QVERIFY(a.OpenSound()); // already on
+    QCOMPARE(lunder::soundingPort(), a.GetPort());
+
+    QVERIFY(b.OpenSound());
+    QCOMPARE(lunder::soundingPort(), b.GetPort());
+    QVERIFY(b.SetVolume(100));
+    QCOMPARE(int(b.GetVolume()), 100);
+
+    QVERIFY(b.CloseSound());
+    QVERIFY(!b.IsSoundOn());
+    QCOMPARE(lunder::soundingPort(), -1);
+    QVERIFY(!b.SetVolume(100)); // no sound, no volume
+    a.Close();
+    b.Close();
 }
 
 QTEST_MAIN(TestPlayPort)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EngineRecords.h"
+#include "PageHarness.h"
 #include "PlayBackPage/ChaseTree.h"
 #include "PlayBackPage/GroupTreeView.h"
 #include "PlayBackPage/PlaybackControlArea.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include "../searchpanel/HeapInUse.h"
 
 namespace pagefixture {
 
@@ -89,30 +92,16 @@ inline SearchCondition* task(int channel, bool backup, const QString& device, in
     return t;
 }
 
-// The page: search panel, control area and time bar, wired in the main window's order.
+// The page as the main window wires it (the harness), with short names for its parts.
 struct Page
 {
     Page()
-        : panel(new SearchBarWidget)
-        , area(new PlaybackControlArea)
-        , timeBar(new VideoTimeSliderWidget)
+        : harness(new PageHarness)
+        , panel(harness->searchBar())
+        , area(harness->controlArea())
+        , timeBar(harness->timeBar())
     {
-        area->resize(800, 600);
-        timeBar->resize(1077, 157);
-        area->setSearchBar(panel.get());
-        area->setTimeSliderWidget(timeBar.get());
-        area->connectTimeUpdate();
-        QObject::connect(timeBar.get(), &VideoTimeSliderWidget::signalMouseClick, area.get(),
-                         &PlaybackControlArea::onVideoTimeClicked);
-        QObject::connect(timeBar.get(), &VideoTimeSliderWidget::signalDrag, area.get(),
-                         &PlaybackControlArea::onVideoTimeDrag);
-        QObject::connect(panel.get(), &SearchBarWidget::signalItemDoubleClickedMessage, area.get(),
-                         &PlaybackControlArea::onDoubleClickedPlay);
-    }
-    ~Page()
-    {
-        // The main window releases everything before it closes.
-        area->releaseAll();
+        harness->resize(1280, 800);
     }
 
     // Ticks the recorder disk's drive and searches the fixture day.
@@ -168,9 +157,10 @@ struct Page
         return n;
     }
 
-    std::unique_ptr<SearchBarWidget> panel;
-    std::unique_ptr<PlaybackControlArea> area;
-    std::unique_ptr<VideoTimeSliderWidget> timeBar;
+    std::unique_ptr<PageHarness> harness;
+    SearchBarWidget* panel;
+    PlaybackControlArea* area;
+    VideoTimeSliderWidget* timeBar;
 };
 
 } // namespace pagefixture

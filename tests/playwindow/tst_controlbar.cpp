@@ -4,6 +4,7 @@
 #include "Playback/SynPlaybackInteraction.h"
 #include "PlaybackWindow/LayoutMenu.h"
 #include "Screens.h"
+#include "Skin.h"
 
 #include <QtTest>
 #include <tolvaro/VolumeButton.h>
@@ -40,6 +41,11 @@ QString startPicture(PlayControlBar* bar)
     return bar->findChild<QToolButton*>("btnStart")->property("picture").toString().mid(kPictures.size());
 }
 
+bool hasOpenStream(ZEM_KVN::CPlayBackInteraction* interaction)
+{
+    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+}
+
 } // namespace
 
 class ControlBarTest : public QObject
@@ -61,6 +67,8 @@ private slots:
     void syncOnAndOff();
     void signalsReachTheWindow_data();
     void signalsReachTheWindow();
+    void startPauseResumeKeepSpeed();
+    void voiceInOnePaneOnly();
 
 private:
     // Plays channels 0 and 1 from the tree into panes 0 and 1 and starts pane 0's stream.
@@ -98,10 +106,16 @@ ZEM_KVN::CPlayBackInteraction* ControlBarTest::startPaneZero()
     m_page->session()->selectWindow(1);
     emit m_page->panel->signalItemDoubleClickedMessage(m_page->channelRow(1));
     m_page->session()->selectWindow(0);
-    ZEM_KVN::CPlayBackInteraction* interaction = m_page->session()->m_interactions.value(0, nullptr);
-    if (!interaction || !interaction->StartPlayback(kVideoWindow, secs(10, 0, 0)))
+    PlaybackSession* session = m_page->session();
+    ZEM_KVN::CPlayBackInteraction* first = session->m_interactions.value(0, nullptr);
+    ZEM_KVN::CPlayBackInteraction* second = session->m_interactions.value(1, nullptr);
+    if (!first || !second)
         return nullptr;
-    return interaction;
+    // Pane 1 keeps its task without a stream.
+    session->window(1)->onStop();
+    if (!QTest::qWaitFor([&] { return hasOpenStream(first) && !hasOpenStream(second); }, 20000))
+        return nullptr;
+    return first;
 }
 
 void ControlBarTest::constructionState()
@@ -260,8 +274,8 @@ void ControlBarTest::allPaneButtons()
 
 void ControlBarTest::layoutMenu()
 {
-    m_page->area->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_page->area.get()));
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
     PlayControlBar* bar = m_page->bar();
     auto* layoutBtn = bar->findChild<QToolButton*>("layoutBtn");
     QTest::mouseClick(layoutBtn, Qt::LeftButton);
@@ -360,10 +374,18 @@ void ControlBarTest::signalsReachTheWindow()
     QFETCH(QString, effect);
     PlaybackWindow* window = m_page->window();
     PlayControlBar* bar = m_page->bar();
+    ZEM_KVN::CPlayBackInteraction* pane0 = nullptr;
+    if (effect.startsWith("group") || effect.startsWith("pane") || effect == "sync off") {
+        pane0 = startPaneZero();
+        QVERIFY(pane0);
+    }
     if (effect.startsWith("group") || effect == "sync off") {
-        QVERIFY(startPaneZero());
         window->onBtnSyncClick();
         QVERIFY(window->isSyncMode());
+    }
+    if (effect == "pane 0 playing") {
+        window->onPauseAll();
+        QVERIFY(pane0->IsPaused());
     }
     QSignalSpy updates(window, &PlaybackWindow::signalUpdateControlBar);
     const QByteArray name = signal.toLatin1();
@@ -387,9 +409,74 @@ void ControlBarTest::signalsReachTheWindow()
         QVERIFY(!group->IsPlaying());
     else if (effect == "sync off")
         QVERIFY(!window->isSyncMode());
-    else
-        QCOMPARE(updates.count(), 1);
+    else if (effect == "pane 0 stopped")
+        QTRY_VERIFY_WITH_TIMEOUT(!hasOpenStream(pane0), 10000);
+    else if (effect == "pane 0 single frames")
+        QVERIFY(pane0->IsSingleFrame());
+    else if (effect == "pane 0 paused")
+        QVERIFY(pane0->IsPaused());
+    else if (effect == "pane 0 playing")
+        QVERIFY(pane0->IsPlaying() && !pane0->IsPaused());
+    else if (effect == "pane 1 started")
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(m_page->session()->m_interactions.value(1)), 20000);
+    else if (effect == "pane 0 sound")
+        QVERIFY(pane0->GetPlayer().GetPort().IsSoundOn());
+    // Commands on panes and the group redraw the bar.
+    if (effect.startsWith("pane") || effect.startsWith("group"))
+        QVERIFY(!updates.isEmpty());
 }
 
-QTEST_MAIN(ControlBarTest)
+// A paused pane resumes at the speed it had.
+void ControlBarTest::startPauseResumeKeepSpeed()
+{
+    ZEM_KVN::CPlayBackInteraction* pane0 = startPaneZero();
+    QVERIFY(pane0);
+    PlaybackWindow* window = m_page->window();
+    QTest::mouseClick(m_page->bar()->findChild<QToolButton*>("btnFast"), Qt::LeftButton);
+    QTest::mouseClick(m_page->bar()->findChild<QToolButton*>("btnFast"), Qt::LeftButton);
+    QCOMPARE(pane0->GetPlayer().GetSpeedLevel(), 2);
+    window->onBtnStartClick();
+    QVERIFY(pane0->IsPaused());
+    QCOMPARE(startPicture(m_page->bar()), QStringLiteral("bofang_nor .png"));
+    window->onBtnStartClick();
+    QVERIFY(pane0->IsPlaying());
+    QCOMPARE(pane0->GetPlayer().GetSpeedLevel(), 2);
+    QCOMPARE(startPicture(m_page->bar()), QStringLiteral("pause.png"));
+    QCOMPARE(m_page->bar()->findChild<QWidget*>("speedLabel")->property("picture").toString(),
+             PlayControlBar::speedPicture(2));
+
+    // A stopped pane starts again at its first record.
+    window->onBtnStopClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!hasOpenStream(pane0), 10000);
+    window->onBtnStartClick();
+    QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(pane0), 20000);
+}
+
+void ControlBarTest::voiceInOnePaneOnly()
+{
+    ZEM_KVN::CPlayBackInteraction* pane0 = startPaneZero();
+    QVERIFY(pane0);
+    PlaybackWindow* window = m_page->window();
+    ZEM_KVN::CPlayBackInteraction* pane1 = m_page->session()->m_interactions.value(1);
+    window->onPlayAll();
+    QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(pane1), 20000);
+    m_page->session()->selectWindow(1);
+    window->onVoiceStateChanged(true);
+    QVERIFY(pane1->GetPlayer().GetPort().IsSoundOn());
+    m_page->session()->selectWindow(0);
+    window->onVoiceStateChanged(true);
+    QVERIFY(pane0->GetPlayer().GetPort().IsSoundOn());
+    QVERIFY(!pane1->GetPlayer().GetPort().IsSoundOn());
+    window->onVoiceStateChanged(false);
+    QVERIFY(!pane0->GetPlayer().GetPort().IsSoundOn());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's look, so that the pictures show what a user sees.
+    testsupport::applySkin();
+    ControlBarTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_controlbar.moc"

@@ -1,10 +1,10 @@
 // Drives a search panel over kvgen disks and backup trees reached through a volume table.
 #pragma once
 
+#include "../disks/TestSupport.h"
 #include "PlayBackPage/ChaseTree.h"
 #include "PlayBackPage/GroupTreeView.h"
 #include "PlayBackPage/SearchBarWidget.h"
-#include "../disks/TestSupport.h"
 
 #include <tolvaro/CheckBox.h>
 #include <tolvaro/LeftRightLayout.h>

@@ -468,9 +468,14 @@ bool CStreamPlayer::Capture()
     return m_port.Capture(GetCurrentFile());
 }
 
+bool CStreamPlayer::IsRecording() const
+{
+    return m_bRecording.load() && m_port.IsClipOn();
+}
+
 bool CStreamPlayer::StartRecord(qint64 time)
 {
-    if (m_bRecording.load())
+    if (IsRecording())
         return true;
     if (!m_port.StartClip(time, GetCurrentFile()))
         return false;

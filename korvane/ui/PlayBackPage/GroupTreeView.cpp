@@ -36,6 +36,10 @@ GroupTreeView::GroupTreeView(QWidget* parent)
     : zemui::TreeView(parent)
 {
     header()->hide();
+    // File rows are wider than the panel: the column takes its rows' width and the view scrolls,
+    // so a file's end time is never cut off.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setIndentation(20);
     ShowGridLine(false);
     setItemDelegate(new zemui::NoCheckDelegate(this));

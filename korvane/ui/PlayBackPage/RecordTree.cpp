@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QStandardItemModel>
 
+#include <ctime>
 #include <limits>
 
 namespace recordtree {
@@ -16,10 +17,6 @@ const QColor kRowColour(102, 102, 102);
 const char kDiskIcon[] = ":/Korvane/Images/PlayBack/Search/cipan.png";
 const char kDeviceIcon[] = ":/Korvane/Images/PlayBack/Search/device.png";
 const char kChannelIcon[] = ":/Korvane/Images/PlayBack/Search/tongdao.png";
-
-// Year 1 to year 9999: what a four-digit year shows and what QDateTime converts without overflow.
-constexpr std::int64_t kFirstShownSecond = -62135596800LL;
-constexpr std::int64_t kLastShownSecond = 253402300799LL;
 
 QStandardItem* newRow(const QString& text, const QIcon& icon, const char* kind)
 {
@@ -118,12 +115,16 @@ Span filesSpan(const QVector<SearchCondition*>& records)
 
 QString rowTimeText(std::int64_t secondsSinceEpoch)
 {
-    if (secondsSinceEpoch < kFirstShownSecond || secondsSinceEpoch > kLastShownSecond)
+    // The C library's conversion is many times faster than QDateTime's local time, which matters
+    // for a tree of 100,000 files; a time it cannot convert is shown empty instead of formatting a
+    // null result.
+    const std::time_t time = std::time_t(secondsSinceEpoch);
+    std::tm local{};
+    if (std::int64_t(time) != secondsSinceEpoch || !localtime_r(&time, &local))
         return QString();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
-    if (!local.isValid())
-        return QString();
-    return local.toString(QStringLiteral("yyyy-MM-dd  HH:mm:ss"));
+    char text[100];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d  %H:%M:%S", &local);
+    return QString::fromLatin1(text, int(length));
 }
 
 QString fileRowText(const ZEM_KVN::CSingleFile& file)

@@ -47,8 +47,8 @@ struct Span
 };
 Span filesSpan(const QVector<SearchCondition*>& records);
 
-// A time as a file row shows it ("2019-05-01  10:00:00", local time); empty for a time no calendar
-// date can hold.
+// A time as a file row shows it ("2019-05-01  10:00:00", local time); empty for a time the C
+// library cannot convert.
 QString rowTimeText(std::int64_t secondsSinceEpoch);
 // A file row's text: start "~" end.
 QString fileRowText(const ZEM_KVN::CSingleFile& file);

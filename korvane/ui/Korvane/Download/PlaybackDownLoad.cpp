@@ -66,10 +66,8 @@ CPlaybackDownLoad::~CPlaybackDownLoad()
 
 void CPlaybackDownLoad::InitFrame()
 {
-    // The form is the dialog's whole middle; it brings its own margins.
-    auto* form = new QWidget;
-    ui->setupUi(form);
-    setCenterWidget(form);
+    ui->setupUi(getSetupUiWidget());
+    // The form brings its own margins.
     setCenterMargin(0);
     m_periods = {{
         {ui->m_pFirstPeriodCheckBox, ui->m_pFirstBeginTime, ui->m_pFirstEndTime, ui->m_pFirstProgressBar},
@@ -126,7 +124,7 @@ void CPlaybackDownLoad::InitFrame()
     const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("1,023.50 GB")) + 16;
     ui->m_pFileView->setColumnWidth(3, sizeWidth);
     // Wide enough to show every column without scrolling (the form's margins and the frame around).
-    const int tableWidth = 60 + 2 * timeWidth + sizeWidth + statusWidth + 70;
+    const int tableWidth = 60 + 2 * timeWidth + sizeWidth + statusWidth + 100;
     if (tableWidth > width())
         resize(tableWidth, height());
 
