@@ -32,16 +32,32 @@ QScreen* screenOf(const QWidget* widget)
     return QGuiApplication::primaryScreen();
 }
 
+// A photo no larger than side (logical pixels), sharp on a scaled screen.
 QPixmap loadPicture(const QString& path, int side)
 {
     if (path.isEmpty())
         return QPixmap();
+    const qreal ratio = qApp->devicePixelRatio();
+    const int pixels = qRound(side * ratio);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if (full.isValid() && (full.width() > side || full.height() > side))
-        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
-    return QPixmap::fromImage(reader.read());
+    if (full.isValid() && (full.width() > pixels || full.height() > pixels))
+        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    QPixmap pixmap = QPixmap::fromImage(reader.read());
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// An icon picture of side logical pixels; QIcon takes the "@2x" file on a scaled screen.
+QPixmap iconPicture(const QString& path, int side)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap = QIcon(path).pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 } // namespace
@@ -68,7 +84,7 @@ WarningDialog::WarningDialog(const QString& text, const QString& picture, QWidge
     m_picture->setObjectName(QStringLiteral("WarningDialog_Picture"));
     m_picture->setFixedSize(40, 40);
     m_picture->setAlignment(Qt::AlignCenter);
-    const QPixmap pixmap = loadPicture(picture, 40);
+    const QPixmap pixmap = iconPicture(picture, 40);
     m_picture->setPixmap(pixmap);
     m_picture->setVisible(!pixmap.isNull());
     m_text = new QLabel(text, this);
@@ -169,7 +185,7 @@ InformationDlg::InformationDlg(QWidget* parent)
     column->setSpacing(8);
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
     column->addWidget(m_text);
-    setFixedWidth(300);
+    setFixedWidth(kWidth);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     KV_CONNECT(m_timer, &QTimer::timeout, this, &QWidget::close);
@@ -214,19 +230,23 @@ void InformationDlg::showNotice(const QString& text, bool textIsPath, bool stay,
     setProperty("warning", warning);
     style()->unpolish(this);
     style()->polish(this);
-    if (textIsPath) {
-        const int width = 300 - 28;
-        m_text->setText(m_text->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
-        setToolTip(text);
-    } else {
-        m_text->setText(text);
-        setToolTip(QString());
-    }
+    // A path is one line, shortened in the middle so both its start and its file name show.
+    m_text->setWordWrap(!textIsPath);
+    m_text->setText(textIsPath ? elidedPath(text) : text);
+    setToolTip(textIsPath ? text : QString());
     adjustSize();
     placeAtScreenRightBottom();
     show();
     raise();
     startTimer(stay);
+}
+
+QString InformationDlg::elidedPath(const QString& path) const
+{
+    m_text->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int width = kWidth - margins.left() - margins.right() - 4;
+    return m_text->fontMetrics().elidedText(path, Qt::ElideMiddle, width);
 }
 
 void InformationDlg::placeAtScreenRightBottom()
@@ -283,11 +303,8 @@ void SnapshotInfoWnd::showSnapshot(const QString& path)
     const QPixmap thumbnail = loadPicture(path, kThumbnailSide);
     pictureLabel()->setPixmap(thumbnail);
     pictureLabel()->setVisible(!thumbnail.isNull());
-    showNotice(tr("Snapshot saved:") + QLatin1Char('\n') + path, false, false, false);
-    // The path line alone is elided; the heading stays whole.
-    const QString shown = fontMetrics().elidedText(path, Qt::ElideMiddle, 300 - 28);
-    textLabel()->setText(tr("Snapshot saved:") + QLatin1Char('\n') + shown);
-    setToolTip(path);
+    showNotice(path, true, false, false);
+    textLabel()->setText(tr("Snapshot saved:") + QLatin1Char('\n') + elidedPath(path));
     adjustSize();
     placeAtScreenRightBottom();
 }
@@ -303,9 +320,15 @@ WarningDlg::WarningDlg(Mode mode, const QString& title, const QString& text, QWi
     center->setObjectName(QStringLiteral("WarningDlg_Center"));
     auto* picture = new QLabel(center);
     picture->setObjectName(QStringLiteral("WarningDlg_Picture"));
-    const QStyle::StandardPixmap kind =
-        mode == Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
-    picture->setPixmap(style()->standardIcon(kind).pixmap(32, 32));
+    // The skin's alert picture, or the style's own where the skin's resources are not loaded.
+    QPixmap pixmap = iconPicture(
+        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"), 36);
+    if (pixmap.isNull()) {
+        const QStyle::StandardPixmap kind =
+            mode == Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
+        pixmap = style()->standardIcon(kind).pixmap(36, 36);
+    }
+    picture->setPixmap(pixmap);
     m_text = new QLabel(text, center);
     m_text->setObjectName(QStringLiteral("WarningDlg_Text"));
     m_text->setWordWrap(true);

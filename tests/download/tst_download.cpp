@@ -1,6 +1,7 @@
 // The stream downloader over recorder disks and backup trees written by the tests: requests by
 // file and by time, stops and replacements, package roll-over and naming, and its failures.
 #include "DownloadFixture.h"
+#include "FileSizeLimit.h"
 #include "EngineHelpers.h"
 #include "Settings.h"
 #include "StreamDownloader.h"
@@ -138,30 +139,7 @@ bool waitForSlowStretch(const QString& package, qint64 slowOffset)
     return QTest::qWaitFor([&] { return fileSize(package) >= slowOffset + 16 * 1024; }, kWaitMs);
 }
 
-// Holds the process's file-size limit down while it lives; writes beyond it fail.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 } // namespace
 

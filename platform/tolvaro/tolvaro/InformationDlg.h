@@ -27,6 +27,7 @@ public:
     QString text() const { return m_fullText; }
     // How long a notice stays (ms) unless asked to stay.
     static constexpr int kDurationMs = 4000;
+    static constexpr int kWidth = 320;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,6 +35,8 @@ protected:
     QLabel* pictureLabel() const { return m_picture; }
     void placeAtScreenRightBottom();
     void startTimer(bool stay);
+    // The path shortened in the middle to fit one line of the notice.
+    QString elidedPath(const QString& path) const;
 
 private:
     QLabel* m_picture = nullptr;
