@@ -1,5 +1,7 @@
 // kvtool download over a kvgen disk of encoded recordings: what it prints, and packages that
 // libavformat opens and libavcodec decodes frame by frame.
+#include "DecodePackage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,63 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 namespace {
 
 constexpr int kWaitMs = 120000;
-
-struct Decoded
-{
-    bool opened = false;
-    int width = 0;
-    int height = 0;
-    int frames = 0;
-};
-
-// Opens a package as a media file and decodes every video frame in it.
-Decoded decodePackage(const QString& path)
-{
-    Decoded result;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        return result;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const int stream = avformat_find_stream_info(format, nullptr) >= 0
-                           ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-                           : -1;
-    const AVCodec* decoder =
-        stream >= 0 ? avcodec_find_decoder(format->streams[stream]->codecpar->codec_id) : nullptr;
-    if (decoder && (codec = avcodec_alloc_context3(decoder)) &&
-        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) >= 0 &&
-        avcodec_open2(codec, decoder, nullptr) >= 0) {
-        result.opened = codec->codec_id == AV_CODEC_ID_H264;
-        auto drain = [&] {
-            while (avcodec_receive_frame(codec, frame) >= 0) {
-                ++result.frames;
-                result.width = frame->width;
-                result.height = frame->height;
-            }
-        };
-        while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
-                drain();
-            av_packet_unref(packet);
-        }
-        avcodec_send_packet(codec, nullptr);
-        drain();
-    }
-    avcodec_free_context(&codec);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avformat_close_input(&format);
-    return result;
-}
 
 } // namespace
 
@@ -161,7 +109,7 @@ void TestDownloadTool::downloadDecodes()
     QCOMPARE(packages.size(), frames.size());
     for (int i = 0; i < packages.size(); ++i) {
         QVERIFY2(packages[i].startsWith(save + "/20190102/Download/channel1_"), qPrintable(packages[i]));
-        const Decoded decoded = decodePackage(packages[i]);
+        const testsupport::Decoded decoded = testsupport::decodePackage(packages[i]);
         QVERIFY2(decoded.opened, qPrintable(packages[i]));
         QCOMPARE(decoded.width, 320);
         QCOMPARE(decoded.height, 240);

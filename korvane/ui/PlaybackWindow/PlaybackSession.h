@@ -1,0 +1,62 @@
+// The shared state of the multi-window playback view: which pane plays what, the panes themselves,
+// the selected pane and the synchronous group. Panes never keep their playback object; they look it
+// up here by pane number, so a pane without an entry has nothing to play.
+#pragma once
+
+#include "TimeSlider/DateTimePair.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QVector>
+
+#include <ctime>
+#include <vector>
+
+class PlaybackWindow;
+class SinglePlaybackWindow;
+class VideoTimeSliderWidget;
+
+namespace ZEM_KVN {
+class CPlayBackInteraction;
+class CSingleFile;
+class SynPlaybackInteraction;
+} // namespace ZEM_KVN
+
+class PlaybackSession
+{
+public:
+    PlaybackSession();
+    // Deletes the group. The playback objects must have been released before (releaseAll).
+    ~PlaybackSession();
+    PlaybackSession(const PlaybackSession&) = delete;
+    PlaybackSession& operator=(const PlaybackSession&) = delete;
+
+    void setWindows(const QVector<SinglePlaybackWindow*>& panes);
+    // Null when index is outside the pane vector.
+    SinglePlaybackWindow* window(int index) const;
+    // Moves the selected border to pane index; an index outside the panes or the selected one is ignored.
+    void selectWindow(int index);
+    ZEM_KVN::CPlayBackInteraction* selectedInteraction() const;
+    // Every playback object in ascending pane order.
+    std::vector<ZEM_KVN::CPlayBackInteraction*> interactions() const;
+    // The earliest begin of the pane's time-bar items; 0 when it has none.
+    time_t firstRecordTime(int window) const;
+    bool isSyncRunning() const;
+    bool hasInteractions() const;
+    // Drops the pane's playback object, files and items together and clears its time-bar row.
+    void releaseWindow(int window);
+
+    PlaybackWindow* m_pPlaybackWindow = nullptr;
+    ZEM_KVN::SynPlaybackInteraction* m_pSynPlayback = nullptr;
+    QMap<int, std::vector<ZEM_KVN::CSingleFile*>> m_windowFiles;
+    QMap<uint, QList<CDateTimePair>> m_windowItems;
+    QVector<SinglePlaybackWindow*> m_windows;
+    QMap<int, ZEM_KVN::CPlayBackInteraction*> m_interactions;
+    int m_selectedWindow = -1;
+    QMutex m_mutex;
+    // The playback window's time bar, set together with the back pointer; a guard, since the
+    // time bar is not the session's.
+    QPointer<VideoTimeSliderWidget> m_pTimeSlider;
+};
