@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -29,7 +30,7 @@ bool canWriteInto(const QString& folder)
 QString GetTargetFolder()
 {
     const QString programFolder = tolvaro::TestSeam::programFolder();
-    if (canWriteInto(programFolder))
+    if (!tolvaro::TestSeam::isProgramFolderReadOnly() && canWriteInto(programFolder))
         return QDir(programFolder).absolutePath() + QLatin1Char('/');
     // An installed program's folder is not the user's to write: one per-user folder instead.
     QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -41,7 +42,18 @@ QString GetTargetFolder()
 
 QString GetTargetPathFile(const QString& fileName)
 {
-    return GetTargetFolder() + fileName;
+    const QString path = GetTargetFolder() + fileName;
+    // In the per-user folder, a file the program ships (Upgrade.xml, a first Settings.xml) is
+    // copied over on first use, so reading and writing both go to that one copy.
+    const QString shipped = QDir(tolvaro::TestSeam::programFolder()).absoluteFilePath(fileName);
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(shipped).absoluteFilePath() &&
+        !QFileInfo::exists(path) && QFileInfo(shipped).isFile()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (QFile::copy(shipped, path))
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner |
+                                            QFileDevice::WriteOwner);
+    }
+    return path;
 }
 
 QString ConvertToUnicode(const char* text, QTextCodec* codec)

@@ -23,6 +23,7 @@ AbstractItemView::AbstractItemView(QWidget* parent)
 {
     setVerticalScrollBar(new VerScrollBar(this));
     setUniformRowHeights(true);
+    setItemDelegate(new TableDelegate(this));
 }
 
 void AbstractItemView::ShowGridLine(bool show)
@@ -192,14 +193,18 @@ void TableView::SetAllChecked(bool checked)
     QAbstractItemModel* m = model();
     if (!m)
         return;
-    const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
     m_updating = true;
+    int checkable = 0;
     for (int row = 0; row < m->rowCount(); ++row) {
         const QModelIndex index = m->index(row, 0);
-        if (index.data(Qt::CheckStateRole).isValid() && (m->flags(index) & Qt::ItemIsEnabled))
-            m->setData(index, state, Qt::CheckStateRole);
+        if (index.data(Qt::CheckStateRole).isValid() && (m->flags(index) & Qt::ItemIsEnabled)) {
+            m->setData(index, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            ++checkable;
+        }
     }
     m_updating = false;
+    // An empty table has nothing to select: its box stays unchecked.
+    const Qt::CheckState state = checked && checkable > 0 ? Qt::Checked : Qt::Unchecked;
     if (HeaderCheckState() != state) {
         m->setHeaderData(0, Qt::Horizontal, state, Qt::CheckStateRole);
         emit SignalHeaderCheckStateChanged(state);
@@ -266,6 +271,11 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // No focus rectangle inside the row: the selection bar already marks it.
     flat.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, flat, index);
+}
+
+QSize TableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(12, 0);
 }
 
 NoCheckDelegate::NoCheckDelegate(QObject* parent)

@@ -24,6 +24,7 @@ struct SeamState
     QQueue<QString> fileAnswers;
     bool watching = false;
     QString programFolder;
+    bool programFolderReadOnly = false;
 };
 
 SeamState& state()
@@ -211,10 +212,17 @@ int TestSeam::takeQuestionAnswer()
     return state().defaultAnswer;
 }
 
-void TestSeam::setProgramFolder(const QString& folder)
+void TestSeam::setProgramFolder(const QString& folder, bool readOnly)
 {
     QMutexLocker lock(&state().mutex);
     state().programFolder = folder;
+    state().programFolderReadOnly = readOnly && !folder.isEmpty();
+}
+
+bool TestSeam::isProgramFolderReadOnly()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().programFolderReadOnly;
 }
 
 QString TestSeam::programFolder()

@@ -399,6 +399,16 @@ void BaseDialog::setCenterWidget(QWidget* widget)
     }
 }
 
+QWidget* BaseDialog::getSetupUiWidget() const
+{
+    if (!m_setupUi) {
+        m_setupUi = new QWidget(m_content);
+        m_setupUi->setObjectName(QStringLiteral("BaseDialog_SetupUi"));
+        m_contentLayout->addWidget(m_setupUi, 1);
+    }
+    return m_setupUi;
+}
+
 void BaseDialog::setCenterMargin(int margin)
 {
     setCenterMargin(margin, margin, margin, margin);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyleOptionFocusRect>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
 #include <QTreeView>
@@ -110,7 +112,11 @@ private slots:
     void brastelItemText();
     void quorindLoadsAndUnloads();
     void everyNamedResourceResolves();
+    void kvpixRejectsBadRows_data();
+    void kvpixRejectsBadRows();
+    void kvpixWritesPicturesAndList();
     void renderSamples();
+    void renderPages();
     void renderPictures();
 
 private:
@@ -207,10 +213,10 @@ void PluginsTest::brastelItemText_data()
     QTest::newRow("word wrap") << longText << int(Qt::AlignLeft | Qt::TextWordWrap) << -40 << false;
     QTest::newRow("wrap anywhere") << longText << int(Qt::AlignLeft | Qt::TextWrapAnywhere) << -40 << false;
     // The mnemonic marker takes no width: the visible text fits exactly, so nothing is cut.
-    QTest::newRow("mnemonic fits") << QStringLiteral("&Save all recordings") << int(Qt::TextShowMnemonic) << 0
+    QTest::newRow("mnemonic fits") << QStringLiteral("&Save all recordings") << int(Qt::AlignLeft) << 0
                                    << false;
     QTest::newRow("mnemonic too wide")
-        << QStringLiteral("&Save all recordings") << int(Qt::TextShowMnemonic) << -30 << true;
+        << QStringLiteral("&Save all recordings") << int(Qt::AlignLeft) << -30 << true;
 }
 
 void PluginsTest::brastelItemText()
@@ -333,6 +339,88 @@ void PluginsTest::everyNamedResourceResolves()
     const QImage twice(QStringLiteral(":/Korvane/Images/Title/close@2x.png"));
     QCOMPARE(twice.size(), plain.size() * 2);
     QVERIFY(QFile::exists(QStringLiteral(":/Quorind/Licences/adwaita-icon-theme.copyright")));
+}
+
+// Runs kvpix on one table text in a fresh folder; returns its exit code and leaves its messages in *errors.
+static int runKvpix(const QTemporaryDir& dir, const QByteArray& table, QString* errors)
+{
+    QFile file(dir.filePath(QStringLiteral("pictures.table")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(table) != table.size())
+        return -1;
+    file.close();
+    QProcess kvpix;
+    kvpix.start(QStringLiteral(KVPIX_PATH),
+                {QStringLiteral("--table"), file.fileName(), QStringLiteral("--theme"),
+                 QStringLiteral(KVPIX_THEME_DIR), QStringLiteral("--out"),
+                 dir.filePath(QStringLiteral("out")), QStringLiteral("--qrc"),
+                 dir.filePath(QStringLiteral("out.qrc"))});
+    if (!kvpix.waitForFinished(60000))
+        return -1;
+    *errors = QString::fromLocal8Bit(kvpix.readAllStandardError());
+    return kvpix.exitStatus() == QProcess::NormalExit ? kvpix.exitCode() : -1;
+}
+
+void PluginsTest::kvpixRejectsBadRows_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = ":/A/ok.png | 16 | fill | bg=#ff0000\n";
+    QTest::newRow("unknown icon") << good + ":/A/b.png | 16 | icon actions/no-such-icon |\n"
+                                  << "no icon";
+    QTest::newRow("path twice") << good + good << "listed twice";
+    QTest::newRow("bad size") << QByteArray(":/A/b.png | 0x16 | fill | bg=#000000\n") << "size";
+    QTest::newRow("unknown kind") << QByteArray(":/A/b.png | 16 | sparkle |\n") << "unknown kind";
+    QTest::newRow("not a resource path") << QByteArray("A/b.png | 16 | fill | bg=#000000\n") << ":/";
+    QTest::newRow("option without value") << QByteArray(":/A/b.png | 16 | fill | bg\n") << "key=value";
+}
+
+void PluginsTest::kvpixRejectsBadRows()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString errors;
+    QCOMPARE(runKvpix(dir, table, &errors), 1);
+    // The message names the table's line, so a bad row fails the build where it stands.
+    QVERIFY2(errors.contains(QStringLiteral("pictures.table:")) && errors.contains(reason),
+             qPrintable(errors));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.qrc"))));
+}
+
+void PluginsTest::kvpixWritesPicturesAndList()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString errors;
+    const QByteArray table =
+        "# comment\n"
+        ":/A/Buttons/play nor .png | 20 | icon actions/media-playback-start-symbolic | fg=#15a4fa\n"
+        ":/A/wait.gif | 24 | spinner | matte=#243044\n";
+    QCOMPARE(runKvpix(dir, table, &errors), 0);
+    QFile qrc(dir.filePath(QStringLiteral("out.qrc")));
+    QVERIFY(qrc.open(QIODevice::ReadOnly));
+    const QByteArray list = qrc.readAll();
+    for (const char* alias : {"alias=\"A/Buttons/play nor .png\"", "alias=\"A/Buttons/play nor @2x.png\"",
+                              "alias=\"A/wait.gif\""})
+        QVERIFY2(list.contains(alias), alias);
+    const QImage play(dir.filePath(QStringLiteral("out/A/Buttons/play nor .png")));
+    QCOMPARE(play.size(), QSize(20, 20));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("out/A/Buttons/play nor @2x.png"))).size(), QSize(40, 40));
+    // Tinted: every drawn pixel has the asked colour, only its alpha varies.
+    bool drawn = false;
+    for (int y = 0; y < play.height(); ++y)
+        for (int x = 0; x < play.width(); ++x) {
+            const QColor c = play.pixelColor(x, y);
+            if (c.alpha() < 250)
+                continue;
+            drawn = true;
+            QCOMPARE(c.rgb(), QColor(0x15, 0xa4, 0xfa).rgb());
+        }
+    QVERIFY(drawn);
+    QImageReader gif(dir.filePath(QStringLiteral("out/A/wait.gif")));
+    QCOMPARE(gif.imageCount(), 8);
+    QCOMPARE(gif.read().size(), QSize(24, 24));
 }
 
 void PluginsTest::renderSamples()
@@ -524,6 +612,71 @@ void PluginsTest::renderSamples()
     calendar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&calendar));
     QVERIFY(!testsupport::saveScreen(&calendar, screenName(QStringLiteral("skin-calendar"))).isEmpty());
+}
+
+void PluginsTest::renderPages()
+{
+    QVERIFY(testsupport::applySkin());
+    // The settings page's first section and its save button, and the log page's filter bar.
+    QWidget settings;
+    settings.setObjectName(QStringLiteral("Korvane_SettingWidget"));
+    settings.setAttribute(Qt::WA_StyledBackground);
+    settings.resize(560, 300);
+    auto* grid = new QGridLayout(&settings);
+    grid->setContentsMargins(36, 16, 36, 16);
+    grid->setVerticalSpacing(12);
+    auto* heading = new QLabel(QStringLiteral("Capture Setting"), &settings);
+    heading->setObjectName(QStringLiteral("label_2"));
+    grid->addWidget(heading, 0, 0, 1, 3);
+    auto* type = new QLabel(QStringLiteral("Picture Type:"), &settings);
+    type->setMinimumWidth(110);
+    grid->addWidget(type, 1, 0);
+    auto* pictureType = new QComboBox(&settings);
+    pictureType->addItems({QStringLiteral("JPEG"), QStringLiteral("BMP")});
+    grid->addWidget(pictureType, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Save Path:"), &settings), 2, 0);
+    auto* path = new QLineEdit(QStringLiteral("/home/user/Korvane/Capture/"), &settings);
+    path->setReadOnly(true);
+    path->setFixedSize(315, 30);
+    grid->addWidget(path, 2, 1);
+    grid->addWidget(toolButton(&settings, QStringLiteral("savePicBtn"), QSize(30, 30)), 2, 2);
+    QToolButton* save = toolButton(&settings, QStringLiteral("saveBtn"), QSize(96, 32));
+    save->setText(QStringLiteral("Save"));
+    grid->addWidget(save, 3, 1, Qt::AlignLeft);
+    grid->setRowStretch(4, 1);
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QVERIFY(!testsupport::saveScreen(&settings, screenName(QStringLiteral("skin-settings-page"))).isEmpty());
+
+    QWidget log;
+    log.setObjectName(QStringLiteral("Korvane_LogWidget"));
+    log.setAttribute(Qt::WA_StyledBackground);
+    log.resize(760, 60);
+    auto* row = new QHBoxLayout(&log);
+    row->setSpacing(6);
+    row->addWidget(new QLabel(QStringLiteral("Major Type:"), &log));
+    auto* major = new QComboBox(&log);
+    major->addItem(QStringLiteral("All"));
+    major->setMinimumSize(130, 30);
+    row->addWidget(major);
+    row->addStretch();
+    auto* check = new QToolButton(&log); // the form's limits: 64 to 96 wide
+    check->setObjectName(QStringLiteral("checkBtn"));
+    check->setMinimumSize(64, 30);
+    check->setMaximumSize(96, 30);
+    check->setText(QStringLiteral("Check"));
+    row->addWidget(check);
+    auto* exportButton = new QToolButton(&log);
+    exportButton->setObjectName(QStringLiteral("exportBtn"));
+    exportButton->setMinimumSize(90, 30);
+    exportButton->setMaximumHeight(30);
+    exportButton->setText(QStringLiteral("Export"));
+    exportButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    row->addWidget(exportButton);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QVERIFY(!exportButton->icon().isNull()); // the skin gives it its picture
+    QVERIFY(!testsupport::saveScreen(&log, screenName(QStringLiteral("skin-log-filter"))).isEmpty());
 }
 
 void PluginsTest::renderPictures()

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using tolvaro::TestSeam;
@@ -103,9 +104,16 @@ private slots:
         auto* first = new QLabel(QStringLiteral("one"));
         QPointer<QLabel> guard(first);
         dialog.setCenterWidget(first);
-        QCOMPARE(first->parentWidget(), dialog.getSetupUiWidget());
+        QVERIFY(dialog.isAncestorOf(first));
+        QCOMPARE(dialog.centerWidget(), first);
         dialog.setCenterWidget(new QLabel(QStringLiteral("two")));
         QVERIFY(guard.isNull()); // the previous centre widget went with the change
+        // A form goes into the setup widget, which has no layout before the form brings one.
+        QWidget* setup = dialog.getSetupUiWidget();
+        QCOMPARE(setup, dialog.getSetupUiWidget());
+        QVERIFY(!setup->layout());
+        auto* formLayout = new QVBoxLayout(setup);
+        QCOMPARE(setup->layout(), formLayout);
         dialog.SetFixedSize(420, 198);
         QCOMPARE(dialog.size(), QSize(420, 198));
         dialog.setBottomVisible(false);

@@ -160,13 +160,17 @@ private slots:
         QTest::newRow("writable program folder") << QString() << false;
         QTest::newRow("missing program folder") << QStringLiteral("/nonexistent/korvane") << true;
         QTest::newRow("read-only file system") << QStringLiteral("/proc") << true;
+        QTest::newRow("installed program folder") << QStringLiteral("read-only") << true;
     }
     void settingsFileIsOnePath()
     {
         QFETCH(QString, programFolder);
         QFETCH(bool, perUser);
         QTemporaryDir writable;
-        tolvaro::TestSeam::setProgramFolder(programFolder.isEmpty() ? writable.path() : programFolder);
+        if (programFolder == QLatin1String("read-only"))
+            tolvaro::TestSeam::setProgramFolder(writable.path(), true);
+        else
+            tolvaro::TestSeam::setProgramFolder(programFolder.isEmpty() ? writable.path() : programFolder);
         const QString readPath = zemui::GetTargetPathFile(QStringLiteral("Settings.xml"));
         const QString savePath = ::absolutePathInAppDir(QStringLiteral("Settings.xml"));
         QCOMPARE(savePath, readPath);
@@ -180,6 +184,31 @@ private slots:
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(savePath));
         file.close();
         QVERIFY(QFile::remove(savePath));
+    }
+
+    // An installed program's folder: what it ships is copied to the per-user folder on first use,
+    // and from then on that copy is read and written; it is not copied over again.
+    void shippedFileMovesToUserFolderOnce()
+    {
+        QTemporaryDir program;
+        QFile shipped(program.filePath(QStringLiteral("Upgrade.xml")));
+        QVERIFY(shipped.open(QIODevice::WriteOnly));
+        shipped.write("<Upgrade><Prompt><Value>0</Value></Prompt></Upgrade>");
+        shipped.close();
+        tolvaro::TestSeam::setProgramFolder(program.path(), true);
+        const QString path = zemui::GetTargetPathFile(QStringLiteral("Upgrade.xml"));
+        QVERIFY(!path.startsWith(program.path()));
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::ReadWrite));
+        QVERIFY(copy.readAll().contains("<Value>0</Value>"));
+        copy.resize(0);
+        copy.write("<Upgrade><Prompt><Value>1</Value></Prompt></Upgrade>");
+        copy.close();
+        QCOMPARE(zemui::GetTargetPathFile(QStringLiteral("Upgrade.xml")), path);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains("<Value>1</Value>"));
+        copy.close();
+        QVERIFY(QFile::remove(path));
     }
 
     // A folder that does not exist yet is measured on its nearest existing ancestor; the old rule

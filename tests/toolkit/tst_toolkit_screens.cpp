@@ -198,6 +198,10 @@ private slots:
         auto* volume = new zemui::VolumeButton(&page);
         volume->setOpenSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/sound.png"));
         volume->setCloseSoundIcon(QStringLiteral(":/Korvane/Images/PlayBack/Buttons/jingyin_nor.png"));
+        volume->setWidgetOpenSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/OpenSound.png"));
+        volume->setWidgetCloseSoundIcon(
+            QStringLiteral(":/Quorind/Volume/Images/Public/Control/Volume/CloseSound.png"));
         volume->setFixedSize(20, 20);
         volume->setStateValue(true, 0x7fff);
         auto* muted = new zemui::VolumeButton(&page);
@@ -253,10 +257,9 @@ private slots:
         table.item(2)->setCheckState(Qt::Checked);
         tableView->setSortingEnabled(true);
         tableView->sortByColumn(2, Qt::AscendingOrder);
-        tableView->header()->resizeSection(0, 230);
         tableView->setCurrentIndex(table.index(1, 0));
         tableView->setHorizontalScrollBar(new zemui::HorScrollBar(tableView));
-        row->addWidget(tableView, 3);
+        row->addWidget(tableView, 5);
 
         zemui::StandardItemModel tree;
         auto* disk = new QStandardItem(QStringLiteral("Disk 1"));
@@ -276,11 +279,13 @@ private slots:
         treeView->setItemDelegate(new zemui::NoCheckDelegate(treeView));
         treeView->setModel(&tree);
         treeView->expandAll();
-        row->addWidget(treeView, 1);
+        row->addWidget(treeView, 2);
 
         zemui::StandardItemModel pictures;
-        for (const char* text : {"Disk 0", "Disk 1", "E:\\"}) {
-            auto* item = new QStandardItem(QString::fromLatin1(text));
+        // Enough rows for the toolkit's vertical scroll bar to show.
+        for (int i = 0; i < 14; ++i) {
+            auto* item = new QStandardItem(i < 2 ? QStringLiteral("Disk %1").arg(i)
+                                                 : QStringLiteral("%1:\\").arg(QChar('C' + i - 2)));
             item->setIcon(QIcon(QStringLiteral(":/Korvane/Images/PlayBack/Search/date.png")));
             pictures.appendRow(item);
         }
@@ -291,9 +296,11 @@ private slots:
         pictureView->setModel(&pictures);
         row->addWidget(pictureView, 1);
 
-        host.resize(900, 260);
+        host.resize(1080, 260);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (int column = 0; column < table.columnCount(); ++column)
+            tableView->resizeColumnToContents(column);
         QCOMPARE(tableView->HeaderCheckState(), Qt::PartiallyChecked);
         save(&host, QStringLiteral("views"));
     }

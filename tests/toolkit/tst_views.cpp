@@ -118,6 +118,14 @@ private slots:
         QCOMPARE(table.checkedRows(), 0);
     }
 
+    void emptyTableKeepsBoxUnchecked()
+    {
+        CheckTable table(0);
+        QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+        table.clickHeaderBox();
+        QCOMPARE(table.header(), Qt::Unchecked);
+    }
+
     void rowChangesSetHeader_data()
     {
         QTest::addColumn<QVector<int>>("checked");

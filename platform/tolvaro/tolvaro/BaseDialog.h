@@ -40,8 +40,9 @@ public:
     QPushButton* getConfirmButtom() const { return m_confirm; }
     QPushButton* getCancelButton() const { return m_cancel; }
     QToolButton* getCloseButton() const { return m_close; }
-    // The middle area to build a form into (setupUi) when no centre widget is set.
-    QWidget* getSetupUiWidget() const { return m_content; }
+    // An empty widget in the middle area (made on first use) to build a form into with setupUi;
+    // it has no layout of its own, so the form's top layout takes it.
+    QWidget* getSetupUiWidget() const;
     void setBottomVisible(bool visible);
     void setEnableDefaultConnections(bool confirm, bool cancel, bool close, bool escape, bool enter);
 
@@ -69,6 +70,7 @@ private:
     QToolButton* m_close = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
+    mutable QWidget* m_setupUi = nullptr;
     QWidget* m_center = nullptr;
     QWidget* m_bottom = nullptr;
     QPushButton* m_confirm = nullptr;

@@ -44,7 +44,8 @@ public:
     TableHeaderView* HeaderView() const { return m_header; }
 
     Qt::CheckState HeaderCheckState() const;
-    // Sets the header check box and every row's column-0 check state to the same state.
+    // Sets every row's column-0 check state and the header check box to the same state (the box
+    // stays unchecked while no row can be checked).
     void SetAllChecked(bool checked);
 
 signals:

@@ -74,8 +74,10 @@ public:
     static void queueFileDialogAnswer(const QString& path);
 
     // The folder zemui::GetTargetPathFile takes for the program's own; an empty text goes back to
-    // the real one (QCoreApplication::applicationDirPath).
-    static void setProgramFolder(const QString& folder);
+    // the real one (QCoreApplication::applicationDirPath). readOnly makes it count as not writable,
+    // as an installed program's folder is (root may write anywhere, so tests cannot use modes).
+    static void setProgramFolder(const QString& folder, bool readOnly = false);
+    static bool isProgramFolderReadOnly();
     static QString programFolder();
 
     // Used by the toolkit itself.
