@@ -11,12 +11,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace dalvern;
 
 namespace {
 
 constexpr std::uint32_t kMaxLogRecords = 2000;
+// A log find reads the log area this many records at a time: a long log costs few reads.
+constexpr std::uint32_t kLogReadRecords = 4096;
 constexpr int kMaxBlockKiB = 1024;
 constexpr int kDefaultBlockKiB = 8;
 
@@ -49,7 +52,30 @@ struct LogFind
     std::string end;
     std::uint32_t next = 0;
     std::uint32_t delivered = 0;
+    std::vector<std::uint8_t> buffer; // records bufferFirst.. as read
+    std::uint32_t bufferFirst = 0;
+    std::uint32_t bufferCount = 0;
 };
+
+// Copies log record find.next (below count) out of the read-ahead buffer, refilling it when
+// needed; false on a read failure at that record (the records before a fault are still given).
+bool nextLogRecord(LogFind& find, std::uint32_t count, std::uint8_t* out)
+{
+    if (find.next < find.bufferFirst || find.next - find.bufferFirst >= find.bufferCount) {
+        const std::uint32_t records = std::min(kLogReadRecords, count - find.next);
+        find.buffer.resize(std::size_t(records) * kLogRecordBytes);
+        const std::size_t got =
+            find.disk->read(find.disk->superblock().logOffset + std::uint64_t(find.next) * kLogRecordBytes,
+                            find.buffer.data(), find.buffer.size());
+        find.bufferFirst = find.next;
+        find.bufferCount = std::uint32_t(got / kLogRecordBytes);
+        if (find.bufferCount == 0)
+            return false;
+    }
+    std::memcpy(out, &find.buffer[std::size_t(find.next - find.bufferFirst) * kLogRecordBytes],
+                kLogRecordBytes);
+    return true;
+}
 
 // One table for every kind of handle, so that no two open things share a number.
 struct Handles
@@ -386,7 +412,7 @@ int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record)
     const std::uint32_t count = find->disk->superblock().logCount;
     while (find->next < count && find->delivered < kMaxLogRecords) {
         std::uint8_t bytes[kLogRecordBytes];
-        if (!find->disk->readLogRecord(find->next, bytes)) {
+        if (!nextLogRecord(*find, count, bytes)) {
             t_lastError = DALV_ERR_READ;
             find->next = count;
             return 0;

@@ -34,8 +34,12 @@ Options (--folder applies to the --rec and --fault options after it):
                                     START/END local "YYYYMMDDhhmmss", both inclusive; TYPE defaults
                                     to 1; NAME (1..31 characters) defaults to c<CH>_<START>.kvr
 )" KVGEN_RECORDING_OPTIONS_HELP R"(  --log TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
-                                    one 68-byte device-log record; TIME "YYYYMMDDhhmmss", IP dotted
+                                    one 68-byte device-log record; TIME "YYYYMMDDhhmmss", MAJOR and
+                                    MINOR decimal or 0x hex, IP dotted; LOCAL/REMOTE up to 16 bytes
+                                    (16 leave no terminating zero), %HH escapes give any byte
   --logs N,START,MAJOR,MINOR        N log records, one a second from START
+  --log-mix N,START                 N log records, one a second from START, of every major type, many
+                                    minors, operators with non-ASCII and control characters
   --fault unreadable=NAME[@FRACTION]
                                     a 4096-byte unreadable stretch inside recording NAME of the current
                                     folder, at FRACTION of its length (default 0.5)
@@ -104,6 +108,14 @@ bool toInt(const QString& text, int* out)
     return kvgen::parseInt(text.toStdString(), out);
 }
 
+// A type code: decimal, or hexadecimal with 0x as the log's code tables write them.
+bool toCode(const QString& text, int* out)
+{
+    bool ok = false;
+    *out = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok);
+    return ok;
+}
+
 bool toTime(const QString& text, QDateTime* out)
 {
     return kvgen::parseTime14(text.toStdString(), out);
@@ -125,9 +137,20 @@ bool parseRecording(FolderKind folder, const std::string& text, Recording* r)
     return dalvern::isEntryName(r->name);
 }
 
-void putText(std::uint8_t* field, const std::string& text)
+void putText(std::uint8_t* field, const std::string& text, std::size_t width = 15)
 {
-    std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 15));
+    std::memcpy(field, text.data(), std::min(text.size(), width));
+}
+
+// An operator of a log record: %HH escapes give any byte (commas, controls); 16 bytes fill the
+// field without a terminating zero, as recorders may leave it.
+bool putOperator(std::uint8_t* field, const QString& text)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toLocal8Bit());
+    if (bytes.size() > 16)
+        return false;
+    putText(field, bytes.toStdString(), 16);
+    return true;
 }
 
 // TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
@@ -137,16 +160,16 @@ bool parseLog(const std::string& text, std::vector<std::uint8_t>* record)
     QDateTime time;
     int major = 0;
     int minor = 0;
-    if (f.size() < 3 || f.size() > 11 || !toTime(f[0], &time) || !toInt(f[1], &major) || !toInt(f[2], &minor))
+    if (f.size() < 3 || f.size() > 11 || !toTime(f[0], &time) || !toCode(f[1], &major) || !toCode(f[2], &minor))
         return false;
     std::vector<std::uint8_t> r(dalvern::kLogRecordBytes, 0);
     putText(&r[0], time14(time));
     std::memcpy(&r[16], &major, 4);
     std::memcpy(&r[20], &minor, 4);
-    if (f.size() > 3)
-        putText(&r[24], f[3].toLocal8Bit().toStdString());
-    if (f.size() > 4)
-        putText(&r[40], f[4].toLocal8Bit().toStdString());
+    if (f.size() > 3 && !putOperator(&r[24], f[3]))
+        return false;
+    if (f.size() > 4 && !putOperator(&r[40], f[4]))
+        return false;
     if (f.size() > 5) {
         const QStringList octets = f[5].split('.');
         std::uint32_t ip = 0; // the first octet most significant
@@ -171,6 +194,33 @@ bool parseLog(const std::string& text, std::vector<std::uint8_t>* record)
         r[std::size_t(64 + i - 7)] = std::uint8_t(value);
     }
     *record = r;
+    return true;
+}
+
+// --log-mix: N records, one a second from START, going round every major type with named and
+// unnamed minors, operators with non-ASCII text, control characters and full-width fields,
+// addresses and channels up to 255.
+bool mixedLogs(int count, const QDateTime& start, std::vector<std::vector<std::uint8_t>>* logs)
+{
+    static const int kMinors[4][6] = {{0x1, 0x3, 0x22, 0x47, 0x51, 0xB},
+                                      {0x21, 0x27, 0x47, 0xBF, 0x4002, 0x99},
+                                      {0x41, 0x50, 0x70, 0x91, 0x3003, 0x4},
+                                      {0xA1, 0xA3, 0x47, 0xBF, 0xC5, 0x1}};
+    static const char* const kOperators[] = {"admin", "%C4%8Capek", "%E6%93%8D%E4%BD%9C%E5%91%98", "tab%09and%01ctl",
+                                             "ABCDEFGHIJKLMNOP", "", "a%2Cb%26%3Cc%3E"};
+    const int operators = int(sizeof kOperators / sizeof kOperators[0]);
+    for (int n = 0; n < count; ++n) {
+        const int major = 1 + n % 4;
+        const int minor = kMinors[major - 1][n / 4 % 6];
+        const QString text = QString::fromStdString(time14(start.addSecs(n)))
+            + QString::asprintf(",%d,%d,%s,%s,%d.%d.0.%d,%d,%d,%d,%d,%d", major, minor, kOperators[n % operators],
+                                kOperators[(n + 3) % operators], 10 + n % 200, n / 256 % 256, n % 256, n % 5,
+                                n % 3 == 0 ? 255 : n % 64, n % 8, n % 16, n % 4);
+        std::vector<std::uint8_t> record;
+        if (!parseLog(text.toStdString(), &record))
+            return false;
+        logs->push_back(record);
+    }
     return true;
 }
 
@@ -241,6 +291,13 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
                     return fail("bad --logs", v);
                 o->logs.push_back(record);
             }
+        } else if (a == "--log-mix") {
+            const QStringList f = fields(v);
+            int count = 0;
+            QDateTime start;
+            if (f.size() != 2 || !toInt(f[0], &count) || count < 0 || !toTime(f[1], &start)
+                || !mixedLogs(count, start, &o->logs))
+                return fail("bad --log-mix", v);
         } else if (a == "--fault") {
             const std::string::size_type eq = v.find('=');
             const std::string kind = v.substr(0, eq);

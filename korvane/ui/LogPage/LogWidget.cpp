@@ -1,0 +1,341 @@
+#include "LogWidget.h"
+
+#include "Log/LogTrans.h"
+#include "Log/LogWriteThread.h"
+#include "ui_LogWidget.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMetaType>
+#include <QStandardItemModel>
+#include <QToolTip>
+#include <tolvaro/Connect.h>
+#include <tolvaro/WarningDialog.h>
+#include <tolvaro/WarningDlg.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kColumns = CLogSearch::kColumnCount;
+constexpr int kParameterTypeColumn = 7;
+
+SdkTime toSdkTime(const QDateTime& time)
+{
+    SdkTime t;
+    t.year = time.date().year();
+    t.month = time.date().month();
+    t.day = time.date().day();
+    t.hour = time.time().hour();
+    t.minute = time.time().minute();
+    t.second = time.time().second();
+    return t;
+}
+
+void fillCodes(QVector<int>& list, int major)
+{
+    list.clear();
+    list += CLogTrans::offeredMinors(major);
+}
+
+} // namespace
+
+LogWidget::LogWidget(QWidget* parent)
+    : zemui::Widget(parent)
+    , ui(std::make_unique<Ui::LogWidget>())
+{
+    ui->setupUi(this);
+    m_model = new QStandardItemModel(this);
+
+    ui->rangeDateTimeEdit->SetButtonPixmap(
+        1, QPixmap(QStringLiteral(":/Korvane/Images/PlayBack/Search/date.png")));
+    const QDate today = QDate::currentDate();
+    ui->rangeDateTimeEdit->setDateTimeRange(QDateTime(today, QTime(0, 0, 0, 0)),
+                                            QDateTime(today, QTime(23, 59, 59, 0)));
+    ui->rangeDateTimeEdit->installEventFilter(this);
+    ui->diskTreeCombox->installEventFilter(this);
+    for (QWidget* control : {static_cast<QWidget*>(ui->checkBtn), static_cast<QWidget*>(ui->exportBtn)}) {
+        control->setProperty("formMinimumWidth", control->minimumWidth());
+        control->installEventFilter(this);
+    }
+    ui->logTypeCombobox->clear();
+    ui->logTypeCombobox->addItem(tr("All"), 0);
+    ui->logTypeCombobox->addItem(tr("Alarm"), 1);
+    ui->logTypeCombobox->addItem(tr("Exception"), 2);
+    ui->logTypeCombobox->addItem(tr("Operation"), 3);
+    ui->logTypeCombobox->addItem(tr("Information"), 4);
+    ui->minorTypeCombox->addItem(tr("All"), 0);
+    ui->tableView->setModel(m_model);
+    ui->tableView->setSortingEnabled(true);
+    resetTable();
+    ui->diskTreeCombox->setCurrentIndex(0);
+    ui->logTypeCombobox->setCurrentIndex(0);
+    ui->minorTypeCombox->setCurrentIndex(0);
+    fillCodes(m_alarmCodes, 1);
+    fillCodes(m_exceptionCodes, 2);
+    fillCodes(m_operationCodes, 3);
+    fillCodes(m_informationCodes, 4);
+
+    KV_CONNECT(ui->logTypeCombobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+               &LogWidget::onMainTypeChange);
+    KV_CONNECT(ui->checkBtn, &QToolButton::clicked, this, &LogWidget::onQueryLocalLog);
+    KV_CONNECT(&m_search, &CLogSearch::signalSetLogInfoNullToView, this, &LogWidget::onSetLogInfoNullToView);
+    qRegisterMetaType<QList<QList<QStandardItem*>>>("QList<QList<QStandardItem*>>");
+    KV_CONNECT(&m_search, &CLogSearch::signalSetLogInfoToView, this, &LogWidget::onSetLogInfoToView);
+    KV_CONNECT(ui->exportBtn, &QToolButton::clicked, this, &LogWidget::onBackupClicked);
+    KV_CONNECT(ui->logTypeCombobox, QOverload<int>::of(&QComboBox::highlighted), this,
+               &LogWidget::onShowCBoxTip);
+    KV_CONNECT(ui->minorTypeCombox, QOverload<int>::of(&QComboBox::highlighted), this,
+               &LogWidget::onShowCBoxTip);
+
+    m_icons << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png")
+            << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png")
+            << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png");
+}
+
+LogWidget::~LogWidget()
+{
+    if (m_search.isRunning()) {
+        m_search.stop();
+        m_search.wait();
+    }
+}
+
+void LogWidget::resetTable()
+{
+    static const char* const kHeaders[kColumns] = {QT_TR_NOOP("ID"),
+                                                   QT_TR_NOOP("Operation time"),
+                                                   QT_TR_NOOP("Major Type"),
+                                                   QT_TR_NOOP("Minor Type"),
+                                                   QT_TR_NOOP("Local Operator"),
+                                                   QT_TR_NOOP("Remote Operator"),
+                                                   QT_TR_NOOP("Remote Host Address"),
+                                                   QT_TR_NOOP("Parameter Type"),
+                                                   QT_TR_NOOP("Channel No"),
+                                                   QT_TR_NOOP("Disk No"),
+                                                   QT_TR_NOOP("Alarm Input"),
+                                                   QT_TR_NOOP("Alarm Output")};
+    static const int kWidths[kColumns] = {70, 130, 120, 120, 110, 120, 140, -1, 85, 90, 85, -1};
+    m_model->setColumnCount(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        m_model->setHeaderData(column, Qt::Horizontal, tr(kHeaders[column]), Qt::DisplayRole);
+        m_model->setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter),
+                               Qt::TextAlignmentRole);
+    }
+    // The widths were chosen for a small font: a larger one widens a column to its header, and the
+    // time column to a whole time, rather than cutting them off.
+    ui->tableView->ensurePolished(); // the skin's fonts, also before the page is shown
+    ui->tableView->header()->ensurePolished();
+    QFont headerFont = ui->tableView->header()->font(); // the skin draws header texts bold
+    headerFont.setBold(true);
+    const QFontMetrics header(headerFont);
+    const QFontMetrics cells(ui->tableView->font());
+    for (int column = 0; column < kColumns; ++column) {
+        if (kWidths[column] <= 0)
+            continue;
+        int width = std::max(kWidths[column], header.horizontalAdvance(tr(kHeaders[column])) + 24);
+        if (column == 1)
+            width = std::max(width, cells.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+        ui->tableView->setColumnWidth(column, width);
+    }
+    ui->tableView->setColumnHidden(kParameterTypeColumn, true);
+}
+
+bool LogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The form's widths hold the filter bar's texts in the skin's small fonts; in a larger font a
+    // control grows to its text rather than cut it off (the range field: its whole range).
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::FontChange && type != QEvent::StyleChange)
+        return zemui::Widget::eventFilter(watched, event);
+    if (watched == ui->rangeDateTimeEdit) {
+        QLineEdit* edit = ui->rangeDateTimeEdit;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 40;
+        edit->setFixedWidth(std::max(235, needed));
+    } else if (watched == ui->diskTreeCombox) {
+        // Wide enough for its longest row, the drive rows included.
+        const QAbstractItemModel* model = ui->diskTreeCombox->model();
+        int text = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex disk = model->index(row, 0);
+            text =
+                std::max(text, ui->diskTreeCombox->fontMetrics().horizontalAdvance(disk.data().toString()));
+            for (int child = 0; child < model->rowCount(disk); ++child)
+                text = std::max(text, ui->diskTreeCombox->fontMetrics().horizontalAdvance(
+                                          model->index(child, 0, disk).data().toString()));
+        }
+        ui->diskTreeCombox->setMinimumWidth(std::max(150, text + 72)); // padding and arrow
+    } else if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const int formMinimum = widget->property("formMinimumWidth").toInt();
+        widget->setMinimumWidth(std::max(formMinimum, widget->sizeHint().width()));
+    }
+    return zemui::Widget::eventFilter(watched, event);
+}
+
+void LogWidget::warn(const QString& text, int pictureType, int durationMs)
+{
+    zemui::WarningDialog::showWarningDialog(durationMs, pictureType, text, this, nullptr, nullptr, m_icons,
+                                            QSize(310, 120));
+}
+
+void LogWidget::onMainTypeChange()
+{
+    const int major = ui->logTypeCombobox->currentData(Qt::UserRole).toInt();
+    const QVector<int>* codes = nullptr;
+    switch (major) {
+    case 0:
+        break;
+    case 1:
+        codes = &m_alarmCodes;
+        break;
+    case 2:
+        codes = &m_exceptionCodes;
+        break;
+    case 3:
+        codes = &m_operationCodes;
+        break;
+    case 4:
+        codes = &m_informationCodes;
+        break;
+    default:
+        return;
+    }
+    ui->minorTypeCombox->clear();
+    ui->minorTypeCombox->insertItem(0, QIcon(), tr("All"), 0);
+    if (!codes)
+        return;
+    const CLogTrans trans;
+    for (int code : *codes)
+        ui->minorTypeCombox->addItem(QIcon(), trans.minorName(major, code), code);
+}
+
+void LogWidget::onQueryLocalLog()
+{
+    m_model->clear();
+    resetTable();
+    m_noResult = true;
+
+    if (ui->diskTreeCombox->currentIndex() == -1) {
+        warn(tr("Please select the search partion"));
+        return;
+    }
+    // The row keeps its disk name: a translated row text is never parsed back.
+    const QString diskName = ui->diskTreeCombox->currentDiskName();
+    if (ui->logTypeCombobox->currentIndex() == -1) {
+        warn(tr("Please select the main type"));
+        return;
+    }
+    const int major = ui->logTypeCombobox->currentData(Qt::UserRole).toInt();
+    const int minor = ui->minorTypeCombox->currentData(Qt::UserRole).toInt();
+    QDateTime begin;
+    QDateTime end;
+    ui->rangeDateTimeEdit->getDateTimeRange(begin, end);
+    if (begin > end) {
+        warn(tr("The start time should be earlier than end time."));
+        return;
+    }
+    if (begin.addDays(30) < end) {
+        warn(tr("You can only search log within 30 days"));
+        return;
+    }
+    if (m_search.isRunning())
+        return;
+    m_search.setParam(major, minor, toSdkTime(begin), toSdkTime(end));
+    m_search.setDiskName(diskName.toLocal8Bit().constData());
+    m_search.start(QThread::InheritPriority);
+}
+
+void LogWidget::onSetLogInfoToView(QList<QList<QStandardItem*>> rows, int /*first*/, int /*count*/)
+{
+    if (rows.isEmpty())
+        return;
+    m_noResult = false;
+    for (const QList<QStandardItem*>& row : rows)
+        m_model->insertRow(m_model->rowCount(), row);
+    ui->tableView->scrollTo(m_model->index(m_model->rowCount() - 1, 0), QAbstractItemView::EnsureVisible);
+    if (m_search.isLimitReached())
+        warn(tr("The log should less than 2000, Please constrain the Parameter!"), 1, 4000);
+}
+
+void LogWidget::onSetLogInfoNullToView()
+{
+    warn(tr("No log found!"));
+}
+
+void LogWidget::onShowCBoxTip(int iIndex)
+{
+    auto* combo = qobject_cast<QComboBox*>(sender());
+    if (!combo)
+        return;
+    QToolTip::showText(QCursor::pos(), combo->itemText(iIndex), combo);
+}
+
+QString LogWidget::exportPath(const QString& chosen)
+{
+    if (QFileInfo(chosen).fileName().endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".xml");
+}
+
+void LogWidget::onBackupClicked()
+{
+    if (m_noResult) {
+        warn(tr("No log had been searched"));
+        return;
+    }
+    QFileDialog dialog(this, tr("Select backup path"), QDir::homePath(), tr("XML(*.xml)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the suffix itself, so the name it asks about before replacing a file is
+    // the name written.
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty()) {
+        warn(tr("File path cannot be empty."));
+        return;
+    }
+    // A name with another suffix still gets ".xml": that file was never shown to the user.
+    const QString path = exportPath(chosen);
+    if (path != chosen && QFileInfo::exists(path) &&
+        zemui::WarningDlg::CheckMessageInfo(
+            tr("Select backup path"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()), this) != 1)
+        return;
+    onBackUp(path);
+}
+
+void LogWidget::onBackUp(QString strXmlName)
+{
+    if (strXmlName.isEmpty())
+        return;
+    const QString path = exportPath(strXmlName);
+    CLogWriteThread writer;
+    writer.setPath(path);
+    writer.setModel(ui->tableView->model());
+    connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &LogWidget::onWriteOver);
+    writer.start(QThread::InheritPriority);
+    // The writer's destructor waits: the model stays untouched until the file is written.
+}
+
+void LogWidget::onWriteOver(int result)
+{
+    switch (result) {
+    case CLogWriteThread::OpenFailed:
+        warn(tr("Open file failed!"));
+        break;
+    case CLogWriteThread::Written:
+        warn(tr("Backup successful."), 0);
+        break;
+    case CLogWriteThread::WriteFailed:
+        warn(tr("Backup Failed."));
+        break;
+    default:
+        warn(tr("Unknown error."));
+        break;
+    }
+}
