@@ -1,0 +1,170 @@
+// How soon the search panel shows its record tree once the search thread's result has come: a
+// recorder disk image with many record files (100,000 by default) is searched through the panel,
+// and the time from the result's arrival (the Search button comes back) to the painted tree is
+// measured. The reference, in the same run, is a plain tree view over a flat model of the same
+// number of rows with the same file texts, filled in one go and painted. Prints both in ms and their ratio. A
+// benchmark: it never fails on a figure.
+//
+//   bench_searchtree [--records N] [--dir DIR]
+#include "PlayBackPage/RecordTree.h"
+#include "PlayBackPage/SearchBarWidget.h"
+#include "dalvern/DiskImageWriter.h"
+
+#include <tolvaro/CheckBox.h>
+#include <tolvaro/LeftRightLayout.h>
+#include <tolvaro/RangeDateTimeEdit.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 16;
+
+bool writeDisk(const QString& path, int records, const QDateTime& first)
+{
+    dalvern::DiskImageWriter writer;
+    if (!writer.open(path.toStdString()))
+        return false;
+    const std::vector<std::uint8_t> bytes(40, 0);
+    for (int i = 0; i < records; ++i) {
+        const QDateTime start = first.addSecs(qint64(i / kChannels) * 60);
+        dalvern::FileEntry entry;
+        entry.channel = 1 + i % kChannels;
+        entry.start = start.toString("yyyyMMddHHmmss").toStdString();
+        entry.end = start.addSecs(59).toString("yyyyMMddHHmmss").toStdString();
+        entry.recordType = i % 3;
+        entry.name = QStringLiteral("r%1.kvr").arg(i).toStdString();
+        if (writer.beginRecording(dalvern::FolderKind::Root, entry) < 0 ||
+            !writer.appendData(bytes.data(), bytes.size()) || !writer.endRecording())
+            return false;
+    }
+    return writer.finish();
+}
+
+// Notes when the Search button is enabled again: the panel's first step on the thread's result.
+class ResultArrival : public QObject
+{
+public:
+    QElapsedTimer clock;
+    bool arrived = false;
+    qint64 at = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && static_cast<QWidget*>(watched)->isEnabled() &&
+            !arrived) {
+            arrived = true;
+            at = clock.nsecsElapsed();
+        }
+        return false;
+    }
+};
+
+double flatReferenceMs(int rows, const QDateTime& first)
+{
+    QTreeView view;
+    view.resize(270, 600);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    auto* model = new QStandardItemModel(&view);
+    QList<QStandardItem*> items;
+    items.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        const QDateTime start = first.addSecs(qint64(i / kChannels) * 60);
+        items << new QStandardItem(start.toString("yyyy-MM-dd  HH:mm:ss") + '~' +
+                                   start.addSecs(59).toString("yyyy-MM-dd  HH:mm:ss"));
+    }
+    model->invisibleRootItem()->appendRows(items);
+    view.setModel(model);
+    view.repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int records = 100000;
+    QString dirPath;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--records")
+            records = args[i + 1].toInt();
+        else if (args[i] == "--dir")
+            dirPath = args[i + 1];
+    }
+    QTemporaryDir temporary;
+    if (dirPath.isEmpty())
+        dirPath = temporary.path();
+    const QDateTime first(QDate(2024, 3, 5), QTime(0, 0, 0));
+    const QString image = dirPath + "/big.img";
+    const QString table = dirPath + "/volumes.txt";
+    if (!writeDisk(image, records, first)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(image));
+        return 1;
+    }
+    QFile tableFile(table);
+    if (!tableFile.open(QIODevice::WriteOnly) ||
+        tableFile.write(("letter B " + image + "\n").toLocal8Bit()) < 0)
+        return 1;
+    tableFile.close();
+    qputenv("KORVANE_VOLUMES", table.toLocal8Bit());
+
+    SearchBarWidget panel;
+    panel.setFixedWidth(270);
+    panel.resize(270, 720);
+    panel.show();
+    auto* button = panel.findChild<QToolButton*>("btnSearchRecord");
+    auto* range = panel.findChild<zemui::RangeDateTimeEdit*>("searchRangeDateTimeEdit");
+    auto* select = panel.findChild<zemui::LeftRightLayout*>("selectLayout");
+    if (!button || !range || !select || select->widgets().isEmpty())
+        return 1;
+    qobject_cast<zemui::CheckBox*>(select->widgets().first())->setChecked(true);
+    const qint64 days = qint64(records / kChannels) * 60 / 86400 + 1;
+    range->setDateTimeRange(first, first.addDays(days));
+
+    ResultArrival arrival;
+    button->installEventFilter(&arrival);
+    bool finished = false;
+    QObject::connect(&panel, &SearchBarWidget::signalSearchFilesFinished, [&] { finished = true; });
+    QElapsedTimer total;
+    total.start();
+    arrival.clock.start();
+    button->click();
+    while (!finished && total.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (arrival.arrived && !button->isEnabled())
+            break;
+    }
+    if (!finished || !arrival.arrived) {
+        std::fprintf(stderr, "the search did not finish\n");
+        return 1;
+    }
+    panel.repaint();
+    const double treeMs = (arrival.clock.nsecsElapsed() - arrival.at) / 1e6;
+    const double searchMs = arrival.at / 1e6;
+    const double referenceMs = flatReferenceMs(records, first);
+    std::printf("records %d, search thread %.0f ms\n", records, searchMs);
+    std::printf("tree shown %.1f ms after the result (wanted: below 1000 ms)\n", treeMs);
+    std::printf("reference: flat view of the same rows %.1f ms\n", referenceMs);
+    std::printf("ratio tree / reference %.2f\n", referenceMs > 0 ? treeMs / referenceMs : 0.0);
+    return 0;
+}
