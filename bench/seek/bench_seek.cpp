@@ -143,13 +143,17 @@ double decodeToTarget(const std::vector<Frame>& frames, int targetSecond, int th
     return seconds;
 }
 
-// Waits, with the event loop running, until every player shows the target second; seconds or -1.
+// Waits, with the event loop running, until every player has shown the target second (or a later
+// one: members of a group need not show the same second at one instant); seconds or -1.
 double waitShown(const std::vector<ZEM_KVN::CStreamPlayer*>& players, qint64 target, QElapsedTimer& timer)
 {
+    std::vector<bool> reached(players.size(), false);
     while (timer.elapsed() < 20000) {
         bool all = true;
-        for (ZEM_KVN::CStreamPlayer* p : players)
-            all = all && p->GetCurrentTime() == target;
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            reached[i] = reached[i] || players[i]->GetCurrentTime() >= target;
+            all = all && reached[i];
+        }
         if (all)
             return timer.nsecsElapsed() / 1e9;
         QCoreApplication::processEvents();
