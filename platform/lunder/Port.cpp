@@ -690,6 +690,8 @@ bool Port::present(Lock& lock, FramePtr frame, std::uint64_t generation)
             return true;
         m_showFromActive = false;
         m_clockReset = true; // the clock starts at the target
+        if (m_sync)
+            SyncGroup::instance().reanchor(); // so does the group's, whatever the seek's distance
     }
     for (;;) {
         serviceLocked(lock);
