@@ -55,9 +55,33 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A device name becomes part of every path below its day folder, so it must name one folder there:
+// no separator, drive colon or control character, and not "." or "..".
+bool isSafeDeviceName(const std::string& name)
+{
+    if (name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return c == '\\' || c == '/' || c == ':' || u < 0x20 || u == 0x7F;
+    });
+}
+
+template <typename Record>
+bool acceptable(const Record&)
+{
+    return true;
+}
+
+// A device record with an unsafe name is skipped, as a cut record would be.
+bool acceptable(const BackupDeviceRecord& device)
+{
+    return isSafeDeviceName(device.name);
+}
+
 // The common rule of all three index files: the 8-byte header, then up to its count of records,
 // each one read of the record size. A record that does not come whole ends the file (the read
-// position is then at its end). Returns the records read whole.
+// position is then at its end); one that is not acceptable is skipped. Returns the records taken.
 template <typename Record, typename Visit>
 int readIndex(const std::string& path, Visit visit)
 {
@@ -72,7 +96,10 @@ int readIndex(const std::string& path, Visit visit)
         for (std::uint32_t i = 0; i < count; ++i) {
             if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
                 break;
-            visit(Record::FromBytes(bytes));
+            const Record record = Record::FromBytes(bytes);
+            if (!acceptable(record))
+                continue;
+            visit(record);
             ++taken;
         }
     }

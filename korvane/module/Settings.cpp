@@ -22,15 +22,6 @@ const char* const kKeys[CSettingsManager::KeyCount] = {
     "ClipSavePath",    "DownloadPackageSize", "DownloadSavePath",
 };
 
-bool isKnownKey(const QString& name)
-{
-    for (const char* key : kKeys) {
-        if (name == QLatin1String(key))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString CSettings::GetKey() const
@@ -85,11 +76,8 @@ std::int64_t CSettingsManager::PackageSizeBytes(const QString& code)
 
 void CSettingsManager::Adopt(CSettings* item)
 {
-    for (const auto& owned : m_owned) {
-        if (owned.get() == item)
-            return;
-    }
-    m_owned.emplace_back(item);
+    if (m_ownedSet.insert(item).second)
+        m_owned.emplace_back(item);
 }
 
 CSettings* CSettingsManager::GetSetting(int index)
@@ -138,26 +126,28 @@ bool CSettingsManager::Load(QString path)
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() == QLatin1String("Settings"))
             continue;
-        auto* item = new CSettings;
+        // Every element is one item, known key or not: its value is the text of its own Value child
+        // (the last one when there are several; empty without one), and everything inside it is
+        // consumed here. So a save writes back exactly what was loaded, and an unknown element's
+        // children never become items of their own, which would multiply them on every save.
+        auto item = std::make_unique<CSettings>();
         item->SetKey(reader.name().toString());
-        if (isKnownKey(item->GetKey())) {
-            // The value is the text of this element's own Value child; without one it stays
-            // empty. Everything inside the key element is consumed here.
-            int depth = 1;
-            while (depth > 0 && !reader.atEnd()) {
-                const QXmlStreamReader::TokenType token = reader.readNext();
-                if (token == QXmlStreamReader::StartElement) {
-                    if (depth == 1 && reader.name() == QLatin1String("Value"))
-                        item->SetValue(reader.readElementText(QXmlStreamReader::IncludeChildElements));
-                    else
-                        ++depth;
-                } else if (token == QXmlStreamReader::EndElement) {
-                    --depth;
-                }
+        int depth = 1;
+        while (depth > 0 && !reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (depth == 1 && reader.name() == QLatin1String("Value"))
+                    item->SetValue(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+                else
+                    ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
             }
         }
-        Adopt(item);
-        m_items.append(item);
+        // A new item is owned by nobody yet: no ownership search, so loading stays linear.
+        m_items.append(item.get());
+        m_ownedSet.insert(item.get());
+        m_owned.push_back(std::move(item));
     }
     return true;
 }

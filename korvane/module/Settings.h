@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // One item. Its texts are read and written under the process-wide settings lock.
@@ -57,7 +58,8 @@ public:
     // The list becomes the given items, in that order. Dropped items stay alive until exit, so a
     // pointer once handed out stays valid.
     void SetItems(QVector<CSettings*> items);
-    // Appends the items of a settings file. False when it cannot be opened.
+    // Appends the items of a settings file, one per element under the root, each with the text of
+    // its Value child. False when it cannot be opened.
     bool Load(QString path);
     // Writes the list to a settings file. False when it cannot be opened for writing.
     bool Save(QString path);
@@ -72,4 +74,5 @@ private:
 
     QVector<CSettings*> m_items;
     std::vector<std::unique_ptr<CSettings>> m_owned; // every item ever listed
+    std::unordered_set<CSettings*> m_ownedSet;      // the same, for a constant-time ownership test
 };

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -24,6 +26,14 @@ bool endsWithIgnoreCase(const std::string& text, const std::string& suffix)
     return std::equal(suffix.begin(), suffix.end(), text.end() - std::ptrdiff_t(suffix.size()), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
     });
+}
+
+thread_local ReadInterrupt* t_interrupt = nullptr;
+
+bool faultsHonoured()
+{
+    const char* value = std::getenv(kFaultsVariable);
+    return value && *value && std::strcmp(value, "0") != 0;
 }
 
 bool overlaps(std::uint64_t offset, std::uint64_t size, const FaultEntry& fault)
@@ -74,6 +84,27 @@ bool splitFileName(const std::string& fileName, DiskPath* where, std::string* en
     return isEntryName(*entryName);
 }
 
+ReadInterrupt::Scope::Scope(ReadInterrupt* interrupt) : m_previous(t_interrupt) { t_interrupt = interrupt; }
+
+ReadInterrupt::Scope::~Scope() { t_interrupt = m_previous; }
+
+void ReadInterrupt::interrupt()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_wake.notify_all();
+}
+
+bool ReadInterrupt::wait(std::uint32_t delayMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_interrupted; });
+}
+
+ReadInterrupt* ReadInterrupt::current() { return t_interrupt; }
+
 std::shared_ptr<RecorderDisk> RecorderDisk::open(const std::string& diskText, int* error)
 {
     const std::string native = kvsys::nativePath(diskText);
@@ -92,8 +123,10 @@ std::shared_ptr<RecorderDisk> RecorderDisk::open(const std::string& diskText, in
         return nullptr;
     }
     const Superblock& super = disk->m_super;
-    // The fault table first: it governs every later read, the tables' own included.
-    for (std::uint32_t i = 0; i < super.faultCount; ++i) {
+    // The fault table first: it governs every later read, the tables' own included. A disk read
+    // outside the tests ignores it, so a hostile table cannot stall or blind every reader.
+    const std::uint32_t faultCount = faultsHonoured() ? super.faultCount : 0;
+    for (std::uint32_t i = 0; i < faultCount; ++i) {
         std::uint8_t bytes[kFaultEntryBytes];
         FaultEntry fault;
         if (::pread(disk->m_fd, bytes, sizeof bytes, off_t(super.faultOffset + i * kFaultEntryBytes)) != sizeof bytes
@@ -143,6 +176,19 @@ int RecorderDisk::readFileEntry(const FolderEntry& folder, std::uint32_t index, 
     std::uint8_t bytes[kFileEntryBytes];
     if (read(folder.fileTableOffset + std::uint64_t(index) * kFileEntryBytes, bytes, sizeof bytes) != sizeof bytes)
         return -1;
+    return checkFileEntry(bytes, out);
+}
+
+std::uint32_t RecorderDisk::readFileEntries(const FolderEntry& folder, std::uint32_t index, std::uint32_t count,
+                                            std::uint8_t* bytes) const
+{
+    const std::size_t got =
+        read(folder.fileTableOffset + std::uint64_t(index) * kFileEntryBytes, bytes, std::size_t(count) * kFileEntryBytes);
+    return std::uint32_t(got / kFileEntryBytes);
+}
+
+int RecorderDisk::checkFileEntry(const std::uint8_t* bytes, FileEntry* out) const
+{
     if (!FileEntry::decode(bytes, out))
         return 0;
     // A recording must lie inside the data area, and its end must not wrap past 2^64 (a hostile
@@ -186,9 +232,15 @@ std::size_t RecorderDisk::read(std::uint64_t offset, void* data, std::size_t siz
     for (const FaultEntry& fault : m_faults) {
         if (!overlaps(offset, size, fault))
             continue;
-        if (fault.kind == FaultKind::Slow)
-            std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-        else
+        if (fault.kind == FaultKind::Slow) {
+            const std::uint32_t delayMs = std::min(fault.delayMs, kMaxFaultDelayMs);
+            if (ReadInterrupt* interrupt = ReadInterrupt::current()) {
+                if (!interrupt->wait(delayMs))
+                    return 0;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            }
+        } else
             allowed = std::min<std::uint64_t>(allowed, fault.offset > offset ? fault.offset - offset : 0);
     }
     std::size_t done = 0;

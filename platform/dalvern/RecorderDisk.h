@@ -4,12 +4,43 @@
 
 #include "dalvern/DiskFormat.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace dalvern {
+
+// Lets a stop cut short the wait of a slow read on another thread. A thread names the interrupt
+// its reads obey with ReadInterrupt::Scope; reads outside any scope wait the bounded delay.
+class ReadInterrupt
+{
+public:
+    class Scope
+    {
+    public:
+        explicit Scope(ReadInterrupt* interrupt);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ReadInterrupt* m_previous;
+    };
+
+    void interrupt();
+    // Waits up to delayMs; false when interrupted (now or before).
+    bool wait(std::uint32_t delayMs);
+    // The interrupt of the calling thread's innermost scope, or null.
+    static ReadInterrupt* current();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
 
 // A library path split into the disk text and the recorder folder behind it.
 struct DiskPath
@@ -43,11 +74,20 @@ public:
     // Reads entry `index` of a folder's file table. 1 = read and valid, 0 = read but not a valid
     // entry, -1 = read failure.
     int readFileEntry(const FolderEntry& folder, std::uint32_t index, FileEntry* out) const;
+    // Reads up to count entries from `index` into bytes (kFileEntryBytes each); returns the
+    // entries read whole (fewer on a read failure).
+    std::uint32_t readFileEntries(const FolderEntry& folder, std::uint32_t index, std::uint32_t count,
+                                  std::uint8_t* bytes) const;
+    // Decodes one entry read by readFileEntries: 1 valid, 0 not a valid entry.
+    int checkFileEntry(const std::uint8_t* bytes, FileEntry* out) const;
+    // Whether the fault table is honoured for this disk (a test device; see DiskFormat.h).
+    bool hasFaults() const { return !m_faults.empty(); }
     // Finds a file by its name in a folder; false when absent or unreadable (*error tells).
     bool findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const;
     bool readLogRecord(std::uint32_t index, std::uint8_t* out) const;
     // Reads up to size bytes at offset; returns the bytes read before a fault or the end of the
-    // disk. Fewer than size means a read failure.
+    // disk. Fewer than size means a read failure (also when the thread's ReadInterrupt fires
+    // during a slow stretch's wait).
     std::size_t read(std::uint64_t offset, void* data, std::size_t size) const;
 
 private:

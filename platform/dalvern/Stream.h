@@ -69,6 +69,7 @@ private:
     std::uint64_t streamOffset(std::size_t segment, std::uint64_t offset) const;
 
     Options m_opt;
+    ReadInterrupt m_interrupt; // a stop cuts short the wait of a slow read on the thread
     int m_handle = -1;
     std::thread m_thread;
     mutable std::mutex m_mutex;

@@ -76,9 +76,27 @@ ParseStatus parseTimePacket(const std::uint8_t* p, UnitLayout& layout, std::uint
     return ParseStatus::Complete;
 }
 
-} // namespace
+// Whether a pack start code lies wholly inside d[from, to): the demuxer answers from its index
+// of start codes, so that many false pack starts over one long payload cost no rescans.
+struct StartCodeLookup
+{
+    const void* context = nullptr;
+    bool (*within)(const void* context, std::size_t from, std::size_t to) = nullptr;
+};
 
-ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
+bool holdsPackStart(const std::uint8_t* d, const PayloadSpan& span, const StartCodeLookup* lookup)
+{
+    if (lookup)
+        return lookup->within(lookup->context, span.offset, std::size_t(span.offset) + span.size);
+    return findPackStartCode(d + span.offset, span.size) != nullptr;
+}
+
+// Packets a pack of ours holds at most before its payloads: the system header and the stream map.
+// Together with kMaxVideoSpans this bounds the work spent on any one (false) pack start.
+constexpr int kMaxHeaderPackets = 2;
+constexpr int kMaxPayloadPackets = UnitLayout::kMaxVideoSpans;
+
+ParseStatus parseUnitWith(const std::uint8_t* d, std::size_t n, UnitLayout& layout, const StartCodeLookup* lookup)
 {
     layout = UnitLayout();
     if (n == 0)
@@ -106,7 +124,7 @@ ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
     std::size_t pos = kPackHeaderBytes + (d[13] & 0x07);
 
     // Optional system header and program stream map (a key frame's first pack has both).
-    for (;;) {
+    for (int headers = 0;; ++headers) {
         if (pos + 4 > n)
             return ParseStatus::NeedMore;
         if (d[pos] != 0 || d[pos + 1] != 0 || d[pos + 2] != 1)
@@ -114,6 +132,8 @@ ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
         const std::uint8_t id = d[pos + 3];
         if (id != kSystemHeaderId && id != kStreamMapId)
             break;
+        if (headers == kMaxHeaderPackets)
+            return ParseStatus::Invalid;
         if (pos + 6 > n)
             return ParseStatus::NeedMore;
         if (id == kStreamMapId)
@@ -136,7 +156,7 @@ ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
         if (!parsePesHeader(d + pos, firstLength, layout.audioSpan, layout.pts90k))
             return ParseStatus::Invalid;
         layout.audioSpan.offset += std::uint32_t(pos);
-        if (findPackStartCode(d + layout.audioSpan.offset, layout.audioSpan.size))
+        if (holdsPackStart(d, layout.audioSpan, lookup))
             return ParseStatus::Invalid;
         layout.kind = UnitKind::AudioPack;
         layout.length = total;
@@ -156,7 +176,9 @@ ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
 
     // Video PES packets (and padding) fill the pack exactly up to its declared length. Each is
     // checked as soon as its header is present, so a false pack start is given up early.
-    while (pos < length) {
+    for (int packets = 0; pos < length; ++packets) {
+        if (packets == kMaxPayloadPackets)
+            return ParseStatus::Invalid;
         if (pos + 6 > n)
             return ParseStatus::NeedMore;
         const bool video = isStartCode(d + pos, kVideoId);
@@ -187,13 +209,19 @@ ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
         return ParseStatus::NeedMore;
     // A pack whose declared length runs over the next pack start lost bytes in between.
     for (int i = 0; i < layout.videoSpanCount; ++i) {
-        const PayloadSpan& span = layout.videoSpans[std::size_t(i)];
-        if (findPackStartCode(d + span.offset, span.size))
+        if (holdsPackStart(d, layout.videoSpans[std::size_t(i)], lookup))
             return ParseStatus::Invalid;
     }
     layout.kind = UnitKind::VideoPack;
     layout.length = length;
     return ParseStatus::Complete;
+}
+
+} // namespace
+
+ParseStatus parseUnit(const std::uint8_t* d, std::size_t n, UnitLayout& layout)
+{
+    return parseUnitWith(d, n, layout, nullptr);
 }
 
 namespace detail {
@@ -242,17 +270,28 @@ void Demuxer::compact()
         m_baseOffset += m_readPos;
         m_data.clear();
         m_readPos = 0;
-        return;
-    }
-    if (m_readPos >= m_data.size() / 2) {
+    } else if (m_readPos >= m_data.size() / 2) {
         m_data.erase(m_data.begin(), m_data.begin() + std::ptrdiff_t(m_readPos));
         m_baseOffset += m_readPos;
         m_readPos = 0;
+    }
+    // Start codes before the read position are of no further use.
+    const std::uint64_t first = m_baseOffset + m_readPos;
+    std::size_t dead = m_startHead;
+    while (dead < m_starts.size() && m_starts[dead] < first)
+        ++dead;
+    m_startHead = dead;
+    if (m_startHead > 64 && m_startHead >= m_starts.size() / 2) {
+        m_starts.erase(m_starts.begin(), m_starts.begin() + std::ptrdiff_t(m_startHead));
+        m_startHead = 0;
     }
 }
 
 void Demuxer::feed(const std::uint8_t* data, std::size_t size)
 {
+    // Input after finish() is a new input: a stream header may open it again.
+    if (m_finished)
+        m_afterGarbage = false;
     m_finished = false;
     compact();
     if (data && size)
@@ -267,6 +306,50 @@ void Demuxer::reset()
     m_readPos = 0;
     m_baseOffset = 0;
     m_finished = false;
+    m_afterGarbage = false;
+    m_starts.clear();
+    m_startHead = 0;
+    m_startsKnownTo = 0;
+}
+
+bool Demuxer::packStartWithin(std::uint64_t from, std::uint64_t to)
+{
+    // Every byte is searched once: the index grows behind a watermark below which all start
+    // codes that end there are known.
+    if (to > m_startsKnownTo) {
+        const std::uint64_t bufferStart = m_baseOffset;
+        const std::uint64_t scanFrom = std::max(bufferStart, m_startsKnownTo >= 3 ? m_startsKnownTo - 3 : 0);
+        std::uint64_t at = scanFrom;
+        while (at + 4 <= to) {
+            const std::uint8_t* from = m_data.data() + (at - bufferStart);
+            const std::uint8_t* hit = findPackStartCode(from, std::size_t(to - at));
+            if (!hit)
+                break;
+            const std::uint64_t code = at + std::uint64_t(hit - from);
+            if (m_starts.size() == m_startHead || m_starts.back() < code)
+                m_starts.push_back(code);
+            at = code + 1;
+        }
+        m_startsKnownTo = to;
+    }
+    const auto begin = m_starts.begin() + std::ptrdiff_t(m_startHead);
+    const auto hit = std::lower_bound(begin, m_starts.end(), from);
+    return hit != m_starts.end() && *hit + 4 <= to;
+}
+
+std::size_t Demuxer::nextPackStart(std::size_t from)
+{
+    // As findPackStart over the unread bytes, answered from the index of start codes.
+    const std::uint8_t* d = m_data.data() + m_readPos;
+    const std::size_t n = m_data.size() - m_readPos;
+    if (from >= n)
+        return n;
+    const std::uint64_t origin = m_baseOffset + m_readPos;
+    if (packStartWithin(origin + from, origin + n)) {
+        const auto begin = m_starts.begin() + std::ptrdiff_t(m_startHead);
+        return std::size_t(*std::lower_bound(begin, m_starts.end(), origin + from) - origin);
+    }
+    return findPackStart(d, n, std::max(from, n < 3 ? 0 : n - 3));
 }
 
 PullStatus Demuxer::pull(Unit& unit)
@@ -277,19 +360,33 @@ PullStatus Demuxer::pull(Unit& unit)
         return m_finished ? PullStatus::End : PullStatus::NeedMore;
 
     UnitLayout layout;
+    struct Context
+    {
+        Demuxer* self;
+        std::uint64_t origin; // absolute offset of the candidate's first byte
+    } context{this, 0};
+    StartCodeLookup lookup;
+    lookup.context = &context;
+    lookup.within = [](const void* c, std::size_t from, std::size_t to) {
+        const auto* ctx = static_cast<const Context*>(c);
+        return ctx->self->packStartWithin(ctx->origin + from, ctx->origin + to);
+    };
     // After finish() a cut unit can never complete: it counts as a false start.
     auto parseAt = [&](std::size_t at) {
-        const ParseStatus s = parseUnit(d + at, n - at, layout);
+        context.origin = m_baseOffset + m_readPos + at;
+        const ParseStatus s = parseUnitWith(d + at, n - at, layout, &lookup);
         return (s == ParseStatus::NeedMore && m_finished) ? ParseStatus::Invalid : s;
     };
-    ParseStatus status = parseAt(0);
+    // Inside garbage only a pack start ends it; a stream header there is taken as garbage too, so
+    // that the units do not depend on where the input was cut into chunks.
+    ParseStatus status = (m_afterGarbage && !startsLikeStartCode(d, n, kPackId)) ? ParseStatus::Invalid : parseAt(0);
     if (status == ParseStatus::NeedMore)
         return PullStatus::NeedMore;
     std::size_t garbage = 0;
     if (status == ParseStatus::Invalid) {
         // Resynchronise: the next pack start that parses, or may parse once more data comes.
         for (std::size_t from = 1;; from = garbage + 1) {
-            garbage = findPackStart(d, n, from);
+            garbage = nextPackStart(from);
             if (garbage >= n || parseAt(garbage) != ParseStatus::Invalid)
                 break;
         }
@@ -302,8 +399,10 @@ PullStatus Demuxer::pull(Unit& unit)
         unit.kind = UnitKind::Garbage;
         unit.length = std::uint32_t(std::min<std::size_t>(garbage, 0xFFFFFFFFu));
         m_readPos += unit.length;
+        m_afterGarbage = true;
         return PullStatus::Unit;
     }
+    m_afterGarbage = false;
 
     unit.kind = layout.kind;
     unit.length = layout.length;

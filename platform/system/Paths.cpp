@@ -26,6 +26,21 @@ std::string toSlashes(std::string text)
     return text;
 }
 
+// True when a '/'-separated path has a ".." component.
+bool climbsOut(const std::string& path)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', from);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (path.compare(from, end - from, "..") == 0)
+            return true;
+        if (slash == std::string::npos)
+            return false;
+        from = slash + 1;
+    }
+}
+
 bool equalsIgnoreCase(const std::string& a, const char* b)
 {
     return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
@@ -81,6 +96,9 @@ std::string translate(const VolumeTable& table, const std::string& text, bool* r
     if (!drive)
         return missingPath(text);
     std::string rest = toSlashes(text.substr(2));
+    // Texts read from disks and index files end up here: none may climb out of its drive.
+    if (climbsOut(rest))
+        return missingPath(text);
     rest.erase(0, rest.find_first_not_of('/'));
     *raw = drive->raw;
     if (rest.empty())

@@ -175,6 +175,31 @@ private slots:
         release(results);
     }
 
+    // A backup tree's files carry the full path, the device folder "{device key}_{channel}" as their
+    // channel name, the channel and the record type of the index, and the file's size.
+    void backupRecordFields()
+    {
+        QVector<SearchCondition*> results;
+        search({"F:\\"}, 0, kDay, kDay, &results);
+        QCOMPARE(results.size(), 2);
+        const QStringList names{"cam_1_1", "cam_1_3"};
+        const QStringList files{"20240305080000_20240305080004_3.mp4", "20240305081000_20240305081004_1.mp4"};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(results[i]->m_files.size(), std::size_t(1));
+            const ZEM_KVN::CSingleFile* f = results[i]->m_files.at(0);
+            QCOMPARE(QString::fromStdString(f->m_channelName), names[i]);
+            QCOMPARE(f->m_channelNumber, i == 0 ? 1 : 3);
+            QCOMPARE(QString::fromStdString(f->m_fileName),
+                     QString("F:\\RecordFile\\20240305\\%1\\%2").arg(names[i], files[i]));
+            QVERIFY(f->m_diskPath.empty());
+            QCOMPARE(f->m_recordType, i == 0 ? 3 : 1);
+            QCOMPARE(f->m_startTime, kDay.addSecs(8 * 3600 + i * 600).toSecsSinceEpoch());
+            QCOMPARE(f->m_endTime, kDay.addSecs(8 * 3600 + i * 600 + 4).toSecsSinceEpoch());
+            QVERIFY(f->m_size > 40);
+        }
+        release(results);
+    }
+
     void detection_data()
     {
         QTest::addColumn<QStringList>("disks");

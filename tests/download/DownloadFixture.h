@@ -14,7 +14,7 @@
 
 namespace dlfix {
 
-struct RecordingSpec
+struct RecordingPlan
 {
     QDateTime start;
     int seconds = 10;
@@ -24,6 +24,7 @@ struct RecordingSpec
     std::uint64_t slowOffset = 0; // a stretch of the recording whose every read waits slowMs
     std::uint64_t slowBytes = 0;
     std::uint32_t slowMs = 0;
+    std::uint64_t unreadableOffset = 0; // > 0: a 4 KiB stretch there cannot be read
 };
 
 struct Disk
@@ -35,7 +36,7 @@ struct Disk
 };
 
 // Writes the image; false (with a test failure message in *error) when it cannot.
-bool writeDisk(const QString& image, const std::vector<RecordingSpec>& specs, Disk* out, QString* error);
+bool writeDisk(const QString& image, const std::vector<RecordingPlan>& plans, Disk* out, QString* error);
 
 // Times of the frames that start in a package (local seconds since 1970, one per frame start).
 std::vector<std::int64_t> frameSeconds(const std::vector<std::uint8_t>& package);

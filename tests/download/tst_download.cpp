@@ -19,6 +19,16 @@
 #include <mutex>
 #include <sys/resource.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KV_HAVE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define KV_HAVE_ASAN 1
+#endif
+#endif
+
 using ZEM_KVN::CSingleFile;
 using ZEM_KVN::CStreamDownloader;
 using ZEM_KVN::CStreamDownloaderParam;
@@ -157,6 +167,9 @@ private slots:
     void packageLimit();
     void refusals();
     void busyDownloaderRefusesParameter();
+    void parameterIsOwned();
+    void readErrorEndsRequest();
+    void nextRecordCannotBeOpened();
     void byFile();
     void byTimeEndsInsideRecord();
     void endedByCaller_data();
@@ -173,7 +186,7 @@ private:
     QString saveFolder() const { return native("E:\\Video"); }
     QString dayFolder() const { return saveFolder() + "/20190102/Download"; }
     std::unique_ptr<CStreamDownloader> makeDownloader(int channel, const QString& save = "E:\\Video");
-    dlfix::Disk makeDisk(const QString& name, const std::vector<dlfix::RecordingSpec>& specs);
+    dlfix::Disk makeDisk(const QString& name, const std::vector<dlfix::RecordingPlan>& plans);
     // A recording of about 2 MB whose stream crawls for 4 s past its middle, and a plain one after it.
     dlfix::Disk slowDisk();
 
@@ -217,27 +230,27 @@ std::unique_ptr<CStreamDownloader> TestDownload::makeDownloader(int channel, con
     return downloader;
 }
 
-dlfix::Disk TestDownload::makeDisk(const QString& name, const std::vector<dlfix::RecordingSpec>& specs)
+dlfix::Disk TestDownload::makeDisk(const QString& name, const std::vector<dlfix::RecordingPlan>& plans)
 {
     dlfix::Disk disk;
     QString error;
-    if (!dlfix::writeDisk(m_dir.filePath(name), specs, &disk, &error))
+    if (!dlfix::writeDisk(m_dir.filePath(name), plans, &disk, &error))
         qWarning() << "fixture:" << error;
     return disk;
 }
 
 dlfix::Disk TestDownload::slowDisk()
 {
-    dlfix::RecordingSpec spec;
-    spec.start = kT0;
-    spec.bytes = 2 * kMiB;
-    spec.frameBytes = 15000;
+    dlfix::RecordingPlan plan;
+    plan.start = kT0;
+    plan.bytes = 2 * kMiB;
+    plan.frameBytes = 15000;
     // Far from the offsets that the stream probes for its start and end times, so only the
     // delivery waits.
-    spec.slowOffset = kSlowOffset;
-    spec.slowBytes = kSlowBytes;
-    spec.slowMs = kSlowReadMs;
-    return makeDisk("slow.img", {spec, {kT0.addSecs(60)}});
+    plan.slowOffset = kSlowOffset;
+    plan.slowBytes = kSlowBytes;
+    plan.slowMs = kSlowReadMs;
+    return makeDisk("slow.img", {plan, {kT0.addSecs(60)}});
 }
 
 void TestDownload::estimate_data()
@@ -341,6 +354,78 @@ void TestDownload::busyDownloaderRefusesParameter()
                                      "event 4 0 2", "file", "event 5 1 2", "event 2 1 0"}));
     QCOMPARE(dlfix::readAll(native(rec.files().first())), slow.recordings[0]);
     QCOMPARE(dlfix::readAll(native(rec.files().last())), slow.recordings[1]);
+}
+
+// The downloader owns the parameter it took: it deletes it when given a newer one and when it goes.
+// The sanitizer build sees the deletions as poisoned memory; elsewhere only the refusals are checked.
+void TestDownload::parameterIsOwned()
+{
+    auto* first = new CStreamDownloaderParam(0);
+    auto* second = new CStreamDownloaderParam(1);
+    {
+        CStreamDownloader d;
+        QVERIFY(d.SetParam(first));
+        QVERIFY(d.SetParam(first)); // the same one again is kept, not deleted
+#ifdef KV_HAVE_ASAN
+        QVERIFY(!__asan_address_is_poisoned(first));
+#endif
+        QVERIFY(d.SetParam(second));
+#ifdef KV_HAVE_ASAN
+        QVERIFY(__asan_address_is_poisoned(first));
+        QVERIFY(!__asan_address_is_poisoned(second));
+#endif
+    }
+#ifdef KV_HAVE_ASAN
+    QVERIFY(__asan_address_is_poisoned(second));
+#else
+    QSKIP("deletions are seen only in the sanitizer build");
+#endif
+}
+
+// A recording that cannot be read half-way ends the request with event 3 for that record; its
+// partial package stays.
+void TestDownload::readErrorEndsRequest()
+{
+    dlfix::RecordingPlan broken{kT0};
+    broken.bytes = 2 * kMiB;
+    broken.frameBytes = 15000;
+    broken.unreadableOffset = kMiB;
+    const dlfix::Disk disk = makeDisk("unreadable.img", {broken, {kT0.addSecs(60)}});
+    QCOMPARE(disk.records.size(), std::size_t(2));
+    auto d = makeDownloader(0);
+    QVERIFY(d);
+    Recorder rec(d.get());
+    QVERIFY(d->DownloadByFile(disk.records, {}, {}));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count(CStreamDownloader::EventError), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->IsDownloading(), kWaitMs);
+    QCOMPARE(rec.log(), QStringList({"file", "event 4 -1 2", "event 0 -1 2", "event 3 0 2"}));
+    const QString package = native(rec.files().first());
+    const qint64 kept = fileSize(package);
+    QVERIFY2(kept > qint64(kMiB) / 2 && kept <= qint64(kMiB) + 40, qPrintable(QString::number(kept)));
+    QCOMPARE(packagesIn(dayFolder()), QStringList{package});
+}
+
+// By file, the next record's stream cannot be opened: the package made for it goes again, announced
+// just before event 3 with the index of the record just finished.
+void TestDownload::nextRecordCannotBeOpened()
+{
+    // A record of a time the disk holds nothing for.
+    CSingleFile missing(*m_small.records[1]);
+    missing.m_startTime += 86400;
+    missing.m_endTime += 86400;
+    const std::vector<CSingleFile*> records{m_small.records[0], &missing, m_small.records[2]};
+    auto d = makeDownloader(0);
+    QVERIFY(d);
+    Recorder rec(d.get());
+    QVERIFY(d->DownloadByFile(records, {}, {}));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count(CStreamDownloader::EventError), 1, kWaitMs);
+    QCOMPARE(rec.log(), QStringList({"file", "event 4 -1 3", "event 0 -1 3", "file", "event 5 0 3", "file",
+                                     "event 3 0 0"}));
+    QVERIFY(!d->IsDownloading());
+    const QStringList files = rec.files();
+    QVERIFY(!QFileInfo::exists(native(files.last())));
+    QCOMPARE(packagesIn(dayFolder()), QStringList{native(files.first())});
+    QCOMPARE(dlfix::readAll(native(files.first())), m_small.recordings[0]);
 }
 
 void TestDownload::byFile()
@@ -462,11 +547,11 @@ void TestDownload::newRequestWhileRunning()
 void TestDownload::rollOver()
 {
     setPackageCode("0");
-    dlfix::RecordingSpec spec;
-    spec.start = kT0;
-    spec.bytes = 72 * kMiB + 12345;
-    spec.frameBytes = 60000;
-    const dlfix::Disk big = makeDisk("big.img", {spec});
+    dlfix::RecordingPlan plan;
+    plan.start = kT0;
+    plan.bytes = 72 * kMiB + 12345;
+    plan.frameBytes = 60000;
+    const dlfix::Disk big = makeDisk("big.img", {plan});
     QCOMPARE(big.records.size(), std::size_t(1));
     auto d = makeDownloader(0);
     QVERIFY(d);
@@ -543,21 +628,21 @@ void TestDownload::writeFailure()
 void TestDownload::rollOverCannotOpenPackage()
 {
     setPackageCode("0");
-    dlfix::RecordingSpec spec;
-    spec.start = kT0;
-    spec.bytes = 33 * kMiB;
-    spec.frameBytes = 15000;
-    spec.slowOffset = 31 * kMiB + 640 * 1024;
-    spec.slowBytes = 320 * 1024;
-    spec.slowMs = kSlowReadMs;
-    const dlfix::Disk disk = makeDisk("rollover.img", {spec});
+    dlfix::RecordingPlan plan;
+    plan.start = kT0;
+    plan.bytes = 33 * kMiB;
+    plan.frameBytes = 15000;
+    plan.slowOffset = 31 * kMiB + 640 * 1024;
+    plan.slowBytes = 320 * 1024;
+    plan.slowMs = kSlowReadMs;
+    const dlfix::Disk disk = makeDisk("rollover.img", {plan});
     QCOMPARE(disk.records.size(), std::size_t(1));
     auto d = makeDownloader(0);
     QVERIFY(d);
     Recorder rec(d.get());
     QVERIFY(d->DownloadByFile(disk.records, {}, {}));
     const QString first = native(rec.files().value(0));
-    QVERIFY(waitForSlowStretch(first, qint64(spec.slowOffset)));
+    QVERIFY(waitForSlowStretch(first, qint64(plan.slowOffset)));
     // The next package's folder disappears while the stream crawls towards the limit.
     const QString moved = saveFolder() + "/20190102/Moved";
     QVERIFY(QDir().rename(dayFolder(), moved));

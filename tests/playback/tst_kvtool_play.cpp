@@ -29,6 +29,7 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::newRow("one window, snapshot") << QStringList{"--snapshot", m_dir.filePath("frame.jpg")};
         QTest::newRow("synchronous group") << QStringList{"--sync", "\\\\.\\PHYSICALDRIVE0:1"};
+        QTest::newRow("verbose") << QStringList{"--verbose"};
     }
 
     // Channel 0's first file ends at 10:00:04, its second runs 10:00:05-09: started at 10:00:02,
@@ -45,8 +46,10 @@ private slots:
                        + extra);
         QVERIFY(tool.waitForFinished(60000));
         const QString output = QString::fromLocal8Bit(tool.readAllStandardOutput());
-        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-                 qPrintable(output + tool.readAllStandardError()));
+        const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, qPrintable(output + errors));
+        // The engine's developer diagnostics show only when asked for.
+        QCOMPARE(errors.contains("GetStreamAndPlayFile"), extra.contains("--verbose"));
 
         QList<QStringList> ticks;
         QStringList end;

@@ -4,14 +4,31 @@
 #include "StreamPlayer.h"
 #include "dalvern/dalvern.h"
 #include "lunder/LunderControl.h"
+#include "lunder/VideoSurface.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 
 using ZEM_KVN::CStreamPlayer;
 using ZEM_KVN::PlayTarget;
 using namespace pbtest;
 
 namespace {
+
+std::atomic<int> g_draws{0};
+std::atomic<long> g_drawPort{-1};
+
+void countDraw(long port, HDC dc, void* user)
+{
+    if (dc && user) {
+        g_drawPort = port;
+        ++*static_cast<std::atomic<int>*>(user);
+    }
+}
 
 // A player whose thread cannot start.
 class ThreadlessPlayer : public CStreamPlayer
@@ -183,6 +200,100 @@ private slots:
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 
+    // The next file cannot be opened: whoever sees the index drop to -1 also sees status 1, the
+    // player's thread ends, and a later seek is refused without reopening anything.
+    void failedFileChange()
+    {
+        std::vector<ZEM_KVN::CSingleFile*> files = m_disk.files(0);
+        ZEM_KVN::CSingleFile missing(*files.at(1));
+        missing.m_fileName += ".gone"; // a name the disk does not know
+        files = {files.at(0), &missing};
+        CStreamPlayer player;
+        QVERIFY(player.SetPlayTarget(new PlayTarget(kWindow, 0)) && player.SetFileList(files));
+        player.SetBackupMode(false);
+        QVERIFY(player.StartPlayback(secs(10, 0, 3)));
+        QVERIFY(player.IsThreadRunning());
+        // Index first, then status, as a pane polls them.
+        QElapsedTimer clock;
+        clock.start();
+        int statusSeen = -1;
+        while (clock.elapsed() < 15000) {
+            if (player.GetCurrentIndex() == -1) {
+                statusSeen = player.GetStatus();
+                break;
+            }
+            QThread::yieldCurrentThread();
+        }
+        QCOMPARE(statusSeen, int(CStreamPlayer::StatusOpenFailed));
+        QCOMPARE(player.GetStatus(), int(CStreamPlayer::StatusOpenFailed));
+        QVERIFY(!player.IsFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!player.IsThreadRunning(), 5000);
+        QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+        QVERIFY(!player.SeekByTime(secs(10, 0, 1)));
+        QCOMPARE(player.GetCurrentIndex(), -1);
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A draw callback set before the start is registered when the port opens; one set while playing
+    // replaces it at once.
+    void drawCallbackFollowsThePort()
+    {
+        lunder::VideoSurface surface;
+        surface.resize(160, 120);
+        surface.show();
+        CStreamPlayer player;
+        player.SetDrawCallback(countDraw, &g_draws);
+        g_draws = 0;
+        QVERIFY(player.SetPlayTarget(new PlayTarget(surface.videoHandle(), 1)) && player.SetFileList(m_disk.files(1)));
+        player.SetBackupMode(false);
+        QVERIFY(player.StartPlayback(secs(10, 0, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(g_draws > 0, 15000);
+        QCOMPARE(long(g_drawPort), long(player.GetPort().GetPort()));
+
+        // Set while playing: the open port takes the new one at once.
+        static std::atomic<int> s_moreDraws{0};
+        player.SetDrawCallback(countDraw, &s_moreDraws);
+        QTRY_VERIFY_WITH_TIMEOUT(s_moreDraws > 0, 15000);
+        player.StopPlay();
+    }
+
+    // A clip whose write fails (the disk is full) ends the recording state the pane reads, so that
+    // the next StartRecord really starts a clip instead of answering "already recording".
+    void failedClipWriteEndsRecording()
+    {
+        QTemporaryDir clips;
+        useSettings({{CSettingsManager::ClipSavePath, clips.path() + "/"}, {CSettingsManager::ClipPackageSize, "0"}});
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QVERIFY(player.StartRecord(-1));
+        QVERIFY(player.IsRecording());
+
+        // A file-size limit below the next block makes the clip's disk "full".
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool stopped = QTest::qWaitFor([&] { return !player.GetPort().IsClipOn(); }, 15000);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(stopped);
+        QVERIFY(!player.IsRecording());
+        QCOMPARE(player.GetStatus(), 0); // playback itself goes on
+
+        // A clip starts at the time shown; right after a file change none may be shown yet.
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentTime() != -1, 15000);
+        QVERIFY(player.StartRecord(-1));
+        QVERIFY(player.GetPort().IsClipOn());
+        QVERIFY(player.IsRecording());
+        player.StopRecord();
+        QVERIFY(!player.GetPort().IsClipOn());
+        player.StopPlay();
+    }
+
     // A backup recording whose stream never sends its header: the start fails after 5 s with the
     // port closed, and a header that turns up afterwards is ignored.
     void headerNeverComes()
@@ -288,5 +399,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamPlayer)
+// A QApplication: the draw callback test paints a real surface.
+QTEST_MAIN(TestStreamPlayer)
 #include "tst_streamplayer.moc"

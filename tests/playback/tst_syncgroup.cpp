@@ -133,6 +133,34 @@ private slots:
         QCOMPARE(info(*c).framesShown, shownC);
     }
 
+    // A paused group plays on again: every member's clock runs and the group's time moves on.
+    void resumesAfterPause()
+    {
+        SynPlaybackInteraction group;
+        auto a = window(1);
+        auto b = window(3);
+        QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 0)));
+        QVERIFY(b->StartPlayback(kWindow, secs(10, 0, 0)));
+        group.SetInteractions({a.get(), b.get()});
+        QVERIFY(group.StartSync());
+        QTRY_VERIFY_WITH_TIMEOUT(showsFrame(*a) && showsFrame(*b), 10000);
+        QVERIFY(group.Pause(true));
+        QVERIFY(group.IsPauseAll() && a->IsPaused() && b->IsPaused());
+        QTest::qWait(300); // a frame already on its way may still land
+        const quint64 shownA = info(*a).framesShown;
+        const quint64 shownB = info(*b).framesShown;
+        QTest::qWait(500);
+        QCOMPARE(info(*a).framesShown, shownA); // really held
+
+        QVERIFY(group.PlayNormal());
+        QVERIFY(group.IsPlaying() && !group.IsPauseAll());
+        QVERIFY(a->IsPlaying() && !a->IsPaused() && b->IsPlaying() && !b->IsPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(info(*a).framesShown > shownA + 5 && info(*b).framesShown > shownB + 5, 10000);
+        const qint64 resumed = group.GetCurrentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(group.GetCurrentTime() > resumed, 10000);
+        QVERIFY(group.StopSync());
+    }
+
     void speedAndSeek()
     {
         SynPlaybackInteraction group;

@@ -150,6 +150,8 @@ private slots:
     void clipPackageLimit();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
+    void soundOnePortAtATime();
+    void showFromSkipsEarlierFrames();
 
 private:
     QTemporaryDir m_dir;
@@ -543,6 +545,60 @@ void TestPlayPort::failedClipWriteStopsTheClip()
     QVERIFY(files[0].endsWith(QStringLiteral(".mp4")) &&
             QFileInfo(files[0]).fileName().startsWith("channel1_"));
     QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), files[0]);
+    port.Close();
+}
+
+// Lunder sounds one port at a time: a port that opens its sound takes it from the one before.
+void TestPlayPort::soundOnePortAtATime()
+{
+    CPlayPort a;
+    CPlayPort b;
+    QVERIFY(!a.OpenSound()); // nothing open
+    QVERIFY(!a.CloseSound());
+    QVERIFY(a.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(b.OpenStream(headerOf(m_recording), 40, 0));
+    QCOMPARE(lunder::soundingPort(), -1);
+
+    QVERIFY(a.OpenSound());
+    QVERIFY(a.IsSoundOn());
+    QCOMPARE(int(a.GetVolume()), 0x7FFF);
+    QCOMPARE(lunder::soundingPort(), a.GetPort());
+    QVERIFY(a.OpenSound()); // already on
+    QCOMPARE(lunder::soundingPort(), a.GetPort());
+
+    QVERIFY(b.OpenSound());
+    QCOMPARE(lunder::soundingPort(), b.GetPort());
+    QVERIFY(b.SetVolume(100));
+    QCOMPARE(int(b.GetVolume()), 100);
+
+    QVERIFY(b.CloseSound());
+    QVERIFY(!b.IsSoundOn());
+    QCOMPARE(lunder::soundingPort(), -1);
+    QVERIFY(!b.SetVolume(100)); // no sound, no volume
+    a.Close();
+    b.Close();
+}
+
+// After a seek the frames before the requested second are decoded but not shown: the first time
+// on screen is the requested one, and only the frames from it on count as shown.
+void TestPlayPort::showFromSkipsEarlierFrames()
+{
+    CPlayPort port;
+    QVERIFY(!port.ShowFrom(utc(2022, 8, 22, 7, 44, 32))); // nothing open
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(port.ShowFrom(utc(2022, 8, 22, 7, 44, 32)));
+    Feeder feeder(port, m_recording);
+    qint64 first = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (first == -1 && clock.elapsed() < kWaitMs) {
+        first = port.GetCurrentTime();
+        QTest::qWait(5);
+    }
+    QCOMPARE(first, utc(2022, 8, 22, 7, 44, 32));
+    QTRY_COMPARE_WITH_TIMEOUT(framesShown(port), quint64(50), kWaitMs); // seconds 2 and 3 of 4, 25 fps
+    QTest::qWait(300);
+    QCOMPARE(framesShown(port), quint64(50));
     port.Close();
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct FrameSpec
+struct FramePlan
 {
     std::size_t size = 0;
     bool key = false;
@@ -30,4 +30,4 @@ struct BuiltStream
 
 // Frame i's wall time: 2023-03-26 01:59:58.000 + i x 40 ms; payloads are Annex-B-like bytes that
 // differ from frame to frame and hold no start code after the first.
-BuiltStream buildStream(const std::vector<FrameSpec>& specs, bool withAudio);
+BuiltStream buildStream(const std::vector<FramePlan>& plans, bool withAudio);

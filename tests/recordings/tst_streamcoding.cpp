@@ -167,9 +167,9 @@ private slots:
     void roundTrip()
     {
         // Empty, small, multi-PES and multi-pack access units; audio between frames.
-        const std::vector<FrameSpec> specs = {{3000, true, true},   {0, false, false},     {70000, false, true},
+        const std::vector<FramePlan> plans = {{3000, true, true},   {0, false, false},     {70000, false, true},
                                               {400000, true, false}, {130000, false, true}, {12, false, false}};
-        const BuiltStream s = buildStream(specs, true);
+        const BuiltStream s = buildStream(plans, true);
         const auto units = demuxAll(s.bytes);
         verifyCoverage(units, s.bytes.size());
         QCOMPARE(units.front().kind, UnitKind::StreamHeader);

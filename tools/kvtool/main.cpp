@@ -25,10 +25,20 @@ std::map<QString, Entry>& registry()
 int printUsage(int exitCode)
 {
     QTextStream err(stderr);
-    err << "usage: kvtool <command> [options]   (kvtool <command> --help for its options)\n";
+    err << "usage: kvtool [--verbose] <command> [options]   (kvtool <command> --help for its options)\n"
+           "  --verbose   also print the engine's developer diagnostics\n";
     for (const auto& command : registry())
         err << "  " << command.first.leftJustified(10) << ' ' << command.second.summary << '\n';
     return exitCode;
+}
+
+// Without --verbose only kvtool's own lines reach the terminal: the engine's developer
+// diagnostics (debug and info messages) are dropped, warnings and errors still show.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    QTextStream(stderr) << qFormatLogMessage(type, context, message) << '\n';
 }
 
 } // namespace
@@ -49,6 +59,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (!args.removeAll(QStringLiteral("--verbose")))
+        qInstallMessageHandler(kvtool::quietHandler);
     if (args.isEmpty())
         return kvtool::printUsage(2);
     const QString name = args.takeFirst();

@@ -42,6 +42,8 @@ public:
     void Close();
     bool IsSameHeader(const StreamHeader* header);
     void ResetSourceBuffer();
+    // Frames before time t (seconds since 1970) of the current input are decoded but not shown.
+    bool ShowFrom(std::int64_t t);
     int GetSourceBufferRemain();
     // Tells a data feed that waits for room in the player to give up (or to go on waiting).
     void SetStopInput(bool stop) { m_stopInput = stop; }
@@ -84,7 +86,7 @@ public:
     void WriteClip(const unsigned char* data, int length);
     void StopClip();
     std::string GetLastClipPath();
-    bool IsClipOn();
+    bool IsClipOn() const;
     // Package limit of the ClipPackageSize setting (1 GiB when it is missing), never above 4 GiB - 1.
     static std::uint64_t ClipPackageLimit();
 
@@ -133,7 +135,7 @@ private:
     int m_clipChannelNumber = 0;
     std::string m_clipChannelName;
 
-    QRT_Mutex m_lock; // header copy and clip state
+    mutable QRT_Mutex m_lock; // header copy and clip state
 };
 
 // Port number -> CPlayPort, process-wide; every operation holds the registry's mutex.

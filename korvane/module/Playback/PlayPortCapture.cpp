@@ -269,7 +269,7 @@ std::string CPlayPort::GetLastClipPath()
     return m_lastClipPath;
 }
 
-bool CPlayPort::IsClipOn()
+bool CPlayPort::IsClipOn() const
 {
     QRT_MutexLocker lock(m_lock);
     return m_clipOn;

@@ -61,8 +61,10 @@ public:
     // Ends a running request as StopDownload(true) does.
     ~CStreamDownloader() override;
 
-    // Takes the parameter (deleting the one held before) when idle. False while a request runs or
-    // for a null parameter; the caller then keeps it.
+    // Ownership of the parameter passes to the downloader: it deletes the parameter it held when it
+    // takes a newer one, and the one it holds when it is destroyed. So a caller hands over a new
+    // parameter for every request and never deletes one it handed over. Taken only when idle;
+    // false while a request runs or for a null parameter, and the caller then keeps (and deletes) it.
     bool SetParam(CStreamDownloaderParam* param);
     void SetBackupMode(bool backup);
     void SetSavePath(QString path);

@@ -127,6 +127,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
         return false;
     }
     if (LocateFileAndPlay(time)) {
+        // The frames from the key frame up to the requested second are decoded, not shown.
+        m_port.ShowFrom(time);
         m_mutex.Unlock();
         return true;
     }
@@ -468,9 +470,14 @@ bool CStreamPlayer::Capture()
     return m_port.Capture(GetCurrentFile());
 }
 
+bool CStreamPlayer::IsRecording() const
+{
+    return m_bRecording.load() && m_port.IsClipOn();
+}
+
 bool CStreamPlayer::StartRecord(qint64 time)
 {
-    if (m_bRecording.load())
+    if (IsRecording())
         return true;
     if (!m_port.StartClip(time, GetCurrentFile()))
         return false;

@@ -88,7 +88,8 @@ public:
     // -1: no stream.
     int GetCurrentIndex() const { return m_curIndex.load(); }
     int GetSpeedLevel() const { return m_speedLevel.load(); }
-    bool IsRecording() const { return m_bRecording.load(); }
+    // False also once the clip has stopped by itself (a failed write, a package that did not open).
+    bool IsRecording() const;
     bool IsSyncMember() const { return m_bSyncMember.load(); }
     CPlayPort& GetPort() { return m_port; }
     std::shared_ptr<CSingleFile> GetCurrentFile() const;

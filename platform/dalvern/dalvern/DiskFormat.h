@@ -35,6 +35,11 @@ enum class FolderKind : std::uint32_t {
 const char* folderSuffix(FolderKind kind);
 bool isFolderKind(std::uint32_t code);
 
+// The fault table is a test device: it is honoured only when this environment variable is set (and
+// not "0") as a disk opens. No slow stretch makes a single read wait longer than kMaxFaultDelayMs.
+constexpr const char* kFaultsVariable = "KORVANE_DISK_FAULTS";
+constexpr std::uint32_t kMaxFaultDelayMs = 1000;
+
 enum class FaultKind : std::uint32_t {
     Unreadable = 1, // every read touching the region fails (a bad stretch of the media)
     Slow,           // every read touching the region first waits delayMs (a failing, retrying disk)

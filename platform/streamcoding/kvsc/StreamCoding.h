@@ -175,13 +175,23 @@ public:
 
 private:
     void compact();
+    // Whether a pack start code lies wholly in [from, to) (absolute offsets within the buffer).
+    bool packStartWithin(std::uint64_t from, std::uint64_t to);
+    // findPackStart over the unread bytes, from the index below.
+    std::size_t nextPackStart(std::size_t from);
 
     std::vector<std::uint8_t> m_data;
     std::size_t m_readPos = 0;
     std::uint64_t m_baseOffset = 0;
     bool m_finished = false;
     bool m_collectPayloads = true;
+    bool m_afterGarbage = false; // the last unit reported was garbage
     std::vector<std::uint8_t> m_videoScratch;
+    // Absolute offsets of the pack start codes found so far (from m_startHead on), ascending;
+    // every code ending at or before m_startsKnownTo is in it. Keeps resynchronisation linear.
+    std::vector<std::uint64_t> m_starts;
+    std::size_t m_startHead = 0;
+    std::uint64_t m_startsKnownTo = 0;
 };
 
 // ---- low-level layout parser (used by the demuxer; exposed for tools and tests) ---------------
