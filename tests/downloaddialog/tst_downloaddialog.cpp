@@ -43,6 +43,7 @@ enum Pane : int
     PaneLong = 4,
     PaneMissing = 5,
     PaneHuge = 6,
+    PaneNoRecords = 7,
     PaneEmpty = 9,
 };
 
@@ -172,6 +173,7 @@ void DownloadDialogTest::initTestCase()
     channel.SetNumber(0);
     addPane(PaneMissing, {m_fakeRecords[0].get(), m_fakeRecords[1].get(), m_fakeRecords[2].get()}, channel);
     addPane(PaneHuge, {m_fakeRecords[3].get(), m_fakeRecords[4].get()}, channel);
+    addPane(PaneNoRecords, {}, channel);
 }
 
 void DownloadDialogTest::addPane(int pane, const std::vector<ZEM_KVN::CSingleFile*>& files,
@@ -306,6 +308,13 @@ void DownloadDialogTest::paneWithoutPlayback()
     QVERIFY(!button("m_pDownloadBtn")->isEnabled());
     m_dialog->OnDownLoad();
     QVERIFY(Seam::records().isEmpty());
+
+    // A pane that plays but lists no record: an empty table, and the filling ends at once.
+    openDialog(PaneNoRecords);
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(button("m_pDownloadBtn")->isEnabled());
+    button("m_pDownloadBtn")->click();
+    QCOMPARE(Seam::last().text, QStringLiteral("No file to download."));
 }
 
 void DownloadDialogTest::reopenVersusReset()
