@@ -491,6 +491,10 @@ void Port::info(PortInfo* out)
     out->syncMember = m_sync;
     out->decoderThreads = m_open ? m_decoder.threads() : -1;
     out->framesShown = m_framesShown;
+    out->regionLeft = m_region.left();
+    out->regionTop = m_region.top();
+    out->regionWidth = m_region.width();
+    out->regionHeight = m_region.height();
 }
 
 void Port::showFrom(std::int64_t wallMs)

@@ -17,6 +17,11 @@ struct PortInfo
     bool syncMember = false;
     int decoderThreads = -1; // the codec's thread count (0 = as many as the machine has)
     quint64 framesShown = 0;
+    // The display region in picture pixels; all 0 = the whole picture.
+    int regionLeft = 0;
+    int regionTop = 0;
+    int regionWidth = 0;
+    int regionHeight = 0;
 };
 
 // False when the port number is not an obtained port.
