@@ -60,6 +60,10 @@ private slots:
     void firstTick();
     void tickLabel_data();
     void tickLabel();
+    void tickLabelOnDaylightSavingDays_data();
+    void tickLabelOnDaylightSavingDays();
+    void labelStride_data();
+    void labelStride();
     void tickPixels_data();
     void tickPixels();
     void nonPositiveIntervalDrawsNothing_data();
@@ -162,6 +166,57 @@ void ChartLibraryTest::tickLabel()
     QFETCH(int, interval);
     QFETCH(QString, label);
     QCOMPARE(CAxisSeries::tickLabel(tick, interval), label);
+}
+
+// Europe/Berlin (the program's zone): 31 March 2024 has 23 hours, 27 October 2024 has 25. The
+// label is the clock time that the bars and the centre caption show at that tick.
+void ChartLibraryTest::tickLabelOnDaylightSavingDays_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<qint64>("tick");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("spring, before the change") << QDate(2024, 3, 31) << qint64(3600) << 3600 << "01:00";
+    QTest::newRow("spring, after the change") << QDate(2024, 3, 31) << qint64(7200) << 7200 << "03:00";
+    QTest::newRow("spring, evening") << QDate(2024, 3, 31) << qint64(79200) << 7200 << "23:00";
+    QTest::newRow("spring, next midnight") << QDate(2024, 3, 31) << qint64(82800) << 3600 << "00:00";
+    QTest::newRow("spring, 12 h step") << QDate(2024, 3, 31) << qint64(43200) << 43200 << "13";
+    QTest::newRow("autumn, repeated hour") << QDate(2024, 10, 27) << qint64(10800) << 3600 << "02:00";
+    QTest::newRow("autumn, evening") << QDate(2024, 10, 27) << qint64(86400) << 7200 << "23:00";
+    QTest::newRow("autumn, next midnight") << QDate(2024, 10, 27) << qint64(90000) << 43200 << "24";
+    QTest::newRow("plain day, hour before") << QDate(2024, 5, 10) << qint64(-3600) << 7200 << "23:00";
+}
+
+void ChartLibraryTest::tickLabelOnDaylightSavingDays()
+{
+    QFETCH(QDate, day);
+    QFETCH(qint64, tick);
+    QFETCH(int, interval);
+    QFETCH(QString, label);
+    QCOMPARE(CAxisSeries::tickLabel(tick, interval, QDateTime(day, QTime(0, 0))), label);
+}
+
+void ChartLibraryTest::labelStride_data()
+{
+    QTest::addColumn<double>("pixelsPerTick");
+    QTest::addColumn<int>("labelWidth");
+    QTest::addColumn<int>("stride");
+
+    QTest::newRow("room for every label") << 72.0 << 25 << 1;
+    QTest::newRow("just room") << 29.0 << 25 << 1;
+    QTest::newRow("one short") << 28.9 << 25 << 2;
+    QTest::newRow("a quarter") << 8.0 << 25 << 4;
+    QTest::newRow("very narrow") << 1.0 << 25 << 32;
+    QTest::newRow("no width at all") << 0.0 << 25 << (1 << 20);
+}
+
+void ChartLibraryTest::labelStride()
+{
+    QFETCH(double, pixelsPerTick);
+    QFETCH(int, labelWidth);
+    QFETCH(int, stride);
+    QCOMPARE(CAxisSeries::labelStride(pixelsPerTick, labelWidth), stride);
 }
 
 void ChartLibraryTest::tickPixels_data()

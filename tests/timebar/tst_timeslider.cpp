@@ -87,6 +87,11 @@ private slots:
     void dragGivesCentreTime_data();
     void dragGivesCentreTime();
     void hoverCaption();
+    void overlappingBarsKeepTheirOrder();
+    void daylightSavingDayReadsAsTheClock();
+    void headerBandHitsNoRow();
+    void pressOutsidePlotIsNoDrag();
+    void narrowBarThinsLabels();
     void enterLeaveTiming();
 
 private:
@@ -526,6 +531,121 @@ void TimeSliderTest::hoverCaption()
     QTest::mouseMove(m_view, QPoint(508, 150));
     QCOMPARE(caption->text, QStringLiteral("23:00:00"));
     QCOMPARE(caption->position, -3600.0);
+}
+
+// Two overlapping bars of different record types: the one added last is on top, whatever types.
+void TimeSliderTest::overlappingBarsKeepTheirOrder()
+{
+    const QColor red(255, 0, 0);
+    const QColor green(0, 255, 0);
+    const QList<QPair<int, int>> typePairs{{0, 1}, {1, 0}, {5, 9}, {9, 5}, {14, 2}, {2, 14}, {7, 3}, {3, 7}};
+    for (const auto& types : typePairs) {
+        m_slider->addRowItems(
+            {item(at(0, 1), at(0, 5), red, types.first), item(at(0, 3), at(0, 8), green, types.second)}, 0);
+        const QImage image = grabbed();
+        // 04:00 lies in both bars.
+        QCOMPARE(QColor(image.pixel(112 + 144, 45)), green);
+    }
+}
+
+// 31 March 2024 in Berlin has 23 hours: the hover caption and the tick labels read as the centre
+// caption does.
+void TimeSliderTest::daylightSavingDayReadsAsTheClock()
+{
+    const QDate spring(2024, 3, 31);
+    m_slider->setDateRange(spring, spring);
+    const QDateTime midnight(spring, QTime(0, 0));
+    QCOMPARE(m_view->timeText(), captionOf(midnight.toSecsSinceEpoch() + 43200));
+    QVERIFY(m_view->timeText().endsWith(QLatin1String("13:00:00")));
+
+    auto* caption = static_cast<CMouseTextSeries*>(m_view->firstSeriesOfType(CMouseTextSeries::SeriesType));
+    QTest::mouseMove(m_view, QPoint(112 + 108, 150)); // 3 hours after midnight
+    QCOMPARE(caption->text, QStringLiteral("04:00:00"));
+    QTest::mouseMove(m_view, QPoint(112 + 432, 150)); // the centre
+    QCOMPARE(caption->text, QStringLiteral("13:00:00"));
+
+    auto* axis = static_cast<CAxisSeries*>(m_view->firstSeriesOfType(CAxisSeries::SeriesType));
+    QCOMPARE(axis->origin, midnight);
+    QCOMPARE(CAxisSeries::tickLabel(43200, axis->interval(), axis->origin), QStringLiteral("13:00"));
+}
+
+// Scrolled one step, row 0's bar lies under the header band; a click there is on the header.
+void TimeSliderTest::headerBandHitsNoRow()
+{
+    QVERIFY(showAt(QSize(1077, 157)));
+    m_view->findChild<zemui::VerScrollBar*>()->setValue(24);
+    m_slider->addRowItems({item(at(0, 1), at(0, 20))}, 0);
+    m_slider->addRowItems({item(at(0, 1), at(0, 20))}, 2);
+    grabbed();
+    auto* row0 = static_cast<CTimeRectSeries*>(m_view->seriesAt(0));
+    QVERIFY2(row0->lastTop() < 32, qPrintable(QString::number(row0->lastTop())));
+    const int y = qMax(row0->lastTop(), 0);
+    QVERIFY(y < 32 && y <= row0->lastBottom());
+
+    QSignalSpy clicks(m_slider.get(), &CMultiTimeSlider::MouseClick);
+    press(QPoint(300, y));
+    release(QPoint(300, y));
+    QCOMPARE(clicks.count(), 0);
+
+    // Below the header, row 2 still answers.
+    auto* row2 = static_cast<CTimeRectSeries*>(m_view->seriesAt(2));
+    QVERIFY(row2->lastTop() >= 32);
+    press(QPoint(300, row2->lastTop()));
+    release(QPoint(300, row2->lastTop()));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.first().at(0).toInt(), 2);
+}
+
+void TimeSliderTest::pressOutsidePlotIsNoDrag()
+{
+    m_slider->addRowItems({item(at(0, 1), at(0, 20))}, 0);
+    QCoreApplication::sendPostedEvents();
+    const auto before = range();
+    QSignalSpy clicks(m_slider.get(), &CMultiTimeSlider::MouseClick);
+    QSignalSpy drags(m_slider.get(), &CMultiTimeSlider::Mousedrag);
+    press(QPoint(60, 45)); // on the row names
+    QTest::mouseMove(m_view, QPoint(500, 45));
+    release(QPoint(500, 45));
+    QCOMPARE(drags.count(), 0);
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(range(), before);
+    QVERIFY(!m_slider->isDragging());
+}
+
+// At 400 pixels a day has twelve ticks 15 pixels apart: the labels are printed every second or
+// fourth tick, so no two touch. Columns of label ink in the label band form separate runs.
+void TimeSliderTest::narrowBarThinsLabels()
+{
+    QVERIFY(showAt(QSize(400, 160)));
+    const QImage image = grabbed();
+    auto* axis = static_cast<CAxisSeries*>(m_view->firstSeriesOfType(CAxisSeries::SeriesType));
+    const QFontMetrics metrics(axis->labelFont);
+    const int widest = metrics.horizontalAdvance(QStringLiteral("00:00"));
+    const QColor ground("#21262b");
+    const int plotLeft = m_view->plotRect().left();
+    const int plotRight = m_view->plotRect().right();
+    QList<int> runs;
+    int run = 0;
+    for (int x = plotLeft; x <= plotRight; ++x) {
+        bool ink = false;
+        for (int y = 14; y <= 26 && !ink; ++y) {
+            const QColor c(image.pixel(x, y));
+            ink = qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) +
+                      qAbs(c.blue() - ground.blue()) >
+                  60;
+        }
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            runs.append(run);
+            run = 0;
+        }
+    }
+    if (run > 0)
+        runs.append(run);
+    QVERIFY2(runs.size() >= 2, qPrintable(QString::number(runs.size())));
+    for (int width : runs)
+        QVERIFY2(width <= widest + 2, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(widest)));
 }
 
 void TimeSliderTest::enterLeaveTiming()

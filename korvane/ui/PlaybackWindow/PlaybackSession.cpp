@@ -5,6 +5,25 @@
 #include "Playback/SynPlaybackInteraction.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 
+#include <QBrush>
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+constexpr int kLastWindow = 15;
+
+void deleteTask(SearchCondition* task)
+{
+    if (!task)
+        return;
+    for (ZEM_KVN::CSingleFile* file : task->m_files)
+        delete file;
+    delete task;
+}
+
+} // namespace
+
 PlaybackSession::PlaybackSession()
     : m_pSynPlayback(new ZEM_KVN::SynPlaybackInteraction)
 {
@@ -12,6 +31,7 @@ PlaybackSession::PlaybackSession()
 
 PlaybackSession::~PlaybackSession()
 {
+    releaseAll();
     delete m_pSynPlayback;
 }
 
@@ -93,6 +113,136 @@ void PlaybackSession::releaseWindow(int window)
     m_windowItems.remove(uint(window));
     m_interactions.erase(it);
     delete interaction;
+    m_ownedFiles.erase(window);
     if (m_pTimeSlider)
         m_pTimeSlider->clearRow(window);
+}
+
+int PlaybackSession::assignChannels(QVector<SearchCondition*> tasks, int firstWindow)
+{
+    uint w = uint(firstWindow);
+    for (int k = 0; k < tasks.size(); ++k, ++w) {
+        SearchCondition* task = tasks[k];
+        if (w > uint(kLastWindow)) {
+            for (int rest = k; rest < tasks.size(); ++rest)
+                deleteTask(tasks[rest]);
+            return -1;
+        }
+        const int pane = int(w);
+        const std::vector<ZEM_KVN::CSingleFile*> files =
+            task ? task->m_files : std::vector<ZEM_KVN::CSingleFile*>();
+        const ZEM_KVN::CChannel channel = task ? task->m_channel : ZEM_KVN::CChannel();
+        SinglePlaybackWindow* paneWidget = window(pane);
+        if (m_interactions.contains(pane)) {
+            if (paneWidget)
+                paneWidget->closeWindow();
+            releaseWindow(pane);
+        }
+        m_windowFiles[pane] = files;
+        auto* interaction = new ZEM_KVN::CPlayBackInteraction;
+        m_interactions[pane] = interaction;
+        interaction->SetChannel(channel);
+        if (paneWidget)
+            paneWidget->setChannel(channel);
+        qDebug() << "VantelSet" << channel.m_number;
+        const int shown = channel.m_bBackup ? channel.m_number : channel.m_number + 1;
+        const QString caption = (task ? task->m_deviceText : QString()) + QLatin1Char('_') +
+                                QCoreApplication::translate("PlaybackSession", "Channel") +
+                                QString::number(shown);
+        if (paneWidget) {
+            paneWidget->setChannelCaption(caption);
+            paneWidget->setBackupMode(channel.m_bBackup);
+        }
+        interaction->SetBackupMode(channel.m_bBackup);
+        interaction->SetFileList(files);
+        if (task)
+            interaction->SetSearchCondition(task);
+        auto& owned = m_ownedFiles[pane];
+        owned.clear();
+        for (ZEM_KVN::CSingleFile* file : files)
+            owned.emplace_back(file);
+
+        QList<CDateTimePair> items;
+        for (ZEM_KVN::CSingleFile* file : files) {
+            if (!file)
+                continue; // a hole in the list has no span to show
+            CDateTimePair item(QDateTime::fromTime_t(uint(file->m_startTime)),
+                               QDateTime::fromTime_t(uint(file->m_endTime)));
+            setRecordTypeBrush(file->m_recordType, &item, channel.m_bBackup);
+            items.append(item);
+        }
+        m_windowItems[uint(pane)] = items;
+    }
+    return 0;
+}
+
+void PlaybackSession::releaseAll()
+{
+    m_windowFiles.clear();
+    m_windowItems.clear();
+    if (m_pSynPlayback)
+        m_pSynPlayback->Reset();
+    QMutexLocker lock(&m_mutex);
+    for (ZEM_KVN::CPlayBackInteraction* interaction : qAsConst(m_interactions))
+        delete interaction;
+    m_interactions.clear();
+    m_ownedFiles.clear();
+    if (m_pTimeSlider)
+        m_pTimeSlider->resetAll();
+}
+
+void PlaybackSession::setRecordTypeBrush(int recordType, CDateTimePair* item, bool backupMode)
+{
+    if (!item)
+        return;
+    item->setData(recordType, TimeBarTypeRole);
+    const QColor blue(103, 121, 254);
+    const QColor orange(197, 113, 43);
+    const QColor green(141, 239, 41);
+    QColor colour = green;
+    if (!backupMode) {
+        switch (recordType) {
+        case 0:
+        case 6:
+            colour = blue;
+            break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 7:
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+            colour = orange;
+            break;
+        case 255:
+            colour = QColor();
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (recordType) {
+        case 0:
+            colour = QColor();
+            break;
+        case 1:
+        case 8:
+            colour = blue;
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            colour = orange;
+            break;
+        default:
+            break;
+        }
+    }
+    if (colour.isValid())
+        item->setData(QBrush(colour, Qt::SolidPattern), TimeBarBrushRole);
 }

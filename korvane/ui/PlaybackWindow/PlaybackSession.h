@@ -12,9 +12,12 @@
 #include <QVector>
 
 #include <ctime>
+#include <map>
+#include <memory>
 #include <vector>
 
 class PlaybackWindow;
+class SearchCondition;
 class SinglePlaybackWindow;
 class VideoTimeSliderWidget;
 
@@ -48,6 +51,15 @@ public:
     // Drops the pane's playback object, files and items together and clears its time-bar row.
     void releaseWindow(int window);
 
+    // Task k goes to pane firstWindow + k, as far as pane 15. The session takes every task and
+    // its record files: an assigned task lives as long as its pane's playback object, one that
+    // finds no pane is freed at once. 0 when every task found a pane, -1 otherwise.
+    int assignChannels(QVector<SearchCondition*> tasks, int firstWindow);
+    // Drops everything of every pane and resets the time bar; the selection stays.
+    void releaseAll();
+    // Stores the record type and, when the type has one, the bar colour in a time-bar item.
+    static void setRecordTypeBrush(int recordType, CDateTimePair* item, bool backupMode);
+
     PlaybackWindow* m_pPlaybackWindow = nullptr;
     ZEM_KVN::SynPlaybackInteraction* m_pSynPlayback = nullptr;
     QMap<int, std::vector<ZEM_KVN::CSingleFile*>> m_windowFiles;
@@ -59,4 +71,8 @@ public:
     // The playback window's time bar, set together with the back pointer; a guard, since the
     // time bar is not the session's.
     QPointer<VideoTimeSliderWidget> m_pTimeSlider;
+
+private:
+    // The record files of the pane's task, freed after its playback object (whose player reads them).
+    std::map<int, std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>>> m_ownedFiles;
 };

@@ -53,6 +53,7 @@ public:
     // Set by the session when it assigns or releases a task.
     void setChannel(const ZEM_KVN::CChannel& channel);
     void setChannelCaption(const QString& caption);
+    QString channelCaption() const { return m_channelCaption; }
     void setBackupMode(bool backup) { m_bBackupMode = backup; }
     bool isBackupMode() const { return m_bBackupMode; }
 

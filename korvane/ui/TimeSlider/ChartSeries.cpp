@@ -84,14 +84,31 @@ qint64 CAxisSeries::firstTick(double min, int interval)
     return qint64(std::trunc(tick));
 }
 
-QString CAxisSeries::tickLabel(qint64 tick, int interval)
+QString CAxisSeries::tickLabel(qint64 tick, int interval, const QDateTime& origin)
 {
     const bool hourOnly = interval > hourOnlyLabelStep;
+    if (origin.isValid()) {
+        const QDateTime clock = QDateTime::fromSecsSinceEpoch(origin.toSecsSinceEpoch() + tick);
+        if (clock.time() == QTime(0, 0) && clock.date() > origin.date())
+            return hourOnly ? QStringLiteral("24") : QStringLiteral("00:00");
+        return hourOnly ? QString::number(clock.time().hour())
+                        : clock.time().toString(QStringLiteral("hh:mm"));
+    }
     if (tick % secondsPerDay == 0 && tick / secondsPerDay != 0)
         return hourOnly ? QStringLiteral("24") : QStringLiteral("00:00");
     // addSecs wraps at 24 hours, so ticks before the first midnight read as the evening before.
     const QTime time = QTime(0, 0, 0, 0).addSecs(int(tick % secondsPerDay));
     return hourOnly ? QString::number(time.hour()) : time.toString(QStringLiteral("hh:mm"));
+}
+
+int CAxisSeries::labelStride(double pixelsPerTick, int labelWidth)
+{
+    constexpr int gap = 4;
+    constexpr int maxStride = 1 << 20;
+    int stride = 1;
+    while (stride < maxStride && stride * pixelsPerTick < labelWidth + gap)
+        stride *= 2;
+    return stride;
 }
 
 void CAxisSeries::Draw(QPainter* painter)
@@ -106,6 +123,14 @@ void CAxisSeries::Draw(QPainter* painter)
     m_horizontalAxis->getRange(&min, &max);
     const QBrush tickBrush(tickColor);
     const QPen labelPen(QColor(81, 81, 81));
+    painter->setFont(labelFont);
+    // Labels are thinned by the tick's number, not its place on screen, so they stay put while
+    // the window moves.
+    const int widest = painter->fontMetrics().horizontalAdvance(
+        m_interval > hourOnlyLabelStep ? QStringLiteral("24") : QStringLiteral("00:00"));
+    const double pixelsPerTick =
+        max > min ? double(m_interval) * m_panel->plotWidth() / (max - min) : double(widest);
+    const int stride = labelStride(pixelsPerTick, widest);
     for (qint64 tick = firstTick(min, m_interval); double(tick) <= max; tick += m_interval) {
         int px = m_horizontalAxis->toPixel(double(tick));
         // Keep the end ticks inside the plot.
@@ -115,7 +140,10 @@ void CAxisSeries::Draw(QPainter* painter)
             px += 1;
         painter->fillRect(QRect(px - 1, tickBase - 18, tickWidth, tickHeight), tickBrush);
 
-        const QString label = tickLabel(tick, m_interval);
+        const qint64 number = tick / m_interval;
+        if (((number % stride) + stride) % stride != 0)
+            continue;
+        const QString label = tickLabel(tick, m_interval, origin);
         painter->setFont(labelFont);
         painter->setPen(labelPen);
         QRect rect = painter->boundingRect(QRect(px, labelTop, 15, 8), Qt::AlignLeft, label);
@@ -159,8 +187,16 @@ void CTimeRectSeries::Clear()
 
 void CTimeRectSeries::addBar(const QPoint& start, const QPoint& end, const QBrush& brush, int type)
 {
-    m_bars[type].append(TimeRectItem{start, end, brush, type});
+    m_bars.append(TimeRectItem{start, end, brush, type});
     markChanged();
+}
+
+QHash<int, QVector<TimeRectItem>> CTimeRectSeries::bars() const
+{
+    QHash<int, QVector<TimeRectItem>> byType;
+    for (const TimeRectItem& bar : m_bars)
+        byType[bar.type].append(bar);
+    return byType;
 }
 
 void CTimeRectSeries::setTypeFilter(const QList<int>& types)
@@ -178,26 +214,23 @@ void CTimeRectSeries::Draw(QPainter* painter)
     m_horizontalAxis->getRange(&min, &max);
     const bool allTypes = m_typeFilter.contains(-1);
 
-    for (auto it = m_bars.cbegin(); it != m_bars.cend(); ++it) {
-        for (const TimeRectItem& bar : it.value()) {
-            if (!allTypes && !m_typeFilter.contains(bar.type))
-                continue;
-            const double x1 = bar.start.x();
-            const double x2 = bar.end.x();
-            const bool visible =
-                (x2 >= min && x2 <= max) || (x1 >= min && x1 <= max) || (x1 <= min && x2 >= max);
-            if (!visible)
-                continue;
-            const int left = m_horizontalAxis->toPixel(x1 > min ? x1 : min);
-            const int right = m_horizontalAxis->toPixel(x2 <= max ? x2 : max);
-            const int top = yOnAxis ? m_verticalAxis->toPixel(bar.start.y()) : bar.start.y();
-            const int width = right - left <= 1 ? 1 : right - left;
-            const int height = bar.end.y() - bar.start.y();
-            painter->fillRect(QRect(left, top, width, height), bar.brush);
-            // The band a click is compared with is the one filled, not the axis pixel of the end value.
-            m_lastTop = top;
-            m_lastBottom = top + height - 1;
-        }
+    for (const TimeRectItem& bar : qAsConst(m_bars)) {
+        if (!allTypes && !m_typeFilter.contains(bar.type))
+            continue;
+        const double x1 = bar.start.x();
+        const double x2 = bar.end.x();
+        const bool visible = (x2 >= min && x2 <= max) || (x1 >= min && x1 <= max) || (x1 <= min && x2 >= max);
+        if (!visible)
+            continue;
+        const int left = m_horizontalAxis->toPixel(x1 > min ? x1 : min);
+        const int right = m_horizontalAxis->toPixel(x2 <= max ? x2 : max);
+        const int top = yOnAxis ? m_verticalAxis->toPixel(bar.start.y()) : bar.start.y();
+        const int width = right - left <= 1 ? 1 : right - left;
+        const int height = bar.end.y() - bar.start.y();
+        painter->fillRect(QRect(left, top, width, height), bar.brush);
+        // The band a click is compared with is the one filled, not the axis pixel of the end value.
+        m_lastTop = top;
+        m_lastBottom = top + height - 1;
     }
 }
 

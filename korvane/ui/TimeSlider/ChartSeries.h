@@ -3,6 +3,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -76,8 +77,13 @@ public:
 
     // The smallest multiple of interval that is not below min (interval > 0).
     static qint64 firstTick(double min, int interval);
-    // Clock label of a tick: the hour alone for intervals above six hours, else "hh:mm".
-    static QString tickLabel(qint64 tick, int interval);
+    // Clock label of a tick: the hour alone for intervals above six hours, else "hh:mm". With a
+    // valid origin the label is the local clock time origin + tick, so that on a daylight-saving day
+    // it reads as the bars and the centre caption do; without one, tick counts from a plain midnight.
+    static QString tickLabel(qint64 tick, int interval, const QDateTime& origin = QDateTime());
+    // Every how many ticks a label is printed, so that labels of width labelWidth never touch:
+    // 1, 2, 4, 8 ...
+    static int labelStride(double pixelsPerTick, int labelWidth);
 
     QColor textColor = QColor(114, 114, 114);
     int labelTop = 42;
@@ -86,6 +92,8 @@ public:
     int tickHeight = 7;
     int tickWidth = 2;
     QFont labelFont;
+    // The local time of x = 0; see tickLabel.
+    QDateTime origin;
 
     CAxisSeries();
 };
@@ -121,11 +129,14 @@ public:
     void Clear() override;
     void Draw(QPainter* painter) override;
 
+    // Bars are drawn in the order they were added, so overlapping bars of different record types
+    // always stack the same way.
     void addBar(const QPoint& start, const QPoint& end, const QBrush& brush, int type);
     // True when the point's y lies in the pixel rows of the last bar drawn, whatever its x.
     bool hitTest(const QPoint& point) const;
 
-    const QHash<int, QVector<TimeRectItem>>& bars() const { return m_bars; }
+    // The bars grouped by record type, each group in the order added.
+    QHash<int, QVector<TimeRectItem>> bars() const;
     void setTypeFilter(const QList<int>& types);
     const QList<int>& typeFilter() const { return m_typeFilter; }
     int lastTop() const { return m_lastTop; }
@@ -135,7 +146,7 @@ public:
     bool yOnAxis = false;
 
 private:
-    QHash<int, QVector<TimeRectItem>> m_bars;
+    QVector<TimeRectItem> m_bars;
     int m_lastTop = -1;
     int m_lastBottom = -1;
     QList<int> m_typeFilter{-1};

@@ -42,6 +42,8 @@ constexpr int rowCountMax = 16;
 constexpr int rowPitch = 26;
 constexpr int barTopOffset = 40;
 constexpr int barHeight = 12;
+// The band of tick labels and the caption over the rows; rows scrolled beneath it are hidden.
+constexpr int headerBand = 32;
 const QColor defaultBarColor(113, 160, 250);
 
 qint64 seconds(const QDateTime& t)
@@ -127,6 +129,8 @@ void CMultiTimeSlider::setDateRange(const QDate& first, const QDate& last)
     m_rangeEnd = end;
     m_lowerLimit = -limitMargin - m_rangeStart.secsTo(m_origin);
     m_upperLimit = m_origin.secsTo(m_rangeEnd) + limitMargin;
+    m_axisSeries->origin = m_origin;
+    m_axisSeries->markChanged();
     centerOn(QDateTime::fromSecsSinceEpoch(seconds(m_origin) + limitMargin));
 }
 
@@ -250,7 +254,8 @@ void CMultiTimeSlider::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressPos = event->pos();
-    if (!plotContains(m_pressPos))
+    m_pressInPlot = plotContains(m_pressPos);
+    if (!m_pressInPlot)
         return;
     m_dragging = true;
     if (m_chartView->underMouse())
@@ -297,13 +302,16 @@ void CMultiTimeSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     m_dragging = false;
     const int pressX = m_pressPos.x();
+    const bool pressInPlot = m_pressInPlot;
     m_pressPos = QPoint(0, 0);
+    m_pressInPlot = false;
     if (event->button() != Qt::LeftButton)
         return;
     // The hand goes wherever the button is let go, so it never stays behind after a drag.
     if (viewHasOpenHand())
         m_chartView->unsetCursor();
-    if (!plotContains(event->pos()))
+    // A press elsewhere moved nothing: neither a drag nor a click.
+    if (!pressInPlot || !plotContains(event->pos()))
         return;
 
     double min = 0;
@@ -319,6 +327,8 @@ void CMultiTimeSlider::mouseReleaseEvent(QMouseEvent* event)
     }
 
     m_mouseTextSeries->Clear();
+    if (event->pos().y() < headerBand)
+        return;
     const time_t t = time_t(seconds(m_origin) + qint64(std::trunc(secondsAt(event->pos().x()) + min)));
     for (int row = 0; row < m_rowSeries.size(); ++row) {
         if (m_rowSeries.at(row)->hitTest(event->pos()))
@@ -334,9 +344,9 @@ void CMultiTimeSlider::OnUpdateTimeSlider()
         getRange(&min, &max);
         const double x = secondsAt(m_mousePos.x()) + min;
         m_mouseTextSeries->position = x;
-        // Times before the origin or past a day read as the clock time they wrap to.
-        const int secondOfDay = int(std::fmod(std::trunc(x), 86400.0));
-        m_mouseTextSeries->text = QTime(0, 0, 0, 0).addSecs(secondOfDay).toString(QStringLiteral("hh:mm:ss"));
+        // The clock time at that point, as the centre caption reads it (also on a daylight-saving day).
+        const qint64 at = seconds(m_origin) + qint64(std::trunc(x));
+        m_mouseTextSeries->text = QDateTime::fromSecsSinceEpoch(at).toString(QStringLiteral("hh:mm:ss"));
     } else {
         m_mouseTextSeries->Clear();
     }

@@ -99,6 +99,7 @@ private:
     QDateTime m_rangeStart;
     QDateTime m_rangeEnd;
     QPoint m_pressPos;
+    bool m_pressInPlot = false;
     QTimer* m_hoverTimer = nullptr;
     QBasicTimer m_leaveTimer;
 

@@ -1,0 +1,664 @@
+#include "PlaybackWindow/PlaybackWindow.h"
+
+#include "PlayBackPage/PlaybackControlArea.h"
+#include "PlayBackPage/SearchBarWidget.h"
+#include "PlayBackPage/VideoTimeSliderWidget.h"
+#include "Playback/PlayBackInteraction.h"
+#include "Playback/SynPlaybackInteraction.h"
+#include "PlaybackWindow/PlaybackSession.h"
+#include "PlaybackWindow/SinglePlaybackWindow.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMetaType>
+#include <tolvaro/Connect.h>
+#include <tolvaro/Functions.h>
+#include <tolvaro/InformationDlg.h>
+#include <tolvaro/WarningDialog.h>
+
+namespace {
+
+constexpr int kPaneCount = 16;
+constexpr int kLastPane = kPaneCount - 1;
+
+bool hasStream(ZEM_KVN::CPlayBackInteraction* interaction)
+{
+    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+}
+
+void registerTimeType()
+{
+    QMetaType::registerNormalizedTypedef("time_t", QMetaType::LongLong);
+}
+
+} // namespace
+
+PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
+    : QFrame(parent)
+{
+    m_pSession = new PlaybackSession;
+    m_pGrid = new QGridLayout(this);
+    m_pGrid->setSpacing(0);
+    m_pGrid->setContentsMargins(0, 0, 0, 0);
+    createDefaultScreen();
+    m_splitMode = 1;
+    relayout();
+    m_savedSplit = 1;
+    m_pSession->m_pPlaybackWindow = this;
+    m_pSession->setWindows(m_panes);
+    m_alertIcons << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png")
+                 << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png")
+                 << QStringLiteral(
+                        ":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png");
+}
+
+PlaybackWindow::~PlaybackWindow()
+{
+    // Stops the group and every player before the panes they draw into go.
+    m_pSession->releaseAll();
+    delete m_pSession;
+}
+
+void PlaybackWindow::createDefaultScreen()
+{
+    for (int k = 0; k < kPaneCount; ++k) {
+        auto* pane = new SinglePlaybackWindow(m_pSession, this);
+        pane->setFrameName(QStringLiteral("pPlaybackWnd") + QString::number(k));
+        pane->setIndex(k);
+        pane->fitVideoArea(0);
+        pane->setWindowName(tr("Window") + QString::asprintf("%02d", k + 1));
+        KV_CONNECT(pane, &SinglePlaybackWindow::signalSelected, this, &PlaybackWindow::onSelectedPlaybackWnd);
+        KV_CONNECT(pane, &SinglePlaybackWindow::signalAcceptDrop, this, &PlaybackWindow::onAcceptDrop);
+        KV_CONNECT(pane, &SinglePlaybackWindow::signalUpdateControlBar, this,
+                   &PlaybackWindow::onDealSignalWindowsignalUpdateControlBar);
+        KV_CONNECT(pane, &SinglePlaybackWindow::signalDoubleClicked, this,
+                   &PlaybackWindow::onSingleWindowDoubleClick);
+        pane->installEventFilter(this);
+        m_panes.append(pane);
+    }
+}
+
+void PlaybackWindow::setTimeSliderWidget(VideoTimeSliderWidget* timeSlider)
+{
+    m_pTimeSlider = timeSlider;
+    m_pSession->m_pTimeSlider = timeSlider;
+}
+
+void PlaybackWindow::connectTimeUpdate()
+{
+    if (!m_pTimeSlider)
+        return;
+    registerTimeType();
+    for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+        KV_CONNECT(pane, &SinglePlaybackWindow::signalCurrentTime, m_pTimeSlider,
+                   &VideoTimeSliderWidget::onPlayTime, Qt::UniqueConnection);
+}
+
+void PlaybackWindow::connectTimeUpdateWhenSync()
+{
+    if (!m_pTimeSlider)
+        return;
+    registerTimeType();
+    KV_CONNECT(m_pSession->m_pSynPlayback, &ZEM_KVN::SynPlaybackInteraction::signalCurrentTime, m_pTimeSlider,
+               &VideoTimeSliderWidget::onPlayTime, Qt::UniqueConnection);
+}
+
+void PlaybackWindow::disconnectTimeUpdate()
+{
+    if (!m_pTimeSlider)
+        return;
+    registerTimeType();
+    for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+        disconnect(pane, &SinglePlaybackWindow::signalCurrentTime, m_pTimeSlider,
+                   &VideoTimeSliderWidget::onPlayTime);
+}
+
+// ---- grid -------------------------------------------------------------------------------------
+
+void PlaybackWindow::relayout()
+{
+    for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+        m_pGrid->removeWidget(pane);
+    const int side = m_splitMode + 1;
+    for (int i = 0; i < side * side; ++i)
+        m_pGrid->addWidget(m_panes[i], i / side, i % side);
+    showPanes(side * side);
+}
+
+void PlaybackWindow::showPanes(int count)
+{
+    if (m_panes.size() < count)
+        return;
+    for (int i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->setVisible(i < count);
+}
+
+void PlaybackWindow::setSplit(int mode)
+{
+    m_splitMode = mode;
+    relayout();
+    m_bEnlarged = false;
+}
+
+void PlaybackWindow::oneScreenSplit()
+{
+    setSplit(0);
+}
+
+void PlaybackWindow::fourScreenSplit()
+{
+    setSplit(1);
+}
+
+void PlaybackWindow::nineScreenSplit()
+{
+    setSplit(2);
+}
+
+void PlaybackWindow::sixteenScreenSplit()
+{
+    setSplit(3);
+}
+
+void PlaybackWindow::growSplit(int n)
+{
+    const int side = m_splitMode + 1;
+    if (side * side >= n)
+        return;
+    m_splitMode = n <= 1 ? 0 : n <= 4 ? 1 : n <= 9 ? 2 : 3;
+    relayout();
+}
+
+void PlaybackWindow::onSingleWindowDoubleClick(int id)
+{
+    if (m_bEnlarged) {
+        m_splitMode = m_savedSplit;
+        relayout();
+        m_bEnlarged = false;
+        return;
+    }
+    if (id < 0 || id >= m_panes.size())
+        return;
+    m_savedSplit = m_splitMode;
+    for (int i = 0; i < m_panes.size(); ++i)
+        m_panes[i]->setVisible(i == id);
+    m_bEnlarged = true;
+}
+
+void PlaybackWindow::onFullScreen()
+{
+    if (m_bFullScreen) {
+        leaveFullScreen();
+        return;
+    }
+    m_bFullScreen = true;
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    move(QApplication::desktop()->screenGeometry(this).topLeft());
+    showFullScreen();
+}
+
+void PlaybackWindow::leaveFullScreen()
+{
+    m_bFullScreen = false;
+    setWindowFlags(Qt::SubWindow);
+    showNormal();
+}
+
+bool PlaybackWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (m_bFullScreen)
+            leaveFullScreen();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PlaybackWindow::onShowHideTitle()
+{
+    m_bTitleHidden = !m_bTitleHidden;
+    for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+        pane->setTitleBarHidden(m_bTitleHidden);
+}
+
+// ---- selection and playing from the tree -----------------------------------------------------
+
+void PlaybackWindow::cancelTimeBarDrag()
+{
+    if (m_pTimeSlider)
+        m_pTimeSlider->cancelDrag(false);
+}
+
+void PlaybackWindow::onSelectedPlaybackWnd(int)
+{
+    cancelTimeBarDrag();
+}
+
+void PlaybackWindow::onDealSignalWindowsignalUpdateControlBar(int id, void* ptr)
+{
+    if (id == m_pSession->m_selectedWindow)
+        emit signalUpdateControlBar(id, ptr);
+}
+
+void PlaybackWindow::onDoubleClickedPlay(QModelIndex index)
+{
+    int start = m_pSession->m_selectedWindow;
+    cancelTimeBarDrag();
+    if (start < 0 || start > kLastPane)
+        start = 0;
+    onDoubleClickPlay(index, start);
+}
+
+void PlaybackWindow::onDoubleClickPlay(QModelIndex index, int id)
+{
+    playFrom(id, Source::Item, index);
+}
+
+void PlaybackWindow::onAcceptDrop(int id)
+{
+    playFrom(id, Source::Selection, QModelIndex());
+}
+
+void PlaybackWindow::playFrom(int id, Source source, const QModelIndex& index)
+{
+    m_pSession->selectWindow(id);
+    if (source == Source::Selection)
+        cancelTimeBarDrag();
+    if (m_bSyncMode) {
+        int open = 0;
+        for (auto* interaction : qAsConst(m_pSession->m_interactions)) {
+            if (hasStream(interaction))
+                ++open;
+        }
+        if (open == 0) {
+            emit signalSyn(false);
+            if (m_bSyncMode) {
+                m_pSession->m_pSynPlayback->StopSync();
+                m_pSession->m_pSynPlayback->ClearInteractions();
+                m_bSyncMode = false;
+                emitUpdate();
+            }
+        } else {
+            const qint64 time = m_pSession->m_pSynPlayback->GetCurrentTime();
+            const int speed = m_pSession->m_pSynPlayback->GetSpeed();
+            if (time != 0) {
+                if (source == Source::Item)
+                    playTasksSynced(id, time, speed, index);
+                else
+                    playSelectionSynced(id, time, speed);
+            }
+            emit signalUpdateControlBar(id, m_pSession);
+            return;
+        }
+    }
+    if (source == Source::Item)
+        playTasks(id, index);
+    else
+        playSelection(id);
+    emit signalUpdateControlBar(id, m_pSession);
+}
+
+void PlaybackWindow::playTasks(int start, const QModelIndex& index)
+{
+    play(start, Source::Item, index, false, 0, 0);
+}
+
+void PlaybackWindow::playSelection(int start)
+{
+    play(start, Source::Selection, QModelIndex(), false, 0, 0);
+}
+
+void PlaybackWindow::playTasksSynced(int start, qint64 time, int speed, const QModelIndex& index)
+{
+    play(start, Source::Item, index, true, time, speed);
+}
+
+void PlaybackWindow::playSelectionSynced(int start, qint64 time, int speed)
+{
+    play(start, Source::Selection, QModelIndex(), true, time, speed);
+}
+
+QVector<SearchCondition*> PlaybackWindow::copySearchConditions(const QVector<SearchCondition*>& tasks)
+{
+    QVector<SearchCondition*> copies;
+    copies.reserve(tasks.size());
+    for (const SearchCondition* task : tasks) {
+        if (!task)
+            continue;
+        auto* copy = new SearchCondition(*task);
+        for (ZEM_KVN::CSingleFile*& file : copy->m_files) {
+            if (file)
+                file = new ZEM_KVN::CSingleFile(*file);
+        }
+        copies.append(copy);
+    }
+    return copies;
+}
+
+void PlaybackWindow::play(int start, Source source, const QModelIndex& index, bool synced, qint64 time,
+                          int speed)
+{
+    if (!m_pSearchBar)
+        return;
+    const QVector<SearchCondition*> tasks =
+        source == Source::Item ? m_pSearchBar->tasksFromItem(index) : m_pSearchBar->tasksFromSelection();
+    const QVector<SearchCondition*> copies = copySearchConditions(tasks);
+    const int count = copies.size();
+    // The session takes the copies, also those that find no pane.
+    m_pSession->assignChannels(copies, start);
+
+    QDate first;
+    QDate last;
+    dateRangeOfPlayers(first, last);
+    if (m_pTimeSlider) {
+        m_pTimeSlider->setDateRange(first, last);
+        m_pTimeSlider->addAllRows(m_pSession->m_windowItems);
+    }
+    const int end = qMin(start + count, kPaneCount);
+    growSplit(end);
+    ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    if (synced) {
+        group->PlayNormal();
+        group->SetSpeed(speed);
+    }
+    for (int w = qMax(start, 0); w < end; ++w) {
+        if (synced)
+            group->AddInteraction(m_pSession->m_interactions.value(w, nullptr));
+        SinglePlaybackWindow* pane = m_pSession->window(w);
+        const time_t at = synced ? time_t(time) : m_pSession->firstRecordTime(w);
+        const bool opened = pane && pane->openAt(at);
+        if (opened && synced)
+            pane->onCtrlSpeed(speed);
+        if (!opened)
+            notice(tr("Failed to play video."));
+    }
+    if (start + count > kPaneCount)
+        timedMessage(tr("Some channel not play because not enough window."), synced ? 5000 : 3000);
+}
+
+void PlaybackWindow::dateRangeOfPlayers(QDate& first, QDate& last) const
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
+        // A playback object without its task has no range to read.
+        if (!it.value() || !it.value()->HasSearchCondition())
+            continue;
+        from = it.value()->GetSearchStartTime();
+        to = it.value()->GetSearchEndTime();
+    }
+    first = QDateTime::fromTime_t(uint(from)).date();
+    last = QDateTime::fromTime_t(uint(to)).date();
+}
+
+bool PlaybackWindow::openWindowAt(time_t t, int pane)
+{
+    SinglePlaybackWindow* window = m_pSession->window(pane);
+    return window && window->openAt(t);
+}
+
+bool PlaybackWindow::hasOpenChannels() const
+{
+    for (int w = 0; w < kPaneCount; ++w) {
+        auto* interaction = m_pSession->m_interactions.value(w, nullptr);
+        if (interaction && interaction->HasSearchCondition())
+            return true;
+    }
+    return false;
+}
+
+void PlaybackWindow::releaseAll()
+{
+    if (m_pSession->m_pSynPlayback->IsSyncOn())
+        m_pSession->m_pSynPlayback->StopSync();
+    for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+        pane->closeWindow();
+    m_bSyncMode = false;
+    m_pSession->releaseAll();
+    emitUpdate();
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+SinglePlaybackWindow* PlaybackWindow::selectedPane() const
+{
+    return m_pSession->window(m_pSession->m_selectedWindow);
+}
+
+void PlaybackWindow::emitUpdate()
+{
+    emit signalUpdateControlBar(m_pSession->m_selectedWindow, m_pSession);
+}
+
+void PlaybackWindow::notice(const QString& text)
+{
+    zemui::InformationDlg::ShowInformationAtScreenRightBottom(text, this, false, false, false);
+}
+
+void PlaybackWindow::timedMessage(const QString& text, int milliseconds)
+{
+    zemui::WarningDialog::showWarningDialog(milliseconds, 2, text, this, nullptr, nullptr, m_alertIcons,
+                                            QSize(310, 120));
+}
+
+void PlaybackWindow::onBtnStopClick()
+{
+    if (m_bSyncMode) {
+        for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
+            if (SinglePlaybackWindow* pane = m_pSession->window(it.key()))
+                pane->onStop();
+        }
+    } else if (SinglePlaybackWindow* pane = selectedPane()) {
+        pane->onStop();
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onFastClick()
+{
+    if (m_bSyncMode)
+        m_pSession->m_pSynPlayback->Fast();
+    else if (SinglePlaybackWindow* pane = selectedPane())
+        pane->onFast();
+    emitUpdate();
+}
+
+void PlaybackWindow::onSlowClick()
+{
+    if (m_bSyncMode)
+        m_pSession->m_pSynPlayback->Slow();
+    else if (SinglePlaybackWindow* pane = selectedPane())
+        pane->onSlow();
+    emitUpdate();
+}
+
+void PlaybackWindow::onFrameClick()
+{
+    if (m_bSyncMode)
+        m_pSession->m_pSynPlayback->SingleFrame();
+    else if (SinglePlaybackWindow* pane = selectedPane())
+        pane->onSingleFrame();
+    emitUpdate();
+}
+
+void PlaybackWindow::onPauseAll()
+{
+    if (m_bSyncMode) {
+        m_pSession->m_pSynPlayback->Pause(true);
+    } else {
+        for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
+            SinglePlaybackWindow* pane = m_pSession->window(it.key());
+            if (pane && it.value()->HasSearchCondition() && it.value()->IsPlaying())
+                pane->onPause();
+        }
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onRestoreAll()
+{
+    if (m_bSyncMode) {
+        ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+        const int level = group->GetSpeed();
+        group->PlayNormal();
+        group->SetSpeed(level);
+    } else {
+        for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
+            SinglePlaybackWindow* pane = m_pSession->window(it.key());
+            if (pane && it.value()->HasSearchCondition() &&
+                (it.value()->IsPaused() || it.value()->IsSingleFrame()))
+                pane->onNormal();
+        }
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onPlayAll()
+{
+    // Copied: a pane that starts may change the session's map.
+    const auto interactions = m_pSession->m_interactions;
+    for (auto it = interactions.cbegin(); it != interactions.cend(); ++it) {
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        if (pane && it.value()->HasSearchCondition() && !hasStream(it.value()))
+            pane->onStartOrPause();
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onCloseAll()
+{
+    const auto interactions = m_pSession->m_interactions;
+    for (auto it = interactions.cbegin(); it != interactions.cend(); ++it) {
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        if (pane && it.value()->HasSearchCondition() && hasStream(it.value()))
+            pane->onStop();
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onBtnStartClick()
+{
+    ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    if (m_bSyncMode) {
+        if (group->HasOpenInteraction()) {
+            if (group->IsPlaying()) {
+                group->Pause(true);
+            } else {
+                const int level = group->GetSpeed();
+                group->PlayNormal();
+                group->SetSpeed(level);
+            }
+        } else {
+            for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+                pane->openAt(0);
+        }
+        emitUpdate();
+        return;
+    }
+    ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->selectedInteraction();
+    SinglePlaybackWindow* pane = selectedPane();
+    if (interaction && pane) {
+        if (hasStream(interaction)) {
+            if (interaction->IsPlaying()) {
+                pane->onPause();
+            } else {
+                const int level = interaction->GetPlayer().GetSpeedLevel();
+                pane->onNormal();
+                pane->onCtrlSpeed(level);
+            }
+        } else {
+            const int selected = m_pSession->m_selectedWindow;
+            if (!openWindowAt(m_pSession->firstRecordTime(selected), selected))
+                notice(tr("Failed to play video."));
+        }
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onBtnSyncClick()
+{
+    if (m_bSyncMode)
+        return;
+    ZEM_KVN::CPlayBackInteraction* selected = m_pSession->selectedInteraction();
+    if (!hasStream(selected)) {
+        timedMessage(tr("Please select a playing window to sync."), 1000);
+        return;
+    }
+    QVector<int> clipPanes;
+    for (int w = 0; w < kPaneCount; ++w) {
+        ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
+        if (!hasStream(interaction) || !interaction->GetPlayer().IsRecording())
+            continue;
+        interaction->GetPlayer().StopRecord();
+        const QString path =
+            zemui::ConvertToUnicode(interaction->GetPlayer().GetPort().GetLastClipPath().c_str());
+        zemui::InformationDlg::ShowInformationAtScreenRightBottom(path, this, true, false, false);
+        clipPanes.append(w);
+    }
+    ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    group->SetInteractions(m_pSession->interactions());
+    for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
+        if (hasStream(it.value()))
+            continue;
+        if (SinglePlaybackWindow* pane = m_pSession->window(it.key()))
+            pane->openAt(0);
+    }
+    group->PlayNormal();
+    group->StartSync();
+    const qint64 time = selected->GetPlayer().GetCurrentTime();
+    if (group->SeekByTime(time)) {
+        for (int w : qAsConst(clipPanes)) {
+            ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
+            if (interaction && interaction->IsPlaying())
+                interaction->StartRecord(time);
+        }
+    }
+    m_bSyncMode = true;
+    emitUpdate();
+}
+
+void PlaybackWindow::onBtnUnSyncClick()
+{
+    if (!m_bSyncMode)
+        return;
+    m_pSession->m_pSynPlayback->StopSync();
+    m_pSession->m_pSynPlayback->ClearInteractions();
+    m_bSyncMode = false;
+    emitUpdate();
+}
+
+void PlaybackWindow::onVoiceStateChanged(bool state)
+{
+    if (SinglePlaybackWindow* selected = selectedPane()) {
+        if (state) {
+            for (SinglePlaybackWindow* pane : qAsConst(m_panes))
+                pane->onSetVoiceState(false);
+            selected->onSetVoiceState(true);
+        } else {
+            selected->onSetVoiceState(false);
+        }
+    }
+    emitUpdate();
+}
+
+void PlaybackWindow::onVoiceValueChanged(int value)
+{
+    qDebug() << "Voice " << value;
+    if (SinglePlaybackWindow* selected = selectedPane())
+        selected->onSetVoiceValue(value);
+}
+
+// Seeking to a time lands with its own change; until then a click or drag on the time bar only
+// lets the bar follow the playback again.
+void PlaybackWindow::onVideoTimeClicked(int, time_t)
+{
+    cancelTimeBarDrag();
+}
+
+void PlaybackWindow::onVideoTimeDrag(time_t)
+{
+    cancelTimeBarDrag();
+}

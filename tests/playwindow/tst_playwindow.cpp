@@ -1,0 +1,516 @@
+// The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
+// full screen, titles and the release of everything.
+#include "PageFixture.h"
+#include "Screens.h"
+#include "Skin.h"
+
+#include <QGridLayout>
+#include <QtTest>
+
+using namespace pagefixture;
+using tolvaro::TestSeam;
+
+class PlayWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void splitSlots_data();
+    void splitSlots();
+    void assignFromPane_data();
+    void assignFromPane();
+    void taskCopiesAreFreed();
+    void holeInFileListHasNoBar();
+    void captions_data();
+    void captions();
+    void brushTable_data();
+    void brushTable();
+    void reassignReplacesThePane();
+    void playFromTree_data();
+    void playFromTree();
+    void doubleClickBeforeSelectionStartsAtPaneZero();
+    void nothingPlaysWithoutSearchPanel();
+    void enlargeAndRestore();
+    void escapeAndFullScreen();
+    void titleToggle();
+    void releaseAllEmptiesEverything();
+    void screens();
+    void playFourChannelsThenSixteen();
+    void destructorReleasesPanes();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Page> m_page;
+};
+
+void PlayWindowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QString image = m_dir.filePath("disk.img");
+    QVERIFY(writeDisk(image));
+    QVERIFY(useVolumes(m_dir, image));
+}
+
+void PlayWindowTest::init()
+{
+    TestSeam::reset();
+    m_page = std::make_unique<Page>();
+}
+
+void PlayWindowTest::cleanup()
+{
+    m_page.reset();
+}
+
+void PlayWindowTest::splitSlots_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("side");
+    QTest::newRow("one") << "oneScreenSplit" << 1;
+    QTest::newRow("four") << "fourScreenSplit" << 2;
+    QTest::newRow("nine") << "nineScreenSplit" << 3;
+    QTest::newRow("sixteen") << "sixteenScreenSplit" << 4;
+}
+
+// Panes 0 .. side² - 1 are shown, row-major; the rest are hidden and out of the grid.
+void PlayWindowTest::splitSlots()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, side);
+    PlaybackWindow* window = m_page->window();
+    window->sixteenScreenSplit();
+    window->onSingleWindowDoubleClick(2); // enlarged: a split slot ends it
+    QVERIFY(window->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(window, slot.toLatin1().constData()));
+    QVERIFY(!window->isEnlarged());
+    auto* grid = qobject_cast<QGridLayout*>(window->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->count(), side * side);
+    for (int i = 0; i < 16; ++i) {
+        SinglePlaybackWindow* pane = window->panes().at(i);
+        QCOMPARE(!pane->isHidden(), i < side * side);
+        const int at = grid->indexOf(pane);
+        QCOMPARE(at >= 0, i < side * side);
+        if (at >= 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            QCOMPARE(row, i / side);
+            QCOMPARE(column, i % side);
+        }
+    }
+}
+
+void PlayWindowTest::assignFromPane_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("tasks");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QList<int>>("panes");
+    QTest::newRow("two from 14") << 14 << 2 << 0 << QList<int>{14, 15};
+    QTest::newRow("three from 14") << 14 << 3 << -1 << QList<int>{14, 15};
+    QTest::newRow("from -1") << -1 << 2 << -1 << QList<int>{};
+    QTest::newRow("from 16") << 16 << 1 << -1 << QList<int>{};
+}
+
+// Tasks that find no pane are freed at once (the sanitizer build reports a leak otherwise).
+void PlayWindowTest::assignFromPane()
+{
+    QFETCH(int, first);
+    QFETCH(int, tasks);
+    QFETCH(int, result);
+    QFETCH(QList<int>, panes);
+    PlaybackSession* session = m_page->session();
+    QVector<SearchCondition*> list;
+    for (int k = 0; k < tasks; ++k)
+        list << task(k, false, "DVR Video", 2);
+    QCOMPARE(session->assignChannels(list, first), result);
+    QCOMPARE(session->m_interactions.keys(), panes);
+    QCOMPARE(session->m_windowFiles.keys(), panes);
+    QCOMPARE(session->m_windowItems.size(), panes.size());
+    for (int k = 0; k < panes.size(); ++k) {
+        ZEM_KVN::CPlayBackInteraction* interaction = session->m_interactions.value(panes[k]);
+        QCOMPARE(interaction->GetChannel().m_number, k);
+        QVERIFY(interaction->HasSearchCondition());
+        QCOMPARE(session->m_windowItems.value(uint(panes[k])).size(), 2);
+        QCOMPARE(session->firstRecordTime(panes[k]), time_t(secs(10, 0, 0)));
+    }
+}
+
+// Each copy of a task and of its files has one owner: the pane's task while the pane holds it,
+// nobody for a task past pane 15, which is freed at once.
+void PlayWindowTest::taskCopiesAreFreed()
+{
+    PlaybackSession* session = m_page->session();
+    const auto cycle = [&] {
+        QVector<SearchCondition*> tasks{task(0, false, "A", 400)};
+        for (int k = 0; k < 100; ++k)
+            tasks << task(k, false, "B", 20);
+        const int result = session->assignChannels(tasks, 15);
+        // Reassigning the pane frees the task it held.
+        session->assignChannels({task(1, false, "C", 400)}, 15);
+        session->releaseAll();
+        return result == -1;
+    };
+    QVERIFY(cycle());
+    const std::size_t before = heapInUse();
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(cycle());
+    const qint64 growth = qint64(heapInUse()) - qint64(before);
+    // Keeping the copies would hold some 3000 records a cycle, several hundred KiB in all.
+    QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
+}
+
+// A null entry in a task's file list gets no time-bar item instead of being read.
+void PlayWindowTest::holeInFileListHasNoBar()
+{
+    SearchCondition* withHole = task(3, false, "A", 2);
+    withHole->m_files.insert(withHole->m_files.begin() + 1, nullptr);
+    QCOMPARE(m_page->session()->assignChannels({withHole}, 2), 0);
+    QCOMPARE(m_page->session()->m_windowItems.value(2).size(), 2);
+    QCOMPARE(int(m_page->session()->m_windowFiles.value(2).size()), 3);
+    QCOMPARE(m_page->session()->firstRecordTime(2), time_t(secs(10, 0, 0)));
+}
+
+void PlayWindowTest::captions_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("recorder disk counts from one") << false << "DVR Video_Channel3";
+    QTest::newRow("backup tree as stored") << true << "DVR Video_Channel2";
+}
+
+void PlayWindowTest::captions()
+{
+    QFETCH(bool, backup);
+    QFETCH(QString, caption);
+    PlaybackSession* session = m_page->session();
+    QCOMPARE(session->assignChannels({task(2, backup, "DVR Video")}, 4), 0);
+    QCOMPARE(m_page->window()->panes().at(4)->channelCaption(), caption);
+    QCOMPARE(m_page->window()->panes().at(4)->isBackupMode(), backup);
+    QCOMPARE(session->m_interactions.value(4)->IsBackupMode(), backup);
+}
+
+void PlayWindowTest::brushTable_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QColor>("colour"); // invalid: no brush
+    const QColor blue(103, 121, 254), orange(197, 113, 43), green(141, 239, 41);
+    for (int t : {0, 6})
+        QTest::addRow("disk %d", t) << false << t << blue;
+    for (int t : {1, 2, 3, 4, 7, 8, 10, 11, 12, 13})
+        QTest::addRow("disk %d", t) << false << t << orange;
+    for (int t : {5, 9, 14, 15, 254, 256, -1})
+        QTest::addRow("disk %d", t) << false << t << green;
+    QTest::newRow("disk 255") << false << 255 << QColor();
+    QTest::newRow("backup 0") << true << 0 << QColor();
+    for (int t : {1, 8})
+        QTest::addRow("backup %d", t) << true << t << blue;
+    for (int t : {2, 3, 4, 5})
+        QTest::addRow("backup %d", t) << true << t << orange;
+    for (int t : {6, 7, 9, 255, -1})
+        QTest::addRow("backup %d", t) << true << t << green;
+}
+
+void PlayWindowTest::brushTable()
+{
+    QFETCH(bool, backup);
+    QFETCH(int, type);
+    QFETCH(QColor, colour);
+    CDateTimePair item(QDateTime(kDay, QTime(1, 0)), QDateTime(kDay, QTime(2, 0)));
+    PlaybackSession::setRecordTypeBrush(type, &item, backup);
+    QCOMPARE(item.data(TimeBarTypeRole).toInt(), type);
+    const QVariant brush = item.data(TimeBarBrushRole);
+    QCOMPARE(brush.isValid(), colour.isValid());
+    if (colour.isValid()) {
+        QCOMPARE(brush.value<QBrush>().style(), Qt::SolidPattern);
+        QCOMPARE(brush.value<QBrush>().color(), colour);
+    }
+}
+
+// A pane given a new task drops the old playback object and its files first.
+void PlayWindowTest::reassignReplacesThePane()
+{
+    PlaybackSession* session = m_page->session();
+    QCOMPARE(session->assignChannels({task(1, false, "A", 3)}, 6), 0);
+    QPointer<ZEM_KVN::CPlayBackInteraction> old = session->m_interactions.value(6);
+    QCOMPARE(session->assignChannels({task(2, false, "B", 1)}, 6), 0);
+    QVERIFY(old.isNull());
+    QCOMPARE(session->m_interactions.value(6)->GetChannel().m_number, 2);
+    QCOMPARE(session->m_windowItems.value(6).size(), 1);
+    QCOMPARE(int(session->m_windowFiles.value(6).size()), 1);
+}
+
+void PlayWindowTest::playFromTree_data()
+{
+    QTest::addColumn<int>("split");    // before
+    QTest::addColumn<int>("selected"); // pane selected before
+    QTest::addColumn<QString>("row");  // device, channel or file
+    QTest::addColumn<QList<int>>("panes");
+    QTest::addColumn<int>("splitAfter");
+    QTest::addColumn<int>("overflowMs"); // 0: no message
+
+    QTest::newRow("device from pane 13") << 1 << 13 << "device" << QList<int>{13, 14, 15} << 3 << 3000;
+    QTest::newRow("file row from pane 5") << 1 << 5 << "file" << QList<int>{5} << 2 << 0;
+    QTest::newRow("five tasks keep nine") << 2 << 0 << "device" << QList<int>{0, 1, 2, 3, 4} << 2 << 0;
+    QTest::newRow("channel row keeps nine") << 2 << 2 << "channel" << QList<int>{2} << 2 << 0;
+    QTest::newRow("one pane grows to four") << 0 << 1 << "channel" << QList<int>{1} << 1 << 0;
+}
+
+void PlayWindowTest::playFromTree()
+{
+    QFETCH(int, split);
+    QFETCH(int, selected);
+    QFETCH(QString, row);
+    QFETCH(QList<int>, panes);
+    QFETCH(int, splitAfter);
+    QFETCH(int, overflowMs);
+    QVERIFY(m_page->search());
+    PlaybackWindow* window = m_page->window();
+    const char* const splitSlots[] = {"oneScreenSplit", "fourScreenSplit", "nineScreenSplit",
+                                      "sixteenScreenSplit"};
+    QVERIFY(QMetaObject::invokeMethod(window, splitSlots[split]));
+    m_page->session()->selectWindow(selected);
+    QSignalSpy updates(window, &PlaybackWindow::signalUpdateControlBar);
+
+    const QModelIndex index = row.startsWith("device") ? m_page->deviceRow()
+                              : row == "file"          ? m_page->fileRow(1, 0)
+                                                       : m_page->channelRow(3);
+    QVERIFY(index.isValid());
+    emit m_page->panel->signalItemDoubleClickedMessage(index);
+
+    PlaybackSession* session = m_page->session();
+    QCOMPARE(session->m_interactions.keys(), panes);
+    QCOMPARE(session->m_selectedWindow, selected);
+    QCOMPARE(window->splitMode(), splitAfter);
+    for (int pane : panes) {
+        QVERIFY(session->m_interactions.value(pane)->HasSearchCondition());
+        QVERIFY(m_page->barsOnRow(pane) > 0);
+        QVERIFY(!window->panes().at(pane)->isHidden());
+    }
+    QCOMPARE(m_page->slider()->origin(), QDateTime(kDay, QTime(0, 0)));
+    QVERIFY(!updates.isEmpty());
+    QCOMPARE(updates.last().at(0).toInt(), selected);
+    QVERIFY(window->hasOpenChannels());
+    QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), overflowMs ? 1 : 0);
+    if (overflowMs) {
+        const TestSeam::Record message = TestSeam::records().last();
+        QCOMPARE(message.text, QStringLiteral("Some channel not play because not enough window."));
+        QCOMPARE(message.durationMs, overflowMs);
+        QCOMPARE(message.pictureType, 2);
+        QCOMPARE(message.size, QSize(310, 120));
+        QCOMPARE(message.icons, window->alertIcons());
+    }
+}
+
+void PlayWindowTest::doubleClickBeforeSelectionStartsAtPaneZero()
+{
+    QVERIFY(m_page->search());
+    QCOMPARE(m_page->session()->m_selectedWindow, -1);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->channelRow(0));
+    QCOMPARE(m_page->session()->m_interactions.keys(), QList<int>{0});
+    QCOMPARE(m_page->session()->m_selectedWindow, 0);
+    // The channel with two files shows both on its row.
+    QCOMPARE(m_page->barsOnRow(0), 2);
+}
+
+void PlayWindowTest::nothingPlaysWithoutSearchPanel()
+{
+    PlaybackControlArea area;
+    QSignalSpy updates(area.playbackWindow(), &PlaybackWindow::signalUpdateControlBar);
+    area.playbackWindow()->onDoubleClickedPlay(QModelIndex());
+    QVERIFY(!area.hasOpenChannels());
+    QCOMPARE(area.playbackWindow()->session()->m_selectedWindow, 0);
+    QCOMPARE(updates.count(), 1);
+}
+
+void PlayWindowTest::enlargeAndRestore()
+{
+    QVERIFY(m_page->search());
+    PlaybackWindow* window = m_page->window();
+    window->onSingleWindowDoubleClick(1);
+    QVERIFY(window->isEnlarged());
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(window->panes().at(i)->isHidden(), i != 1);
+
+    // Tasks that grow the grid show it but keep the enlarged state and the saved split.
+    m_page->session()->selectWindow(5);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->fileRow(1, 0));
+    QCOMPARE(window->splitMode(), 2);
+    QVERIFY(window->isEnlarged());
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(window->panes().at(i)->isHidden(), i >= 9);
+
+    window->onSingleWindowDoubleClick(7);
+    QVERIFY(!window->isEnlarged());
+    QCOMPARE(window->splitMode(), 1);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(window->panes().at(i)->isHidden(), i >= 4);
+}
+
+void PlayWindowTest::escapeAndFullScreen()
+{
+    PlaybackWindow* window = m_page->window();
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    SinglePlaybackWindow* pane = window->panes().at(0);
+
+    // Not full screen: Escape is swallowed and changes nothing.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QVERIFY(window->eventFilter(pane, &escape));
+    QVERIFY(!window->isFullScreenOn());
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QVERIFY(!window->eventFilter(pane, &other));
+
+    QTest::mouseClick(m_page->bar()->findChild<QToolButton*>("fullScreenBtn"), Qt::LeftButton);
+    QVERIFY(window->isFullScreenOn());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint),
+             Qt::Dialog | Qt::FramelessWindowHint);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isFullScreen(), 10000);
+    testsupport::saveScreen(window, "playwindow-fullscreen");
+
+    QTest::keyClick(pane, Qt::Key_Escape);
+    QVERIFY(!window->isFullScreenOn());
+    QVERIFY(!window->isWindow());
+    QCOMPARE(window->parentWidget(), m_page->area);
+}
+
+void PlayWindowTest::titleToggle()
+{
+    PlaybackWindow* window = m_page->window();
+    auto* button = m_page->bar()->findChild<QToolButton*>("winInfoBtn");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(window->isTitleHidden());
+    for (SinglePlaybackWindow* pane : window->panes())
+        QVERIFY(pane->isTitleBarHidden());
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (SinglePlaybackWindow* pane : window->panes())
+        QVERIFY(!pane->isTitleBarHidden());
+}
+
+void PlayWindowTest::releaseAllEmptiesEverything()
+{
+    QVERIFY(m_page->search());
+    m_page->session()->selectWindow(3);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    QCOMPARE(m_page->session()->m_interactions.size(), 5);
+    QVERIFY(m_page->barsOnRow(3) > 0);
+    ZEM_KVN::SynPlaybackInteraction* group = m_page->session()->m_pSynPlayback;
+    group->SetInteractions(m_page->session()->interactions());
+    group->StartSync();
+    QVERIFY(m_page->session()->isSyncRunning());
+    QSignalSpy updates(m_page->window(), &PlaybackWindow::signalUpdateControlBar);
+
+    QVERIFY(m_page->area->stopAllPlayback());
+    PlaybackSession* session = m_page->session();
+    QVERIFY(session->m_interactions.isEmpty());
+    QVERIFY(session->m_windowFiles.isEmpty());
+    QVERIFY(session->m_windowItems.isEmpty());
+    QVERIFY(!session->isSyncRunning());
+    QVERIFY(group->GetInteractions().empty());
+    QVERIFY(!m_page->window()->isSyncMode());
+    QVERIFY(!m_page->area->hasOpenChannels());
+    for (int row = 0; row < 16; ++row)
+        QCOMPARE(m_page->barsOnRow(row), 0);
+    QCOMPARE(session->m_selectedWindow, 3);
+    QVERIFY(!updates.isEmpty());
+    QCOMPARE(updates.last().at(0).toInt(), 3);
+    // The grid stays as it was.
+    QCOMPARE(m_page->window()->splitMode(), 2);
+}
+
+void PlayWindowTest::screens()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-assigned");
+    m_page->window()->onShowHideTitle();
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-titles-hidden");
+}
+
+namespace {
+
+bool hasOpenStream(ZEM_KVN::CPlayBackInteraction* interaction)
+{
+    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+}
+
+} // namespace
+
+// Four channels dropped on pane 0 play in four panes, with their bars on the time bar and the
+// selected pane's time at its centre; then every one of sixteen panes plays.
+void PlayWindowTest::playFourChannelsThenSixteen()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    PlaybackWindow* window = m_page->window();
+    PlaybackSession* session = m_page->session();
+    auto dropChannels = [&](int pane, int count) {
+        m_page->view()->clearSelection();
+        for (int k = 0; k < count; ++k)
+            m_page->view()->selectionModel()->select(m_page->channelRow(k), QItemSelectionModel::Select);
+        window->onAcceptDrop(pane);
+    };
+    dropChannels(0, 4);
+    QCOMPARE(session->m_interactions.keys(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(window->splitMode(), 1);
+    for (int pane = 0; pane < 4; ++pane) {
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(session->m_interactions.value(pane)), 20000);
+        QVERIFY(m_page->barsOnRow(pane) > 0);
+    }
+    QCOMPARE(m_page->barsOnRow(4), 0);
+    // The selected pane's played time reaches the time bar.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_page->slider()->chartView()->timeText().startsWith(QLatin1String("2024-03-05 10:0")), 20000);
+    QTest::qWait(1500);
+    testsupport::saveScreen(m_page->harness.get(), "kvpage-four-playing");
+
+    window->sixteenScreenSplit();
+    dropChannels(4, 5);
+    dropChannels(9, 5);
+    dropChannels(14, 2);
+    QCOMPARE(session->m_interactions.size(), 16);
+    for (int pane = 0; pane < 16; ++pane)
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(session->m_interactions.value(pane)), 30000);
+    QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 0);
+    QTest::qWait(1500);
+    testsupport::saveScreen(m_page->harness.get(), "kvpage-sixteen-playing");
+}
+
+// A window destroyed with playing panes stops and deletes their playback objects with it.
+void PlayWindowTest::destructorReleasesPanes()
+{
+    QVERIFY(m_page->search());
+    auto area = std::make_unique<PlaybackControlArea>();
+    area->setSearchBar(m_page->panel);
+    area->playbackWindow()->session()->selectWindow(0);
+    area->onDoubleClickedPlay(m_page->deviceRow());
+    PlaybackSession* session = area->playbackWindow()->session();
+    QCOMPARE(session->m_interactions.size(), 5);
+    QList<QPointer<ZEM_KVN::CPlayBackInteraction>> objects;
+    for (ZEM_KVN::CPlayBackInteraction* interaction : session->m_interactions)
+        objects << interaction;
+    QTRY_VERIFY_WITH_TIMEOUT(hasOpenStream(objects.first()), 20000);
+    area.reset();
+    for (const auto& object : objects)
+        QVERIFY(object.isNull());
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program's look, so that the pictures show what a user sees.
+    testsupport::applySkin();
+    PlayWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_playwindow.moc"
