@@ -5,15 +5,43 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace lunder {
+
+// Leaves new bytes uninitialised: every picture is written whole right after it is sized, and a
+// zero-fill of a fresh 1080p picture cost as much as copying it.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct Frame
 {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> i420; // Y, U, V planes, tightly packed
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> i420; // Y, U, V planes, tightly packed
     std::int64_t wallMs = 0;        // wall-clock time as milliseconds of a linear day count
     std::uint32_t packed = 0xFFFFFFFFu;
     bool keyFrame = false;

@@ -24,6 +24,7 @@ private slots:
     void assignFromPane_data();
     void assignFromPane();
     void taskCopiesAreFreed();
+    void holeInFileListHasNoBar();
     void captions_data();
     void captions();
     void brushTable_data();
@@ -161,6 +162,17 @@ void PlayWindowTest::taskCopiesAreFreed()
     const qint64 growth = qint64(heapInUse()) - qint64(before);
     // Keeping the copies would hold some 3000 records a cycle, several hundred KiB in all.
     QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
+}
+
+// A null entry in a task's file list gets no time-bar item instead of being read.
+void PlayWindowTest::holeInFileListHasNoBar()
+{
+    SearchCondition* withHole = task(3, false, "A", 2);
+    withHole->m_files.insert(withHole->m_files.begin() + 1, nullptr);
+    QCOMPARE(m_page->session()->assignChannels({withHole}, 2), 0);
+    QCOMPARE(m_page->session()->m_windowItems.value(2).size(), 2);
+    QCOMPARE(int(m_page->session()->m_windowFiles.value(2).size()), 3);
+    QCOMPARE(m_page->session()->firstRecordTime(2), time_t(secs(10, 0, 0)));
 }
 
 void PlayWindowTest::captions_data()

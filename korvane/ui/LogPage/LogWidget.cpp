@@ -57,6 +57,11 @@ LogWidget::LogWidget(QWidget* parent)
     ui->rangeDateTimeEdit->setDateTimeRange(QDateTime(today, QTime(0, 0, 0, 0)),
                                             QDateTime(today, QTime(23, 59, 59, 0)));
     ui->rangeDateTimeEdit->installEventFilter(this);
+    ui->diskTreeCombox->installEventFilter(this);
+    for (QWidget* control : {static_cast<QWidget*>(ui->checkBtn), static_cast<QWidget*>(ui->exportBtn)}) {
+        control->setProperty("formMinimumWidth", control->minimumWidth());
+        control->installEventFilter(this);
+    }
     ui->logTypeCombobox->clear();
     ui->logTypeCombobox->addItem(tr("All"), 0);
     ui->logTypeCombobox->addItem(tr("Alarm"), 1);
@@ -142,14 +147,31 @@ void LogWidget::resetTable()
 
 bool LogWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // The form's 235 pixels hold the range in the skin's condensed font; in a wider font the
-    // field grows rather than cut off the end of the range.
-    if (watched == ui->rangeDateTimeEdit &&
-        (event->type() == QEvent::Show || event->type() == QEvent::FontChange ||
-         event->type() == QEvent::StyleChange)) {
+    // The form's widths hold the filter bar's texts in the skin's small fonts; in a larger font a
+    // control grows to its text rather than cut it off (the range field: its whole range).
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::FontChange && type != QEvent::StyleChange)
+        return zemui::Widget::eventFilter(watched, event);
+    if (watched == ui->rangeDateTimeEdit) {
         QLineEdit* edit = ui->rangeDateTimeEdit;
-        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 48;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 40;
         edit->setFixedWidth(std::max(235, needed));
+    } else if (watched == ui->diskTreeCombox) {
+        // Wide enough for its longest row, the drive rows included.
+        const QAbstractItemModel* model = ui->diskTreeCombox->model();
+        int text = 0;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex disk = model->index(row, 0);
+            text =
+                std::max(text, ui->diskTreeCombox->fontMetrics().horizontalAdvance(disk.data().toString()));
+            for (int child = 0; child < model->rowCount(disk); ++child)
+                text = std::max(text, ui->diskTreeCombox->fontMetrics().horizontalAdvance(
+                                          model->index(child, 0, disk).data().toString()));
+        }
+        ui->diskTreeCombox->setMinimumWidth(std::max(150, text + 72)); // padding and arrow
+    } else if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const int formMinimum = widget->property("formMinimumWidth").toInt();
+        widget->setMinimumWidth(std::max(formMinimum, widget->sizeHint().width()));
     }
     return zemui::Widget::eventFilter(watched, event);
 }
