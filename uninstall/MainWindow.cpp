@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 
 namespace pellinor {
 
@@ -60,6 +61,9 @@ void MainWindow::onFinishedUnInstall()
             steps << SequenceStepName(step);
         if (steps.isEmpty())
             steps << SequenceStepName(m_pInstallingPage->lastResult());
+        // The sequence's last step text says "Uninstalled" whatever happened; the page must not.
+        if (auto* step = m_pInstallingPage->findChild<QLabel*>(QStringLiteral("m_pInstallingLabel")))
+            step->setText(QObject::tr("TheUninstallDidNotFinishWqPzLm"));
         Morwick::CModalTipDialog::ShowMessageWarn(
             QObject::tr("TheUninstallCouldNotRemoveEverythingJqVbKs").arg(steps.join(QStringLiteral(", "))),
             Morwick::ModalTipSmall, this);

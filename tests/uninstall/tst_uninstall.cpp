@@ -12,6 +12,7 @@
 #include <Logic/InstallProcessMgr.h>
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
+#include <morwick/ModalTipDialog.h>
 #include <morwick/Morwick.h>
 
 #include <QAbstractButton>
@@ -88,6 +89,7 @@ private slots:
     void refusedStarts();
     void confirmedUninstallRemovesWhatTheInstallMade();
     void removalThatCannotFinishIsReported();
+    void startDialogsAsShown();
 };
 
 void TestUninstall::cleanup()
@@ -242,10 +244,12 @@ void TestUninstall::removalThatCannotFinishIsReported()
     uitest::PromptScript script({1, 0});
     QWidget* pageAtEnd = nullptr;
     QWidget* progressPage = nullptr;
+    QString stepText;
     const int result = runWatching([&](MainWindow& window) {
         if (script.messages().size() < 2)
             return false;
         progressPage = window.findChild<InstallingPage*>();
+        stepText = progressPage->findChild<QLabel*>(QStringLiteral("m_pInstallingLabel"))->text();
         pageAtEnd = stackOf(window)->currentWidget();
         testsupport::saveScreen(&window, QStringLiteral("uninstall-failed"));
         window.close();
@@ -254,10 +258,28 @@ void TestUninstall::removalThatCannotFinishIsReported()
 
     QCOMPARE(result, 0);
     QCOMPARE(pageAtEnd, progressPage);
+    QCOMPARE(stepText, QObject::tr("TheUninstallDidNotFinishWqPzLm"));
     const QString warning = script.messages().at(1).text;
     QVERIFY2(warning.contains(SequenceStepName(SequenceStep::RemoveInstallDir)), qPrintable(warning));
     QCOMPARE(installertest::readFile(foreign + "/precious.txt"), QByteArray("mine\n"));
     QCOMPARE(installertest::readFile(sentinel()), QByteArray("keep me\n"));
+}
+
+void TestUninstall::startDialogsAsShown()
+{
+    // The confirmation and a start message, built as the start builds them, for a person to look at.
+    Morwick::CModalTipDialog question(nullptr);
+    question.setDialogModel(Morwick::ModalTipConfirmCancel);
+    question.setContentText(QObject::tr("DetermineTheUninstalfYANYiIa"));
+    question.setDialogSize(Morwick::ModalTipLarge);
+    question.show();
+    QVERIFY(!testsupport::saveScreen(&question, QStringLiteral("uninstall-confirm")).isEmpty());
+    Morwick::CModalTipDialog message(nullptr);
+    message.setDialogModel(Morwick::ModalTipWarn);
+    message.setContentText(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"));
+    message.setDialogSize(Morwick::ModalTipSmall);
+    message.show();
+    QVERIFY(!testsupport::saveScreen(&message, QStringLiteral("uninstall-not-installed")).isEmpty());
 }
 
 int main(int argc, char** argv)

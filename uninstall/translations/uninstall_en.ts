@@ -27,6 +27,10 @@
         <translation>The uninstaller's configuration names no valid product, so nothing was removed.</translation>
     </message>
     <message>
+        <source>TheUninstallDidNotFinishWqPzLm</source>
+        <translation>Uninstall incomplete</translation>
+    </message>
+    <message>
         <source>TheUninstallCouldNotRemoveEverythingJqVbKs</source>
         <translation>The uninstall could not finish these steps: %1. Some files may be left.</translation>
     </message>

@@ -27,6 +27,10 @@
         <translation>卸载程序的配置没有指明有效的产品，未删除任何内容。</translation>
     </message>
     <message>
+        <source>TheUninstallDidNotFinishWqPzLm</source>
+        <translation>卸载未完成</translation>
+    </message>
+    <message>
         <source>TheUninstallCouldNotRemoveEverythingJqVbKs</source>
         <translation>卸载未能完成以下步骤：%1。可能有文件残留。</translation>
     </message>
