@@ -39,6 +39,7 @@ void Application::installTranslators()
     }
 }
 
+#ifndef PELLINOR_PLAIN_APPLICATION
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     if (event->type() == QEvent::ApplicationFontChange)
@@ -68,5 +69,6 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return false;
     }
 }
+#endif
 
 } // namespace pellinor

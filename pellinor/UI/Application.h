@@ -1,4 +1,5 @@
-// The installer's application object: installs the translators and filters every event.
+// The installer's application object: installs the translators and filters every event. The
+// uninstaller builds it with PELLINOR_PLAIN_APPLICATION: translators only, every event on Qt's path.
 #pragma once
 
 #include <QApplication>
@@ -12,7 +13,9 @@ class Application : public QApplication
 public:
     Application(int& argc, char** argv);
 
+#ifndef PELLINOR_PLAIN_APPLICATION
     bool notify(QObject* receiver, QEvent* event) override;
+#endif
 
     // The translation files of the program's "translations/" folder to install, in order: "*_en.qm",
     // then "*_zh.qm" when `system` is Chinese or "*_en.qm" again for any other language. The last

@@ -1,0 +1,59 @@
+#include "Uninstaller.h"
+
+#include "MainWindow.h"
+
+#include <Logic/AppConfig.h>
+#include <Logic/RegistryHelper.h>
+#include <morwick/ModalTipDialog.h>
+
+#include <QApplication>
+#include <QObject>
+
+#include <memory>
+
+namespace uninstaller {
+
+namespace {
+void warn(const QString& text)
+{
+    Morwick::CModalTipDialog::ShowMessageWarn(text, Morwick::ModalTipSmall, nullptr);
+}
+} // namespace
+
+int run(const std::function<void(pellinor::MainWindow&)>& shown)
+{
+    pellinor::MainWindow window;
+    pellinor::AppConfig* config = pellinor::AppConfig::GetInstance();
+
+    if (pellinor::IsProcessRunning(QString::fromStdString(config->GetProgramName()))) {
+        warn(QObject::tr("TheClientIsRunningPrnptTrdtT"));
+        return -1;
+    }
+    // Without a usable GUID (AppConfig.xml missing or damaged beside the program) there is no entry
+    // to read and no way to know what the install made: remove nothing.
+    if (!pellinor::IsValidGuid(config->GetGuid())) {
+        warn(QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+        return -1;
+    }
+    if (!pellinor::RegistryHelper::GetInstance()->IsInstalled()) {
+        warn(QObject::tr("ThisSoftwareIsNotCurmXqDCfI"));
+        return -1;
+    }
+
+    auto question = std::make_unique<Morwick::CModalTipDialog>(nullptr);
+    question->setDialogModel(Morwick::ModalTipConfirmCancel);
+    question->setContentText(QObject::tr("DetermineTheUninstalfYANYiIa"));
+    question->setDialogSize(Morwick::ModalTipLarge);
+    const int answer = question->exec();
+    question.reset();
+    if (answer == 0)
+        return -1;
+
+    window.show();
+    window.startUninstall();
+    if (shown)
+        shown(window);
+    return QApplication::exec();
+}
+
+} // namespace uninstaller
