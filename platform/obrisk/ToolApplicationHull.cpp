@@ -13,6 +13,10 @@
 #include <QStyle>
 #include <QTranslator>
 #include <QDebug>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace zem {
 
@@ -27,6 +31,36 @@ QString childValue(const QDomElement& root, const char* name)
 int systemLanguage()
 {
     return QLocale::system().language() == QLocale::Chinese ? 1 : 0;
+}
+
+int g_quitPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    // Only an async-signal-safe write here; the event loop does the rest.
+    if (g_quitPipe[1] >= 0)
+        (void)!::write(g_quitPipe[1], &byte, 1);
+}
+
+// A termination request (logout, kill) ends the event loop like a quit, so the program's windows
+// and players are torn down in order instead of the process dying mid-write.
+void quitOnTermination(QApplication* application)
+{
+    if (g_quitPipe[0] >= 0 || ::pipe(g_quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, application, [] {
+        char byte = 0;
+        (void)!::read(g_quitPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -111,6 +145,8 @@ struct ToolApplicationHull::Private
         resources = new QPluginLoader(path);
         if (!resources->load())
             qDebug() << "--obrisk-- resource plug-in load failed" << resources->errorString();
+        else
+            qDebug().noquote() << "--obrisk-- resources from" << path;
     }
 
     void loadStyle()
@@ -129,6 +165,7 @@ struct ToolApplicationHull::Private
             return;
         }
         QApplication::setStyle(created);
+        qDebug().noquote() << "--obrisk-- style from" << path;
     }
 
     void applySkin()
@@ -193,6 +230,7 @@ void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setu
     if (!d->application) {
         d->ownApplication = std::make_unique<QApplication>(argc, argv);
         d->application = d->ownApplication.get();
+        quitOnTermination(d->application);
     }
     d->appName = appName;
     QCoreApplication::setApplicationName(appName);
