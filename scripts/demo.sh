@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, makes demo recordings with kvgen (a recorder disk image and a backup
-# tree, attached through a volume table) and starts Korvane on them. Until Korvane's window exists, it
-# drives the engine with kvtool instead: a record search, then 6 s of playback with a snapshot.
+# tree, attached through a volume table) and starts Korvane on them. With a display Korvane opens as
+# usual. Without one it runs under Xvfb: it searches the recorder disk, plays its four channels and
+# writes a screenshot, whose path it prints.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/deps.sh"
@@ -10,40 +11,37 @@ BUILD_DIR="$top/build" bash "$top/scripts/build.sh"
 bin="$top/build"
 demo="$bin/demo"
 kvgen="$bin/tools/kvgen/kvgen"
-kvtool="$bin/tools/kvtool/kvtool"
 day=$(date +%Y%m%d)
-pretty_day=$(date +%Y-%m-%d)
 mkdir -p "$demo"
-if [ ! -f "$demo/volumes.txt" ]; then
+if [ ! -f "$demo/volumes.txt" ] || [ "$(cat "$demo/day" 2>/dev/null)" != "$day" ]; then
   echo "Making demo recordings in $demo ..."
   rm -rf "$demo/backup" "$demo/disk1.img"
-  # A recorder disk: four channels, two files each with a gap between them, real H.264.
+  # A recorder disk: four channels, two files each with a gap between them, real H.264, and a device log.
   recs=()
-  for ch in 1 2 3 4; do
+  for ch in 0 1 2 3; do
     recs+=(--rec "$ch,${day}100000,${day}100059,1" --rec "$ch,${day}100200,${day}100259,$((ch % 3))")
   done
   "$kvgen" disk --out "$demo/disk1.img" --folder nvr --payload h264 --size 640x360 --fps 25 \
-    "${recs[@]}" --logs "20,${day}095900,1,2" > "$demo/disk1.manifest"
+    "${recs[@]}" --log-mix "120,${day}095000" > "$demo/disk1.manifest"
   # A backup tree on drive F: one device, two channels.
   "$kvgen" backup --out "$demo/backup" --payload h264 --size 640x360 --fps 25 \
     --rec "cam,1,1,${day}110000,${day}110059" --rec "cam,1,2,${day}110000,${day}110059" > "$demo/backup.manifest"
   "$kvgen" volumes --out "$demo/volumes.txt" --disk "1=$demo/disk1.img" --letter "F=$demo/backup" \
     --type removable --label Backup
+  echo "$day" > "$demo/day"
 fi
 export KORVANE_VOLUMES="$demo/volumes.txt"
-
-if [ -x "$bin/korvane/korvane" ]; then
-  exec "$bin/korvane/korvane" "$@"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$demo/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 
-echo
-echo "Korvane's window is not built yet; the engine on the demo recordings (KORVANE_VOLUMES=$KORVANE_VOLUMES):"
-echo
-echo "== kvtool search: the recorder disk and the backup tree =="
-"$kvtool" search --from "$pretty_day 00:00:00" --to "$pretty_day 23:59:59" '\\.\PHYSICALDRIVE1' 'F:\'
-echo
-echo "== kvtool play: channel 1 of the recorder disk, 6 s across the gap between its two files =="
-"$kvtool" play --disk '\\.\PHYSICALDRIVE1' --channel 1 --from "$pretty_day 00:00:00" --to "$pretty_day 23:59:59" \
-  --at "$pretty_day 10:00:56" --seconds 6 --snapshot "$demo/snapshot.jpg"
-echo
-echo "Snapshot: $demo/snapshot.jpg"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin/korvane/main/korvane" "$@"
+fi
+
+echo "No display: running Korvane under Xvfb on the demo recordings (KORVANE_VOLUMES=$KORVANE_VOLUMES)"
+shot="$demo/korvane-demo.png"
+rm -f "$shot"
+xvfb-run -a -s "-screen 0 1600x900x24" "$bin/korvane/main/kvdemo" "$shot" "Disk 1" 8 2>"$demo/korvane.log"
+echo "Screenshot: $shot"

@@ -135,17 +135,28 @@ void TestPackageInstall::installedKorvaneStarts()
 #ifndef KV_KORVANE_BUILT
     QSKIP("the korvane program is not part of this build yet");
 #else
-    // Started from the install folder, not the build tree, it must find what it needs there.
+    // Started from the install folder, not the build tree, it must find what it needs there: its
+    // plug-ins in plugins/ and the manual beside itself. A termination request ends it cleanly.
+    QVERIFY(QFileInfo(packagetest::installDir() + "/help.pdf").isFile());
     QProcess korvane;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("KORVANE_VOLUMES"));
+    // Developer diagnostics are off by default on this platform; the test reads them.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
     korvane.setProcessEnvironment(env);
     korvane.setWorkingDirectory(packagetest::userHome());
-    korvane.start(packagetest::installDir() + "/korvane", {});
+    korvane.start(packagetest::installDir() + "/korvane", QStringList());
     QVERIFY(korvane.waitForStarted(10000));
-    QVERIFY2(!korvane.waitForFinished(3000), korvane.readAllStandardError().constData());
+    QVERIFY2(!korvane.waitForFinished(5000), "korvane ended by itself");
     korvane.terminate();
-    QVERIFY(korvane.waitForFinished(20000));
+    QVERIFY(korvane.waitForFinished(30000));
+    const QString log = QString::fromLocal8Bit(korvane.readAllStandardError());
+    QCOMPARE(korvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(korvane.exitCode(), 0);
+    const QString plugins = QFileInfo(packagetest::installDir() + "/plugins").canonicalFilePath();
+    QVERIFY2(log.contains("--obrisk-- resources from " + plugins), qPrintable(plugins + " not in: " + log));
+    QVERIFY2(log.contains("--obrisk-- style from " + plugins), qPrintable(log));
 #endif
 }
 

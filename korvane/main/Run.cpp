@@ -1,0 +1,76 @@
+// The program: the application shell first, then the settings, the main window and the update
+// check; the event loop; then everything torn down in a fixed order.
+#include "Korvane/Korvane.h"
+#include "Korvane/UpgradeTool.h"
+#include "Settings.h"
+#include "Run.h"
+#include "Startup.h"
+
+#include <obrisk/ToolApplicationHull.h>
+#include <tolvaro/Functions.h>
+#include <tolvaro/WarningDialog.h>
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QScreen>
+
+int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& ready)
+{
+    zem::ToolApplicationHull* hull = zem::ToolApplicationHull::instance();
+    hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Korvane"), true);
+    hull->setAppName(QObject::tr("Korvane"));
+    if (!hull->startApp())
+        return 0;
+
+    CSettingsManager::instance()->Load(zemui::GetTargetPathFile(QStringLiteral("Settings.xml")));
+
+    int result = 0;
+    {
+        Korvane window(nullptr, hull->versionType());
+        window.show();
+        placeMainWindow(&window, QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                               : QRect(0, 0, 1920, 1080));
+
+        upgrade::tagAppProperty property;
+        property.language = hull->language();
+        property.versionType = hull->versionType();
+        property.product = "korvane";
+        property.version = versionFromAboutText(window.aboutVersion()).toStdString();
+        UpgradeTool upgradeTool(property, nullptr);
+
+        bool manualCheck = false;
+        QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver, [&](bool isNeedUpdate) {
+            if (!isNeedUpdate) {
+                if (manualCheck) {
+                    zemui::WarningDialog::showWarningDialog(
+                        2500, 2, QObject::tr("Currently the latest version."), &window, nullptr, nullptr,
+                        {QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png")},
+                        QSize(310, 120));
+                    manualCheck = false;
+                }
+                return;
+            }
+            if (upgradeTool.isNoPrompt())
+                return;
+            const QString version = upgradeTool.newVersion();
+            if (version == QLatin1String("V") || version == QLatin1String("v"))
+                return;
+            if (upgradeTool.exec() == 1)
+                upgradeTool.onUpgrade();
+        });
+        if (hull->versionType() == 0)
+            upgradeTool.checkUpdate();
+        QObject::connect(&window, &Korvane::signalCheckUpdate, [&] {
+            manualCheck = true;
+            upgradeTool.setPrompt(true);
+            upgradeTool.checkUpdate();
+        });
+
+        if (ready)
+            ready(&window);
+        result = QApplication::exec();
+        hull->distory();
+        // The update dialog, then the window, go while the application still exists.
+    }
+    return result;
+}

@@ -1,0 +1,26 @@
+#include "Startup.h"
+
+#include <QRegExp>
+#include <QWidget>
+
+QString versionFromAboutText(const QString& aboutText)
+{
+    QString text = aboutText;
+    text.remove(QLatin1Char(' '));
+    const int start = QRegExp(QStringLiteral("v[(\\d+)]")).indexIn(text);
+    if (start >= 0)
+        text = text.mid(start);
+    const int build = text.indexOf(QLatin1String("build"), 0, Qt::CaseInsensitive);
+    return build < 0 ? text.mid(1) : text.mid(1, build - 1);
+}
+
+void placeMainWindow(QWidget* window, const QRect& available)
+{
+    if (available.height() < 720 || available.width() < 720) {
+        window->setMinimumSize(available.size());
+        window->resize(available.size());
+        window->move(0, 0);
+    } else {
+        window->resize(1024, 720);
+    }
+}

@@ -1,0 +1,68 @@
+#include "AboutDialog.h"
+
+#include <tolvaro/Connect.h>
+#include <tolvaro/WarningDlg.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+AboutDialog::AboutDialog(QObject* parent, int versionType)
+    : zemui::DialogAbout(parent)
+{
+    setConerText(tr("Check Update"));
+    SetBtn1Text(tr("User Help"));
+    SetNameValue(QStringLiteral("Korvane"));
+    SetVersionValue(versionText(__DATE__));
+    setConerBtnVisible(versionType == 0);
+    setBtn1Visible(true);
+    setBottomBtnsVisible(true);
+    setBtn2Visible(false);
+    KV_CONNECT(this, &zemui::DialogAbout::siganlBtn1Clicked, this, &AboutDialog::onGetHelp);
+}
+
+quint32 AboutDialog::buildDateNumber(const char* buildDate)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QString text = QString::fromLatin1(buildDate);
+    QString month = text.mid(0, 3);
+    for (int i = 0; i < 12; ++i)
+        if (month == QLatin1String(months[i]))
+            month = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    const int day = text.mid(4, 2).trimmed().toInt();
+    const QString year = text.mid(7, 4);
+    return (year + month + QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'))).toUInt();
+}
+
+QString AboutDialog::versionText(const char* buildDate)
+{
+    return QStringLiteral("v3.0.2.4build") + QString::number(buildDateNumber(buildDate));
+}
+
+QString AboutDialog::manualPath()
+{
+    return QCoreApplication::applicationDirPath() + tr("/help.pdf");
+}
+
+void AboutDialog::showHint(const QString& text)
+{
+    emit signalCover();
+    zemui::WarningDlg::ShowMessageInfo(tr("Hint"), text, qobject_cast<QWidget*>(parent()));
+    emit signalDiscover();
+}
+
+bool AboutDialog::onGetHelp()
+{
+    const QFileInfo manual(manualPath());
+    if (manual.exists() && manual.isFile() && manual.suffix() == QLatin1String("pdf")) {
+        // A local file URL made from the path itself, so spaces and other characters stay intact.
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(manual.absoluteFilePath())))
+            return true;
+        showHint(tr("Open User's Manual fail."));
+        return false;
+    }
+    showHint(tr("No user manual found."));
+    return false;
+}

@@ -1,0 +1,50 @@
+// The settings page: snapshot type and folder, clip and download package sizes and folders.
+// Changes are kept in the form until Save writes them to Settings.xml; leaving the page with
+// changes asks first.
+#pragma once
+
+#include <tolvaro/Widget.h>
+
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class CSettings;
+class QLineEdit;
+
+namespace Ui {
+class SettingWidget;
+}
+
+class SettingWidget : public zemui::Widget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingWidget(QWidget* parent = nullptr);
+    ~SettingWidget() override;
+
+public slots:
+    void isNeedSave();
+    void onSavePicture();
+    void onSaveClipVedio();
+    void onSaveDownloadVedio();
+    // True when writing the file failed; false otherwise, also when a folder was refused.
+    bool onSave();
+    bool isSettingsChanged();
+
+private:
+    void initComboBoxes();
+    void initConnect();
+    void loadSettings();
+    QString chooseDirectory(const QString& start);
+    void chooseFolder(QLineEdit* field, int index, float gigabytes, const char* message);
+    bool refuseLowSpace(QLineEdit* field, int index, float gigabytes, const char* message);
+    void warn(const QString& text, int pictureType);
+
+    std::unique_ptr<Ui::SettingWidget> ui;
+    QVector<CSettings*> m_saved;                    // the manager's items, plus the page's for missing keys
+    std::vector<std::unique_ptr<CSettings>> m_own;  // items made for missing keys, until the manager takes them
+    std::vector<std::unique_ptr<CSettings>> m_edit; // scratch copies of the form's values
+    QStringList m_icons;
+};

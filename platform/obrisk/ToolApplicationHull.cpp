@@ -1,0 +1,312 @@
+#include "obrisk/ToolApplicationHull.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLockFile>
+#include <QPluginLoader>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTranslator>
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace zem {
+
+namespace {
+
+// Reads <Root><Name><Value>text</Value></Name></Root>; an empty string when missing.
+QString childValue(const QDomElement& root, const char* name)
+{
+    return root.firstChildElement(QLatin1String(name)).firstChildElement(QStringLiteral("Value")).text().trimmed();
+}
+
+int systemLanguage()
+{
+    return QLocale::system().language() == QLocale::Chinese ? 1 : 0;
+}
+
+int g_quitPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    // Only an async-signal-safe write here; the event loop does the rest.
+    if (g_quitPipe[1] >= 0)
+        (void)!::write(g_quitPipe[1], &byte, 1);
+}
+
+// A termination request (logout, kill) ends the event loop like a quit, so the program's windows
+// and players are torn down in order instead of the process dying mid-write.
+void quitOnTermination(QApplication* application)
+{
+    if (g_quitPipe[0] >= 0 || ::pipe(g_quitPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, application, [] {
+        char byte = 0;
+        (void)!::read(g_quitPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+struct ToolApplicationHull::Private
+{
+    std::unique_ptr<QApplication> ownApplication;
+    QApplication* application = nullptr;
+    QString appName;
+    QString setupPath;
+    int language = 0;
+    int versionType = 0;
+    bool started = false;
+    bool initialized = false;
+    std::unique_ptr<QLockFile> lock;
+    std::vector<std::unique_ptr<QTranslator>> translators;
+    // Loaded once and kept: the resources must outlive every widget that names them.
+    QPluginLoader* resources = nullptr;
+    QPluginLoader* style = nullptr;
+
+    QStringList folders() const
+    {
+        QStringList list;
+        const QString appDir = QCoreApplication::applicationDirPath();
+        list << appDir << appDir + QStringLiteral("/plugins");
+#ifdef KV_OBRISK_PLUGIN_DIRS
+        for (const QString& dir : QStringLiteral(KV_OBRISK_PLUGIN_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            list << dir;
+#endif
+        return list;
+    }
+
+    // The plug-in file whose name holds base (libquorind.so, quorind.so, ...), first folder first.
+    QString findPlugin(const QString& base) const
+    {
+        for (const QString& folder : folders()) {
+            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*%1*.so").arg(base)}, QDir::Files);
+            for (const QFileInfo& file : files)
+                if (QLibrary::isLibrary(file.fileName()))
+                    return file.absoluteFilePath();
+        }
+        return QString();
+    }
+
+    QString resolveSetup(const QString& name) const
+    {
+        if (QFileInfo(name).isAbsolute())
+            return name;
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo::exists(beside))
+            return beside;
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString user = QDir(config).filePath(appName + QLatin1Char('/') + name);
+        return QFileInfo::exists(user) ? user : beside;
+    }
+
+    void installTranslators()
+    {
+        const QString locale = language == 1 ? QStringLiteral("zh_CN") : QStringLiteral("en");
+        const QStringList names = {appName.toLower() + QLatin1Char('_') + locale, QStringLiteral("qtbase_") + locale};
+        const QStringList dirs = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                                  QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
+        for (const QString& name : names) {
+            for (const QString& dir : dirs) {
+                auto translator = std::make_unique<QTranslator>();
+                if (translator->load(name, dir)) {
+                    QCoreApplication::installTranslator(translator.get());
+                    translators.push_back(std::move(translator));
+                    break;
+                }
+            }
+        }
+    }
+
+    void loadResources()
+    {
+        const QString path = findPlugin(QStringLiteral("quorind"));
+        if (path.isEmpty()) {
+            qDebug() << "--obrisk-- resource plug-in not found in" << folders();
+            return;
+        }
+        resources = new QPluginLoader(path);
+        if (!resources->load())
+            qDebug() << "--obrisk-- resource plug-in load failed" << resources->errorString();
+        else
+            qDebug().noquote() << "--obrisk-- resources from" << path;
+    }
+
+    void loadStyle()
+    {
+        const QString path = findPlugin(QStringLiteral("brastel"));
+        if (path.isEmpty())
+            return;
+        style = new QPluginLoader(path);
+        QObject* factory = style->instance();
+        QStyle* created = nullptr;
+        if (!factory
+            || !QMetaObject::invokeMethod(factory, "create", Q_RETURN_ARG(QStyle*, created),
+                                          Q_ARG(QString, QStringLiteral("Brastel")))
+            || !created) {
+            qDebug() << "--obrisk-- style plug-in failed" << style->errorString();
+            return;
+        }
+        QApplication::setStyle(created);
+        qDebug().noquote() << "--obrisk-- style from" << path;
+    }
+
+    void applySkin()
+    {
+        QString sheet;
+        const QStringList sheets = {QStringLiteral(":/Tolvaro/Qss/Tolvaro"), QStringLiteral(":/AppSkin/Qss/Korvane")};
+        for (const QString& folder : sheets) {
+            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
+            for (const QFileInfo& info : files) {
+                QFile file(info.filePath());
+                if (file.open(QIODevice::ReadOnly))
+                    sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+            }
+        }
+        if (!sheet.isEmpty())
+            application->setStyleSheet(sheet);
+    }
+};
+
+void ToolApplicationHull::readSetup(const QString& path, int* language, int* versionType)
+{
+    *language = systemLanguage();
+    *versionType = 0;
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return;
+    bool ok = false;
+    const int lang = childValue(document.documentElement(), "Language").toInt(&ok);
+    if (ok && (lang == 0 || lang == 1))
+        *language = lang;
+    const int type = childValue(document.documentElement(), "VersionType").toInt(&ok);
+    if (ok)
+        *versionType = type;
+}
+
+ToolApplicationHull::ToolApplicationHull()
+    : d(std::make_unique<Private>())
+{
+}
+
+ToolApplicationHull::~ToolApplicationHull()
+{
+    // The hull lives until the process exits, after Qt's own global objects have gone: destroying
+    // the application then crashes. The process is ending; its memory goes with it.
+    (void)d->ownApplication.release();
+}
+
+ToolApplicationHull* ToolApplicationHull::instance()
+{
+    static ToolApplicationHull hull;
+    return &hull;
+}
+
+void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setupFile, const QString& appName,
+                                     bool singleInstance)
+{
+    if (d->initialized)
+        return;
+    d->initialized = true;
+    d->application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!d->application) {
+        d->ownApplication = std::make_unique<QApplication>(argc, argv);
+        d->application = d->ownApplication.get();
+        quitOnTermination(d->application);
+    }
+    d->appName = appName;
+    QCoreApplication::setApplicationName(appName);
+    d->setupPath = d->resolveSetup(setupFile);
+    readSetup(d->setupPath, &d->language, &d->versionType);
+
+    d->started = true;
+    if (singleInstance) {
+        QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (runtime.isEmpty())
+            runtime = QDir::tempPath();
+        d->lock = std::make_unique<QLockFile>(QDir(runtime).filePath(appName + QStringLiteral(".lock")));
+        d->lock->setStaleLockTime(0);
+        d->started = d->lock->tryLock(0);
+    }
+    if (!d->started)
+        return;
+    d->installTranslators();
+    d->loadResources();
+    d->loadStyle();
+    d->applySkin();
+}
+
+void ToolApplicationHull::setAppName(const QString& name)
+{
+    if (d->application)
+        QApplication::setApplicationDisplayName(name);
+}
+
+bool ToolApplicationHull::startApp() const
+{
+    return d->started;
+}
+
+int ToolApplicationHull::language() const
+{
+    return d->language;
+}
+
+int ToolApplicationHull::versionType() const
+{
+    return d->versionType;
+}
+
+QApplication* ToolApplicationHull::application() const
+{
+    return d->application;
+}
+
+void ToolApplicationHull::distory()
+{
+    for (auto& translator : d->translators)
+        QCoreApplication::removeTranslator(translator.get());
+    d->translators.clear();
+    d->lock.reset();
+    d->started = false;
+}
+
+QString ToolApplicationHull::setupPath() const
+{
+    return d->setupPath;
+}
+
+bool ToolApplicationHull::resourcesLoaded() const
+{
+    return d->resources && d->resources->isLoaded();
+}
+
+bool ToolApplicationHull::styleLoaded() const
+{
+    return d->style && d->style->isLoaded();
+}
+
+QStringList ToolApplicationHull::pluginFolders() const
+{
+    return d->folders();
+}
+
+} // namespace zem

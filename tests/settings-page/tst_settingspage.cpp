@@ -1,0 +1,238 @@
+// The settings page over Settings.xml fixtures in a temporary program folder, with drives of known
+// free space from a volume table.
+#include "SettingPage/SettingWidget.h"
+
+#include "Settings.h"
+
+#include <Screens.h>
+#include <Skin.h>
+#include <tolvaro/Functions.h>
+#include <tolvaro/TestSeam.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using tolvaro::TestSeam;
+
+namespace {
+
+QByteArray settingsFile(const QMap<QString, QString>& values)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings>\n";
+    for (auto it = values.begin(); it != values.end(); ++it)
+        xml += "  <" + it.key().toUtf8() + "><Value>" + it.value().toUtf8() + "</Value></" + it.key().toUtf8() + ">\n";
+    return xml + "</Settings>\n";
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettingsPage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+    QString m_program;
+    QString m_roomy; // plenty of space
+    QString m_tight; // 600 MB free
+
+    QString settingsPath() const { return m_program + "/Settings.xml"; }
+
+    // Writes the settings file and loads it as start-up does.
+    void start(const QMap<QString, QString>& values)
+    {
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settingsFile(values));
+        file.close();
+        CSettingsManager::instance()->SetItems({});
+        QVERIFY(CSettingsManager::instance()->Load(zemui::GetTargetPathFile("Settings.xml")));
+    }
+
+    QMap<QString, QString> fullSet() const
+    {
+        return {{"CaptureSaveType", "1"},      {"CaptureSavePath", m_roomy},    {"ClipPackageSize", "3"},
+                {"ClipSavePath", m_roomy},     {"DownloadPackageSize", "5"},    {"DownloadSavePath", m_roomy}};
+    }
+
+    template <typename T> T* child(QWidget& page, const char* name)
+    {
+        T* found = page.findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(testsupport::applySkin());
+        m_program = m_root.filePath("program");
+        m_roomy = m_root.filePath("roomy") + "/";
+        m_tight = m_root.filePath("tight") + "/";
+        QVERIFY(QDir().mkpath(m_program) && QDir().mkpath(m_roomy) && QDir().mkpath(m_tight));
+        const QString table = m_root.filePath("volumes.txt");
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("letter F \"" + QFile::encodeName(m_roomy) + "\" free=500G\nletter G \"" + QFile::encodeName(m_tight) + "\" free=600M\n");
+        file.close();
+        qputenv("KORVANE_VOLUMES", QFile::encodeName(table));
+        TestSeam::setProgramFolder(m_program);
+    }
+    void cleanupTestCase() { TestSeam::setProgramFolder(QString()); }
+    void init() { TestSeam::reset(); }
+
+    // A file without ClipPackageSize shows 128MB; a save without changes writes nothing, one with a
+    // change writes the missing key as "1".
+    void missingKeyAndUntouchedFile()
+    {
+        QMap<QString, QString> values = fullSet();
+        values.remove("ClipPackageSize");
+        start(values);
+        const QByteArray before = readFile(settingsPath());
+        SettingWidget page;
+        QCOMPARE(child<QComboBox>(page, "clipFileSizeComboBox")->currentText(), QStringLiteral("128MB"));
+        QCOMPARE(child<QComboBox>(page, "picTypeComboBox")->currentText(), QStringLiteral("BMP"));
+        QVERIFY(!page.isSettingsChanged());
+        QVERIFY(!page.onSave());
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QCOMPARE(TestSeam::last().pictureType, 0);
+        QCOMPARE(readFile(settingsPath()), before);
+
+        child<QComboBox>(page, "picTypeComboBox")->setCurrentIndex(0);
+        QVERIFY(page.isSettingsChanged());
+        QVERIFY(!page.onSave());
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QVERIFY(readFile(settingsPath()).contains("<ClipPackageSize>"));
+        CSettingsManager::instance()->SetItems({});
+        QVERIFY(CSettingsManager::instance()->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QCOMPARE(CSettingsManager::instance()->GetSetting(CSettingsManager::ClipPackageSize)->GetValue(),
+                 QStringLiteral("1"));
+    }
+
+    void savedIsReadAtNextStart()
+    {
+        start(fullSet());
+        {
+            SettingWidget page;
+            child<QComboBox>(page, "downLoadFileSizeCombobox")->setCurrentIndex(7);
+            QVERIFY(!page.onSave());
+        }
+        CSettingsManager::instance()->SetItems({});
+        QVERIFY(CSettingsManager::instance()->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QCOMPARE(CSettingsManager::instance()->GetSetting(CSettingsManager::DownloadPackageSize)->GetValue(),
+                 QStringLiteral("7"));
+        QCOMPARE(CSettingsManager::instance()->GetSetting(CSettingsManager::ClipPackageSize)->GetValue(),
+                 QStringLiteral("3"));
+        SettingWidget again;
+        QCOMPARE(child<QComboBox>(again, "downLoadFileSizeCombobox")->currentText(), QStringLiteral("4G"));
+    }
+
+    // An unknown size selects nothing and counts as a change; a missing path defaults to the home.
+    void unknownSizeAndDefaults()
+    {
+        QMap<QString, QString> values = fullSet();
+        values["ClipPackageSize"] = "9";
+        values.remove("CaptureSavePath");
+        start(values);
+        SettingWidget page;
+        QCOMPARE(child<QComboBox>(page, "clipFileSizeComboBox")->currentIndex(), -1);
+        QVERIFY(child<QLineEdit>(page, "picSavePahtLineEdit")->text().startsWith(QDir::homePath()));
+        QVERIFY(page.isSettingsChanged());
+    }
+
+    // 600 MB free: enough for snapshots (0.5 GB), not for clips or downloads (2 GB).
+    void freeSpaceOnSave()
+    {
+        QMap<QString, QString> values = fullSet();
+        values["CaptureSavePath"] = m_tight;
+        start(values);
+        SettingWidget page;
+        QVERIFY(!page.onSave());
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+
+        auto* clip = child<QLineEdit>(page, "clipFileSavePathEdit");
+        clip->setText(m_tight);
+        QVERIFY(!page.onSave());
+        QCOMPARE(TestSeam::last().text, QStringLiteral("At least 2G disk space is need."));
+        QCOMPARE(TestSeam::last().pictureType, 2);
+        QCOMPARE(TestSeam::last().size, QSize(310, 120));
+        QCOMPARE(clip->text(), m_roomy);
+        QVERIFY(!page.isSettingsChanged());
+    }
+
+    void folderChooser_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown"); // "<saved>" for the saved value
+        QTest::addColumn<QString>("message");
+        const QString deep = m_root.filePath("roomy/") + QString(128, 'd');
+        QTest::newRow("slash added") << "savePicBtn" << "picSavePahtLineEdit" << m_root.filePath("roomy/pics")
+                                     << m_root.filePath("roomy/pics/") << "";
+        QTest::newRow("cancelled") << "savePicBtn" << "picSavePahtLineEdit" << "" << "<saved>" << "";
+        QTest::newRow("tight drive for clips") << "clipFileSaveBtn" << "clipFileSavePathEdit" << m_tight
+                                               << "<saved>" << "At least 2G disk space is need.";
+        QTest::newRow("tight drive for snapshots") << "savePicBtn" << "picSavePahtLineEdit" << m_tight << m_tight << "";
+        QTest::newRow("too long") << "downLoadFileSaveBtn" << "downLoadFileSavePathEdit" << deep << "<saved>"
+                                  << "The file path is too long.";
+    }
+    void folderChooser()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        start(fullSet());
+        SettingWidget page;
+        TestSeam::queueFileDialogAnswer(answer);
+        QTest::mouseClick(child<QToolButton>(page, button.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::FileDialog), 1);
+        QCOMPARE(child<QLineEdit>(page, field.toLatin1().constData())->text(), shown == "<saved>" ? m_roomy : shown);
+        if (message.isEmpty())
+            QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 0);
+        else
+            QCOMPARE(TestSeam::last().text, message);
+    }
+
+    // Leaving the page: nothing asked without changes; "no" brings the saved values back, "yes" saves.
+    void leavingThePage()
+    {
+        start(fullSet());
+        SettingWidget page;
+        page.isNeedSave();
+        QCOMPARE(TestSeam::records().size(), 0);
+
+        auto* type = child<QComboBox>(page, "picTypeComboBox");
+        type->setCurrentIndex(0);
+        TestSeam::queueAnswer(0);
+        page.isNeedSave();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Dialog), 1);
+        QCOMPARE(type->currentText(), QStringLiteral("BMP"));
+
+        type->setCurrentIndex(0);
+        TestSeam::queueAnswer(1);
+        page.isNeedSave();
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QCOMPARE(CSettingsManager::instance()->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(),
+                 QStringLiteral("0"));
+        QVERIFY(readFile(settingsPath()).contains("<CaptureSaveType>"));
+
+        page.resize(967, 700);
+        page.show();
+        QVERIFY(!testsupport::saveScreen(&page, "settings_page").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settingspage.moc"

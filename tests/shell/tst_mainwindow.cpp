@@ -1,0 +1,184 @@
+// The main window and the start-up steps: sizing, version text, page switching, F1, the exit
+// question and the corner status bar.
+#include "Korvane/Korvane.h"
+#include "Korvane/OperateSelWidget.h"
+#include "Korvane/TitleBar.h"
+#include "SettingPage/SettingWidget.h"
+#include "Startup.h"
+
+#include <Screens.h>
+#include <Skin.h>
+#include <tolvaro/StackedWidget.h>
+#include <tolvaro/TestSeam.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using tolvaro::TestSeam;
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_program;
+    UrlCatcher m_desktop;
+
+    static QStackedWidget* pages(Korvane& window) { return window.findChild<QStackedWidget*>("stackedWidget"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(testsupport::applySkin());
+        TestSeam::setProgramFolder(m_program.path());
+        qputenv("KORVANE_VOLUMES", QFile::encodeName(m_program.filePath("none.txt")));
+        QDesktopServices::setUrlHandler("file", &m_desktop, "open");
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        TestSeam::setProgramFolder(QString());
+    }
+    void init() { TestSeam::reset(); }
+
+    void sizing_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("atOrigin");
+        QTest::newRow("small screen") << QRect(0, 0, 1366, 700) << QSize(1366, 700) << true;
+        QTest::newRow("narrow screen") << QRect(0, 0, 700, 1000) << QSize(700, 1000) << true;
+        QTest::newRow("large screen") << QRect(0, 0, 1920, 1040) << QSize(1270, 760) << false;
+        QTest::newRow("not below 720") << QRect(0, 0, 1200, 900) << QSize(1270, 760) << false;
+    }
+    void sizing()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QFETCH(bool, atOrigin);
+        Korvane window;
+        window.move(50, 50);
+        placeMainWindow(&window, available);
+        QCOMPARE(window.size(), size);
+        if (atOrigin) {
+            QCOMPARE(window.minimumSize(), size);
+            QCOMPARE(window.pos(), QPoint(0, 0));
+        } else {
+            QCOMPARE(window.minimumSize(), QSize(1270, 760));
+        }
+    }
+
+    void versionText_data()
+    {
+        QTest::addColumn<QString>("about");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("plain") << "v3.0.2.4build20220616" << "3.0.2.4";
+        QTest::newRow("with spaces") << "v 3.0.2.4 build 20220616" << "3.0.2.4";
+        QTest::newRow("no build") << "v3.1" << "3.1";
+        QTest::newRow("upper case build") << "v3.0.2.5BUILD20220616" << "3.0.2.5";
+    }
+    void versionText()
+    {
+        QFETCH(QString, about);
+        QFETCH(QString, version);
+        QCOMPARE(versionFromAboutText(about), version);
+        Korvane window;
+        QVERIFY(versionFromAboutText(window.aboutVersion()) == QLatin1String("3.0.2.4"));
+    }
+
+    // Leaving the settings page asks it first; the switch follows the answer.
+    void pageSwitching()
+    {
+        Korvane window;
+        QStackedWidget* stack = pages(window);
+        QCOMPARE(stack->currentIndex(), 0);
+        QSignalSpy left(&window, &Korvane::singalTabChanged);
+        QToolButton* settings = window.operateSelWidget()->button(2);
+        QToolButton* log = window.operateSelWidget()->button(1);
+        settings->click();
+        settings->click();
+        QCOMPARE(stack->currentIndex(), 2);
+        QCOMPARE(left.count(), 0);
+
+        // An unsaved change: leaving asks "Save new settings?"; no brings the saved value back.
+        auto* type = window.settingWidget()->findChild<QComboBox*>("picTypeComboBox");
+        type->setCurrentIndex(type->currentIndex() == 0 ? 1 : 0);
+        const int changed = type->currentIndex();
+        TestSeam::queueAnswer(0);
+        log->click();
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Dialog), 1);
+        QVERIFY(type->currentIndex() != changed);
+        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(window.currentPage(), 1);
+        window.operateSelWidget()->button(0)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        QCOMPARE(left.count(), 1);
+    }
+
+    void f1OpensManual()
+    {
+        Korvane window;
+        const QString manual = QCoreApplication::applicationDirPath() + "/help.pdf";
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        m_desktop.urls.clear();
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(m_desktop.urls.size(), 1);
+        QTest::keyClick(&window, Qt::Key_F2);
+        QCOMPARE(m_desktop.urls.size(), 1);
+        QFile::remove(manual);
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(TestSeam::last().text, QStringLiteral("No user manual found."));
+    }
+
+    void exitQuestion()
+    {
+        Korvane window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TestSeam::queueAnswer(0);
+        QVERIFY(!window.close());
+        QCOMPARE(TestSeam::last().kind, TestSeam::Kind::Question);
+        QCOMPARE(TestSeam::last().title, QStringLiteral("Exit"));
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Exit the Korvane software?"));
+        QVERIFY(window.isVisible());
+        TestSeam::queueAnswer(1);
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+    }
+
+    void cornerStatusBar()
+    {
+        Korvane window;
+        window.resize(1270, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.cornerStatusBar()->size(), QSize(24, 24));
+        QCOMPARE(window.cornerStatusBar()->mapTo(&window, QPoint(0, 0)), QPoint(1243, 734));
+        QCOMPARE(window.minimumSize(), QSize(1270, 760));
+        QVERIFY(!testsupport::saveScreen(&window, "shell_main_window").isEmpty());
+        window.operateSelWidget()->button(2)->click();
+        QVERIFY(!testsupport::saveScreen(&window, "shell_settings_page").isEmpty());
+        window.operateSelWidget()->button(1)->click();
+        QVERIFY(!testsupport::saveScreen(&window, "shell_log_page").isEmpty());
+        window.operateSelWidget()->button(0)->click();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
