@@ -1,0 +1,33 @@
+// The last page of a removal; its button closes the program.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class UnInstallCompletedUI;
+}
+
+namespace pellinor {
+
+class UnInstallCompletedPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UnInstallCompletedPage(QWidget* parent = nullptr);
+    ~UnInstallCompletedPage() override;
+
+signals:
+    void signalClose();
+
+private slots:
+    void onCompletedBtnClicked();
+
+private:
+    void init();
+
+    std::unique_ptr<Ui::UnInstallCompletedUI> ui;
+};
+
+} // namespace pellinor

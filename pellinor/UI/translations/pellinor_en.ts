@@ -1,0 +1,485 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB">
+<context>
+    <name>UpperWidgeUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+</context>
+<context>
+    <name>StartPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>IAcceptjSjiUJwScj</source>
+        <translation>I accept the</translation>
+    </message>
+    <message>
+        <source>LicenseAgreement</source>
+        <translation>Licence Agreement</translation>
+    </message>
+    <message>
+        <source>TheTermsOfhEwVIrPSOZ</source>
+        <translation>and its terms</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>SimplifiedChinese</source>
+        <translation>Simplified Chinese</translation>
+    </message>
+    <message>
+        <source>EnglishejpPiQuGbqNCraws</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>LisencePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>LicenseAgreement</source>
+        <translation>Licence Agreement</translation>
+    </message>
+    <message>
+        <source>PleaseReadTheLicensejfbvFSTn</source>
+        <translation>Please read the licence carefully.</translation>
+    </message>
+    <message>
+        <source>IAcceptTheTermsOfThewLDqtZaN</source>
+        <translation>I accept the licence terms</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+</context>
+<context>
+    <name>NoComponentPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>DestinationFolderQYqURoDfgi</source>
+        <translation>Install to</translation>
+    </message>
+    <message>
+        <source>RequiredSpace</source>
+        <translation>Space required:</translation>
+    </message>
+    <message>
+        <source>185MB</source>
+        <translation>185MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>Free space:</translation>
+    </message>
+    <message>
+        <source>688MB</source>
+        <translation>688MB</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>Disk space</translation>
+    </message>
+    <message>
+        <source>PreviousStep</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>TheInstallation</source>
+        <translation>Install</translation>
+    </message>
+</context>
+<context>
+    <name>DiskSpaceUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>Disk space</translation>
+    </message>
+    <message>
+        <source>DriveUWzqBzMXmu</source>
+        <translation>File system</translation>
+    </message>
+    <message>
+        <source>TheRequiredSpaceDrqCiWRhQI</source>
+        <translation>Space required</translation>
+    </message>
+    <message>
+        <source>186MB</source>
+        <translation>186MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>1860MB</source>
+        <translation>1860MB</translation>
+    </message>
+</context>
+<context>
+    <name>InstallingUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CompletedPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>TheInstallationIsComntpKEzGx</source>
+        <translation>The installation is complete</translation>
+    </message>
+    <message>
+        <source>！</source>
+        <translation>!</translation>
+    </message>
+    <message>
+        <source>CreateAClientsideDesVsbrQlaK</source>
+        <translation>Create a desktop shortcut</translation>
+    </message>
+    <message>
+        <source>RunClientubSDsBQTkH</source>
+        <translation>Run Korvane now</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Finish</translation>
+    </message>
+</context>
+<context>
+    <name>ComponentPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>PreviousStep</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>TheInstallation</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>Components</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>DestinationFolderQYqURoDfgi</source>
+        <translation>Install to</translation>
+    </message>
+    <message>
+        <source>RequiredSpace</source>
+        <translation>Space required:</translation>
+    </message>
+    <message>
+        <source>185MB</source>
+        <translation>185MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>Free space:</translation>
+    </message>
+    <message>
+        <source>688MB</source>
+        <translation>688MB</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>Disk space</translation>
+    </message>
+</context>
+<context>
+    <name>MaintainPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>ModifyThe</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>UninstallMxlOleEEx</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>Update</translation>
+    </message>
+</context>
+<context>
+    <name>UnInstallCompletedUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>Korvane has been uninstalled</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Finish</translation>
+    </message>
+</context>
+<context>
+    <name>CancelPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane Setup</translation>
+    </message>
+    <message>
+        <source>CancelledInstallatioeqAlPXqq</source>
+        <translation>Installation cancelled</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::CustomTitleWidget</name>
+    <message>
+        <source>FerrolinuZxkRHANyR</source>
+        <translation>Korvane</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::LanguagePage</name>
+    <message>
+        <source>PleaseSelectALanguaghBVHWiai</source>
+        <translation>Please choose the language of Korvane:</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::NoComponentPage</name>
+    <message>
+        <source>PleaseSelectTheInstaEnmhwCOK</source>
+        <translation>Please choose the install folder.</translation>
+    </message>
+    <message>
+        <source>InsufficientDiskSpacebIygpxwC</source>
+        <translation>There is not enough free space in the chosen folder.</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::InstallingPage</name>
+    <message>
+        <source>ConfirmUninstallOemAjtmnj</source>
+        <translation>Cancel the installation? The running step still goes on to its end.</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::MaintainPage</name>
+    <message>
+        <source>WelcomeTowJzvsjAe</source>
+        <translation>Welcome to%1</translation>
+    </message>
+    <message>
+        <source>FerrolinuZxkRHANyR</source>
+        <translation>Korvane</translation>
+    </message>
+    <message>
+        <source>InstallationAndMaintSYspPZRc</source>
+        <translation>setup and maintenance</translation>
+    </message>
+    <message>
+        <source>UseThisProgramToModiRnvpzHgm</source>
+        <translation>Use this program to repair or remove the installed Korvane.</translation>
+    </message>
+    <message>
+        <source>ModifyThe</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>ReselectTheProgramFuMzxEifHF</source>
+        <translation>choose the program features again</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>Repair</translation>
+    </message>
+    <message>
+        <source>RestoreInstalledSystDuwWimKx</source>
+        <translation>restore every installed file and setting</translation>
+    </message>
+    <message>
+        <source>UninstallMxlOleEEx</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>RemoveAllInstalledFugiViMDdg</source>
+        <translation>remove everything that was installed</translation>
+    </message>
+    <message>
+        <source>DetermineTheUninstalfYANYiIa</source>
+        <translation>Uninstall Korvane from this computer?</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::UpdatePage</name>
+    <message>
+        <source>WelcomeToUse</source>
+        <translation>Welcome to the Korvane </translation>
+    </message>
+    <message>
+        <source>InstallationAndMaintDIsyVTOu</source>
+        <translation>setup and maintenance</translation>
+    </message>
+    <message>
+        <source>The software will be upgraded from V%1 to V%2.</source>
+        <translation>Korvane will be updated from V%1 to V%2.</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::MainWindow</name>
+    <message>
+        <source>TheClientIsRunningPrnptTrdtT</source>
+        <translation>Korvane is running. Please close it and start the setup again.</translation>
+    </message>
+    <message>
+        <source>TheCurrentSoftwareVeDmRBfFHV</source>
+        <translation>A newer version of Korvane is already installed.</translation>
+    </message>
+    <message>
+        <source>AnotherRunIsStillGoingOnWtqPzKd</source>
+        <translation>An earlier run is still going on. Please wait until it has ended.</translation>
+    </message>
+    <message>
+        <source>TheInstalledFolderCannotBeUsedQmVrJx</source>
+        <translation>The recorded install folder "%1" cannot be used, so nothing was changed.</translation>
+    </message>
+    <message>
+        <source>TheInstallationFailedAtStepKdWqPz</source>
+        <translation>The installation failed: could not %1.</translation>
+    </message>
+    <message>
+        <source>TheUninstallFailedAtStepRwNcXe</source>
+        <translation>The uninstall failed: could not %1.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>DetermineYTtNUlSLQD</source>
+        <translation>Uninstall</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>TheSoftwareWillBeUpgfNYDaZlS</source>
+        <translation>Korvane will be updated from V%1 to V%2.</translation>
+    </message>
+    <message>
+        <source>WritingTheRegistryQAbhbSHtLc</source>
+        <translation>Writing the uninstall entry...</translation>
+    </message>
+    <message>
+        <source>WriteRegistryCompletyybNhJYd</source>
+        <translation>Uninstall entry written</translation>
+    </message>
+    <message>
+        <source>InstallingComponentsqpVUotjv</source>
+        <translation>Installing components...</translation>
+    </message>
+    <message>
+        <source>CreateAMenulzLNyDH</source>
+        <translation>Creating the menu entries</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation> - done</translation>
+    </message>
+    <message>
+        <source>BeganToUnloadWkJrSaJaAq</source>
+        <translation>Uninstalling...</translation>
+    </message>
+    <message>
+        <source>DeleteShortcutULXVgdVTs</source>
+        <translation>Removing the shortcuts...</translation>
+    </message>
+    <message>
+        <source>ClearTheRegistryeuyqTkYHjj</source>
+        <translation>Clearing the uninstall entry...</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>Uninstalled</translation>
+    </message>
+</context>
+<context>
+    <name>Morwick::CBaseDialogWithBottom</name>
+    <message>
+        <source>MorwickConfirmBtn</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>MorwickCancelBtn</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>

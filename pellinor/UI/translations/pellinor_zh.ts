@@ -1,0 +1,485 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>UpperWidgeUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+</context>
+<context>
+    <name>StartPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>IAcceptjSjiUJwScj</source>
+        <translation>我已阅读并同意</translation>
+    </message>
+    <message>
+        <source>LicenseAgreement</source>
+        <translation>《许可协议》</translation>
+    </message>
+    <message>
+        <source>TheTermsOfhEwVIrPSOZ</source>
+        <translation>中的条款</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>SimplifiedChinese</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>EnglishejpPiQuGbqNCraws</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>LisencePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>LicenseAgreement</source>
+        <translation>许可协议</translation>
+    </message>
+    <message>
+        <source>PleaseReadTheLicensejfbvFSTn</source>
+        <translation>请仔细阅读以下许可协议。</translation>
+    </message>
+    <message>
+        <source>IAcceptTheTermsOfThewLDqtZaN</source>
+        <translation>我接受许可协议中的条款</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+</context>
+<context>
+    <name>NoComponentPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>DestinationFolderQYqURoDfgi</source>
+        <translation>安装位置</translation>
+    </message>
+    <message>
+        <source>RequiredSpace</source>
+        <translation>所需空间：</translation>
+    </message>
+    <message>
+        <source>185MB</source>
+        <translation>185MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>可用空间：</translation>
+    </message>
+    <message>
+        <source>688MB</source>
+        <translation>688MB</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>磁盘空间</translation>
+    </message>
+    <message>
+        <source>PreviousStep</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>TheInstallation</source>
+        <translation>安装</translation>
+    </message>
+</context>
+<context>
+    <name>DiskSpaceUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>磁盘空间</translation>
+    </message>
+    <message>
+        <source>DriveUWzqBzMXmu</source>
+        <translation>文件系统</translation>
+    </message>
+    <message>
+        <source>TheRequiredSpaceDrqCiWRhQI</source>
+        <translation>所需空间</translation>
+    </message>
+    <message>
+        <source>186MB</source>
+        <translation>186MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>可用空间</translation>
+    </message>
+    <message>
+        <source>1860MB</source>
+        <translation>1860MB</translation>
+    </message>
+</context>
+<context>
+    <name>InstallingUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CompletedPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>TheInstallationIsComntpKEzGx</source>
+        <translation>安装完成</translation>
+    </message>
+    <message>
+        <source>！</source>
+        <translation>！</translation>
+    </message>
+    <message>
+        <source>CreateAClientsideDesVsbrQlaK</source>
+        <translation>创建桌面快捷方式</translation>
+    </message>
+    <message>
+        <source>RunClientubSDsBQTkH</source>
+        <translation>立即运行 Korvane</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>ComponentPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>PreviousStep</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>TheInstallation</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>组件</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>DestinationFolderQYqURoDfgi</source>
+        <translation>安装位置</translation>
+    </message>
+    <message>
+        <source>RequiredSpace</source>
+        <translation>所需空间：</translation>
+    </message>
+    <message>
+        <source>185MB</source>
+        <translation>185MB</translation>
+    </message>
+    <message>
+        <source>FreeSpace</source>
+        <translation>可用空间：</translation>
+    </message>
+    <message>
+        <source>688MB</source>
+        <translation>688MB</translation>
+    </message>
+    <message>
+        <source>DiskSpaceOshkYwBcxF</source>
+        <translation>磁盘空间</translation>
+    </message>
+</context>
+<context>
+    <name>MaintainPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>ModifyThe</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>修复</translation>
+    </message>
+    <message>
+        <source>UninstallMxlOleEEx</source>
+        <translation>卸载</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>NextStep</source>
+        <translation>升级</translation>
+    </message>
+</context>
+<context>
+    <name>UnInstallCompletedUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>Korvane 已卸载</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>CancelPageUI</name>
+    <message>
+        <source>MainWindowUI</source>
+        <translation>Korvane 安装程序</translation>
+    </message>
+    <message>
+        <source>CancelledInstallatioeqAlPXqq</source>
+        <translation>安装已取消</translation>
+    </message>
+    <message>
+        <source>Complete</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::CustomTitleWidget</name>
+    <message>
+        <source>FerrolinuZxkRHANyR</source>
+        <translation>Korvane 录像回放</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::LanguagePage</name>
+    <message>
+        <source>PleaseSelectALanguaghBVHWiai</source>
+        <translation>请选择 Korvane 的语言：</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::NoComponentPage</name>
+    <message>
+        <source>PleaseSelectTheInstaEnmhwCOK</source>
+        <translation>请选择安装位置。</translation>
+    </message>
+    <message>
+        <source>InsufficientDiskSpacebIygpxwC</source>
+        <translation>所选位置的磁盘空间不足。</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::InstallingPage</name>
+    <message>
+        <source>ConfirmUninstallOemAjtmnj</source>
+        <translation>确定取消安装吗？正在进行的安装仍会运行至结束。</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::MaintainPage</name>
+    <message>
+        <source>WelcomeTowJzvsjAe</source>
+        <translation>欢迎使用%1</translation>
+    </message>
+    <message>
+        <source>FerrolinuZxkRHANyR</source>
+        <translation>Korvane 录像回放</translation>
+    </message>
+    <message>
+        <source>InstallationAndMaintSYspPZRc</source>
+        <translation>安装与维护程序</translation>
+    </message>
+    <message>
+        <source>UseThisProgramToModiRnvpzHgm</source>
+        <translation>使用本程序可以修复或卸载已安装的 Korvane。</translation>
+    </message>
+    <message>
+        <source>ModifyThe</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>ReselectTheProgramFuMzxEifHF</source>
+        <translation>重新选择程序功能</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>修复</translation>
+    </message>
+    <message>
+        <source>RestoreInstalledSystDuwWimKx</source>
+        <translation>恢复已安装的文件和设置</translation>
+    </message>
+    <message>
+        <source>UninstallMxlOleEEx</source>
+        <translation>卸载</translation>
+    </message>
+    <message>
+        <source>RemoveAllInstalledFugiViMDdg</source>
+        <translation>删除所有已安装的内容</translation>
+    </message>
+    <message>
+        <source>DetermineTheUninstalfYANYiIa</source>
+        <translation>确定从本机卸载 Korvane 吗？</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::UpdatePage</name>
+    <message>
+        <source>WelcomeToUse</source>
+        <translation>欢迎使用 Korvane </translation>
+    </message>
+    <message>
+        <source>InstallationAndMaintDIsyVTOu</source>
+        <translation>安装与维护程序</translation>
+    </message>
+    <message>
+        <source>The software will be upgraded from V%1 to V%2.</source>
+        <translation>Korvane 将从 V%1 升级到 V%2。</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::MainWindow</name>
+    <message>
+        <source>TheClientIsRunningPrnptTrdtT</source>
+        <translation>Korvane 正在运行，请先关闭它再运行安装程序。</translation>
+    </message>
+    <message>
+        <source>TheCurrentSoftwareVeDmRBfFHV</source>
+        <translation>已安装更新版本的 Korvane。</translation>
+    </message>
+    <message>
+        <source>AnotherRunIsStillGoingOnWtqPzKd</source>
+        <translation>之前的安装仍在进行，请等待其结束。</translation>
+    </message>
+    <message>
+        <source>TheInstalledFolderCannotBeUsedQmVrJx</source>
+        <translation>记录的安装位置“%1”无法使用，未做任何更改。</translation>
+    </message>
+    <message>
+        <source>TheInstallationFailedAtStepKdWqPz</source>
+        <translation>安装失败：无法完成此步骤（%1）。</translation>
+    </message>
+    <message>
+        <source>TheUninstallFailedAtStepRwNcXe</source>
+        <translation>卸载失败：无法完成此步骤（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>DetermineYTtNUlSLQD</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>TheSoftwareWillBeUpgfNYDaZlS</source>
+        <translation>Korvane 将从 V%1 升级到 V%2。</translation>
+    </message>
+    <message>
+        <source>WritingTheRegistryQAbhbSHtLc</source>
+        <translation>正在写入卸载信息...</translation>
+    </message>
+    <message>
+        <source>WriteRegistryCompletyybNhJYd</source>
+        <translation>卸载信息写入完成</translation>
+    </message>
+    <message>
+        <source>InstallingComponentsqpVUotjv</source>
+        <translation>正在安装组件...</translation>
+    </message>
+    <message>
+        <source>CreateAMenulzLNyDH</source>
+        <translation>正在创建菜单项</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>BeganToUnloadWkJrSaJaAq</source>
+        <translation>开始卸载...</translation>
+    </message>
+    <message>
+        <source>DeleteShortcutULXVgdVTs</source>
+        <translation>正在删除快捷方式...</translation>
+    </message>
+    <message>
+        <source>ClearTheRegistryeuyqTkYHjj</source>
+        <translation>正在清除卸载信息...</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>卸载完成</translation>
+    </message>
+</context>
+<context>
+    <name>Morwick::CBaseDialogWithBottom</name>
+    <message>
+        <source>MorwickConfirmBtn</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>MorwickCancelBtn</source>
+        <translation>取消</translation>
+    </message>
+</context>
+</TS>

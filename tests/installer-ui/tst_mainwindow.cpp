@@ -1,0 +1,710 @@
+// The main window: start check, page flow, the runs it starts, a whole install and uninstall through
+// the widgets, and that no window shows an untranslated key.
+#include "UiFixture.h"
+
+#include <CancelPage.h>
+#include <ClientLauncher.h>
+#include <CompletedPage.h>
+#include <ComponentPage.h>
+#include <DiskSpacePage.h>
+#include <InstallingPage.h>
+#include <LanguagePage.h>
+#include <LisencePage.h>
+#include <MainWindow.h>
+#include <MaintainPage.h>
+#include <NoComponentPage.h>
+#include <StartPage.h>
+#include <UnInstallCompletedPage.h>
+#include <UpdatePage.h>
+
+#include <Logic/AppConfig.h>
+#include <Logic/InstallProcessMgr.h>
+#include <Logic/InstallType.h>
+#include <Logic/RegistryHelper.h>
+#include <Platform/PlatformNames.h>
+#include <morwick/ModalTipDialog.h>
+#include <morwick/PathFrame.h>
+
+#include <Screens.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace pellinor;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+QStackedWidget* stackOf(MainWindow& window)
+{
+    return window.findChild<QStackedWidget*>(QStringLiteral("m_pInstallStackedWidget"));
+}
+
+template<typename T> T* pageOf(MainWindow& window)
+{
+    return window.findChild<T*>();
+}
+
+template<typename T = QWidget> T* child(QWidget* parent, const char* name)
+{
+    return parent->findChild<T*>(QString::fromLatin1(name));
+}
+
+void click(QWidget* parent, const char* name)
+{
+    QAbstractButton* button = child<QAbstractButton>(parent, name);
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Installs the package straight through the sequence, as an earlier run of the installer would have.
+void installDirectly(int translator = 0)
+{
+    AppConfig::GetInstance()->SetTranslator(translator);
+    AppConfig::GetInstance()->SetInstallDir(QFile::encodeName(uitest::homeDir() + "/Programs").toStdString());
+    QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+}
+
+struct TsEntry
+{
+    QString context;
+    QString source;
+    QString translation;
+};
+
+QList<TsEntry> readTs(const QString& path)
+{
+    QList<TsEntry> entries;
+    QFile file(path);
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return entries;
+    const QDomNodeList contexts = doc.elementsByTagName(QStringLiteral("context"));
+    for (int c = 0; c < contexts.size(); ++c) {
+        const QDomElement context = contexts.at(c).toElement();
+        const QString name = context.firstChildElement(QStringLiteral("name")).text();
+        for (QDomElement message = context.firstChildElement(QStringLiteral("message")); !message.isNull();
+             message = message.nextSiblingElement(QStringLiteral("message"))) {
+            const QDomElement translation = message.firstChildElement(QStringLiteral("translation"));
+            entries.append({name, message.firstChildElement(QStringLiteral("source")).text(),
+                            translation.attribute(QStringLiteral("type")) == QLatin1String("unfinished")
+                                ? QString()
+                                : translation.text()});
+        }
+    }
+    return entries;
+}
+
+QString tsPath(const QString& language)
+{
+    return QStringLiteral(PELLINOR_UI_SOURCE_DIR "/translations/pellinor_") + language +
+           QStringLiteral(".ts");
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startCheckByInstallType_data();
+    void startCheckByInstallType();
+    void runningClientRefusesToStart();
+
+    void newInstallFlow();
+    void failedInstallShowsTheStep();
+    void secondRunRefusedAndCloseWaitsForTheRun();
+    void destroyingTheWindowWaitsForTheRun();
+    void repairRemovesOldClientUnlessItIsTheProgram_data();
+    void repairRemovesOldClientUnlessItIsTheProgram();
+    void repairKeepsTheInstalledLanguage_data();
+    void repairKeepsTheInstalledLanguage();
+    void repairRefusesUnusableFolder_data();
+    void repairRefusesUnusableFolder();
+    void updateFlow();
+    void uninstallFlow();
+    void failedUninstallShowsTheStep();
+
+    void wizardInstallsAndUninstalls();
+
+    void noWindowShowsARawKey_data();
+    void noWindowShowsARawKey();
+    void everyKeyHasBothTranslations();
+};
+
+void TestMainWindow::init()
+{
+    uitest::writePackage();
+    uitest::installQuietPrompts();
+}
+
+void TestMainWindow::cleanup()
+{
+    RegistryHelper::GetInstance()->ClearKey();
+    for (const QString& folder : {uitest::homeDir() + "/Programs", uitest::homeDir() + "/Apps",
+                                  platform::DesktopFolder(), platform::ApplicationsFolder()})
+        QDir(folder).removeRecursively();
+    setClientStarter({});
+}
+
+void TestMainWindow::startCheckByInstallType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new install") << 1 << true << "StartPageUI" << QString();
+    QTest::newRow("same version") << 2 << true << "MaintainPageUI" << QString();
+    QTest::newRow("older installed") << 3 << true << "UpdatePageUI" << QString();
+    QTest::newRow("newer installed") << 5 << false << QString()
+                                     << MainWindow::tr("TheCurrentSoftwareVeDmRBfFHV");
+    QTest::newRow("unexpected") << 4 << false << QString() << QString();
+}
+
+void TestMainWindow::startCheckByInstallType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, runs);
+    QFETCH(QString, page);
+    QFETCH(QString, message);
+    RegistryHelper::GetInstance()->SetDisplayVersion("1.5.0.0");
+    uitest::PromptScript script;
+    MainWindow window;
+    QCOMPARE(window.size(), QSize(744, 504));
+    QCOMPARE(stackOf(window)->count(), 10);
+    QCOMPARE(stackOf(window)->widget(2)->objectName(), QStringLiteral("ComponentPageUI"));
+    QCOMPARE(window.openFirstPage(type), runs);
+    if (runs)
+        QCOMPARE(stackOf(window)->currentWidget()->objectName(), page);
+    QCOMPARE(script.messages().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(script.messages().first().text, message);
+    if (type == 3) {
+        QCOMPARE(child<QLabel>(pageOf<UpdatePage>(window), "m_pTipLabel")->text(),
+                 QStringLiteral("Korvane will be updated from V1.5.0.0 to V2.0.0.0."));
+    }
+}
+
+void TestMainWindow::runningClientRefusesToStart()
+{
+    // A client started outside the installer blocks it; with none running the start check passes. The
+    // client's name is this test run's own, so parallel runs never see each other's client.
+    const QByteArray name = "kvc" + QByteArray::number(QCoreApplication::applicationPid());
+    uitest::writePackage("<ProgramName>" + name + "</ProgramName>");
+    const QString client = uitest::homeDir() + QStringLiteral("/bin/") + QString::fromLatin1(name);
+    QDir().mkpath(QFileInfo(client).path());
+    QFile::remove(client);
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), client));
+    QProcess running;
+    running.start(client, {QStringLiteral("60")});
+    QVERIFY(running.waitForStarted());
+    {
+        uitest::PromptScript script;
+        MainWindow window;
+        QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(QString::fromLatin1(name)), 10000);
+        QVERIFY(!window.init());
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text, MainWindow::tr("TheClientIsRunningPrnptTrdtT"));
+    }
+    running.kill();
+    running.waitForFinished();
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(window.init());
+    QCOMPARE(script.messages().size(), 0);
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<StartPage>(window));
+}
+
+void TestMainWindow::newInstallFlow()
+{
+    MainWindow window;
+    QVERIFY(window.openFirstPage(1));
+    window.show();
+    QStackedWidget* stack = stackOf(window);
+    auto* start = pageOf<StartPage>(window);
+    child<QCheckBox>(start, "m_pTermCheckBox")->setChecked(true);
+    click(start, "m_pNextStepBtn");
+    QCOMPARE(stack->currentWidget(), pageOf<LanguagePage>(window));
+    click(pageOf<LanguagePage>(window), "m_pNextStepBtn");
+    auto* folder = pageOf<NoComponentPage>(window);
+    QCOMPARE(stack->currentWidget(), folder);
+    click(folder, "m_pPreviousStepBtn");
+    QCOMPARE(stack->currentWidget(), pageOf<LanguagePage>(window));
+    click(pageOf<LanguagePage>(window), "m_pNextStepBtn");
+
+    // The chosen folder loses one trailing separator and gets the product's name.
+    child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->SetDirectory(uitest::homeDir() + "/Apps/");
+    click(folder, "m_pInstallBtn");
+    QCOMPARE(stack->currentWidget(), pageOf<InstallingPage>(window));
+    QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()),
+             uitest::homeDir() + "/Apps/Korvane");
+    QTRY_COMPARE_WITH_TIMEOUT(stack->currentWidget(), pageOf<CompletedPage>(window), kRunTimeoutMs);
+    QVERIFY(QFileInfo(uitest::homeDir() + "/Apps/Korvane/" + uitest::kProgram).isFile());
+    QVERIFY(stack->currentWidget() != pageOf<CancelPage>(window));
+}
+
+void TestMainWindow::failedInstallShowsTheStep()
+{
+    uitest::writePackage(
+        "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(window.openFirstPage(1));
+    window.show();
+    auto* folder = pageOf<NoComponentPage>(window);
+    stackOf(window)->setCurrentWidget(folder);
+    click(folder, "m_pInstallBtn");
+    QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
+    QCOMPARE(script.messages().first().text, MainWindow::tr("TheInstallationFailedAtStepKdWqPz")
+                                                 .arg(SequenceStepName(SequenceStep::ExtractComponents)));
+    QCOMPARE(stackOf(window)->currentWidget(), folder);
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
+{
+    // The worker stops at its 25 % step until the test lets it go on.
+    QSemaphore gate;
+    std::atomic<bool> hold{true};
+    const QMetaObject::Connection stop = connect(
+        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
+        [&](int percent, const QString&) {
+            if (percent == 25 && hold.exchange(false))
+                gate.acquire();
+        },
+        Qt::DirectConnection);
+
+    MainWindow window;
+    QVERIFY(window.openFirstPage(1));
+    window.show();
+    auto* folder = pageOf<NoComponentPage>(window);
+    auto* installing = pageOf<InstallingPage>(window);
+    stackOf(window)->setCurrentWidget(folder);
+    click(folder, "m_pInstallBtn");
+    QVERIFY(installing->isRunning());
+    {
+        uitest::PromptScript script({1});
+        click(installing, "m_pCancelBtn");
+        QCOMPARE(stackOf(window)->currentWidget(), folder);
+        QVERIFY(installing->isRunning()); // the run goes on
+        click(folder, "m_pInstallBtn");
+        QCOMPARE(script.messages().size(), 2);
+        QCOMPARE(script.messages().last().text, MainWindow::tr("AnotherRunIsStillGoingOnWtqPzKd"));
+        QCOMPARE(stackOf(window)->currentWidget(), folder);
+    }
+    QCOMPARE(installing->findChildren<QThread*>().size(), 1);
+
+    QVERIFY(!window.close());
+    QVERIFY(window.closePending());
+    QVERIFY(!window.isVisible());
+    QVERIFY(installing->isRunning());
+
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.closePending(), kRunTimeoutMs);
+    QVERIFY(!installing->isRunning());
+    QVERIFY(!window.isVisible());
+    // The abandoned run still ends on the completed page.
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window));
+    disconnect(stop);
+}
+
+void TestMainWindow::destroyingTheWindowWaitsForTheRun()
+{
+    QSemaphore gate;
+    std::atomic<bool> hold{true};
+    const QMetaObject::Connection stop = connect(
+        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
+        [&](int percent, const QString&) {
+            if (percent == 25 && hold.exchange(false))
+                gate.acquire();
+        },
+        Qt::DirectConnection);
+    auto window = std::make_unique<MainWindow>();
+    QVERIFY(window->openFirstPage(1));
+    auto* folder = pageOf<NoComponentPage>(*window);
+    stackOf(*window)->setCurrentWidget(folder);
+    click(folder, "m_pInstallBtn");
+    QTRY_VERIFY_WITH_TIMEOUT(!hold, kRunTimeoutMs);
+    // Let the run go on only once the window is being destroyed: a thread destroyed while it runs
+    // would abort the program here.
+    std::thread release([&gate] {
+        QThread::msleep(200);
+        gate.release();
+    });
+    window.reset();
+    release.join();
+    disconnect(stop);
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::repairRemovesOldClientUnlessItIsTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<bool>("oldClientRemoved");
+    QTest::newRow("older client beside the program") << QByteArray(uitest::kProgram) << true;
+    QTest::newRow("the program bears the older name") << QByteArray("Ferrolin.exe") << false;
+}
+
+void TestMainWindow::repairRemovesOldClientUnlessItIsTheProgram()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(bool, oldClientRemoved);
+    uitest::writePackage("<ProgramName>" + program + "</ProgramName>");
+    installDirectly();
+    const QString oldClient = uitest::installDir() + "/Ferrolin.exe";
+    installertest::writeFile(oldClient, "old client");
+    const QString oldLink = platform::DesktopFolder() + "/Ferrolin" + platform::Names().linkSuffix;
+    installertest::writeFile(oldLink, "[Desktop Entry]\n");
+
+    MainWindow window;
+    QVERIFY(window.openFirstPage(2));
+    window.show();
+    auto* maintain = pageOf<MaintainPage>(window);
+    child<QCheckBox>(maintain, "m_pRepairCheckBox")->setChecked(true);
+    click(maintain, "m_pNextStepBtn");
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<InstallingPage>(window));
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window), kRunTimeoutMs);
+    QCOMPARE(!QFileInfo::exists(oldClient), oldClientRemoved);
+    QVERIFY(!QFileInfo::exists(oldLink));
+}
+
+void TestMainWindow::repairKeepsTheInstalledLanguage_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << QByteArray("1") << 1;
+    QTest::newRow("English") << QByteArray("0") << 0;
+    QTest::newRow("unknown 7 counts as English") << QByteArray("7") << 0;
+    QTest::newRow("unknown -1 counts as English") << QByteArray("-1") << 0;
+}
+
+void TestMainWindow::repairKeepsTheInstalledLanguage()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, language);
+    installDirectly(language == 1 ? 0 : 1);
+    installertest::writeFile(uitest::installDir() + "/Settings.xml",
+                             "<Settings><Translator><Value>" + value + "</Value></Translator></Settings>\n");
+    MainWindow window;
+    QVERIFY(window.openFirstPage(2));
+    auto* maintain = pageOf<MaintainPage>(window);
+    child<QCheckBox>(maintain, "m_pRepairCheckBox")->setChecked(true);
+    click(maintain, "m_pNextStepBtn");
+    QCOMPARE(AppConfig::GetInstance()->GetTranslator(), language);
+    QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), uitest::installDir());
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window), kRunTimeoutMs);
+    QCOMPARE(RegistryHelper::GetInstance()->ReadValue("LanguageType", uitest::kGuid),
+             std::to_string(language));
+}
+
+void TestMainWindow::repairRefusesUnusableFolder_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("folder");
+    const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
+    QTest::newRow("no folder recorded") << 2 << QString();
+    QTest::newRow("the file system root") << 2 << "/";
+    QTest::newRow("the home folder, by update") << 3 << home;
+    QTest::newRow("a folder that is not ours") << 2 << home + "/Foreign";
+    QTest::newRow("a relative folder") << 3 << "Programs/Korvane";
+}
+
+void TestMainWindow::repairRefusesUnusableFolder()
+{
+    QFETCH(int, type);
+    QFETCH(QString, folder);
+    QDir().mkpath(uitest::homeDir() + "/Foreign");
+    installertest::writeFile(uitest::homeDir() + "/Foreign/keep.txt", "someone else's");
+    RegistryHelper::GetInstance()->SetDisplayVersion("1.0.0.0");
+    if (!folder.isEmpty())
+        RegistryHelper::GetInstance()->SetInstallPath(folder.toStdString());
+
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(window.openFirstPage(type));
+    QWidget* first = stackOf(window)->currentWidget();
+    if (type == 2) {
+        child<QCheckBox>(first, "m_pRepairCheckBox")->setChecked(true);
+        click(first, "m_pNextStepBtn");
+    } else {
+        click(first, "m_pNextStepBtn");
+    }
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().first().text,
+             MainWindow::tr("TheInstalledFolderCannotBeUsedQmVrJx").arg(folder));
+    QCOMPARE(stackOf(window)->currentWidget(), first);
+    QVERIFY(!pageOf<InstallingPage>(window)->isRunning());
+    QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/" + uitest::kProgram));
+    QVERIFY(QFileInfo::exists(uitest::homeDir() + "/Foreign/keep.txt"));
+    QDir(uitest::homeDir() + "/Foreign").removeRecursively();
+}
+
+void TestMainWindow::updateFlow()
+{
+    installDirectly();
+    RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<UpdatePage>(window));
+    click(pageOf<UpdatePage>(window), "m_pNextStepBtn");
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<InstallingPage>(window));
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window), kRunTimeoutMs);
+    QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
+}
+
+void TestMainWindow::uninstallFlow()
+{
+    installDirectly();
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    auto* maintain = pageOf<MaintainPage>(window);
+    QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    child<QCheckBox>(maintain, "m_pUninstallCheckBox")->setChecked(true);
+    {
+        uitest::PromptScript script({0});
+        click(maintain, "m_pNextStepBtn");
+        QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    }
+    uitest::PromptScript script({1});
+    click(maintain, "m_pNextStepBtn");
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<InstallingPage>(window));
+    QVERIFY(!child<QWidget>(pageOf<InstallingPage>(window), "m_pCancelBtn")
+                 ->isVisibleTo(pageOf<InstallingPage>(window)));
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<UnInstallCompletedPage>(window),
+                              kRunTimeoutMs);
+    QVERIFY(!QFileInfo::exists(uitest::installDir()));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QSignalSpy closed(pageOf<UnInstallCompletedPage>(window), &UnInstallCompletedPage::signalClose);
+    click(pageOf<UnInstallCompletedPage>(window), "m_pCompletedBtn");
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestMainWindow::failedUninstallShowsTheStep()
+{
+    // Installed (the entry holds a value) but no folder recorded: nothing can be removed on disk.
+    RegistryHelper::GetInstance()->SetDisplayVersion("2.0.0.0");
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    auto* maintain = pageOf<MaintainPage>(window);
+    child<QCheckBox>(maintain, "m_pUninstallCheckBox")->setChecked(true);
+    uitest::PromptScript script({1});
+    click(maintain, "m_pNextStepBtn");
+    QTRY_COMPARE_WITH_TIMEOUT(script.messages().size(), 2, kRunTimeoutMs);
+    QCOMPARE(script.messages().last().text, MainWindow::tr("TheUninstallFailedAtStepRwNcXe")
+                                                .arg(SequenceStepName(SequenceStep::ReadInstallPath)));
+    QCOMPARE(stackOf(window)->currentWidget(), maintain);
+}
+
+void TestMainWindow::wizardInstallsAndUninstalls()
+{
+    QStringList started;
+    setClientStarter([&started](const QString& program) {
+        started << program;
+        return true;
+    });
+    const QString target = uitest::homeDir() + "/Wizard";
+    {
+        MainWindow window;
+        QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStackedWidget* stack = stackOf(window);
+
+        auto* start = pageOf<StartPage>(window);
+        QCOMPARE(stack->currentWidget(), start);
+        testsupport::saveScreen(&window, QStringLiteral("wizard_1_start"));
+        QTest::mouseClick(child<QCheckBox>(start, "m_pTermCheckBox"), Qt::LeftButton);
+        click(start, "m_pNextStepBtn");
+
+        auto* language = pageOf<LanguagePage>(window);
+        QCOMPARE(stack->currentWidget(), language);
+        QTest::mouseClick(child<QCheckBox>(language, "m_pEnglishCheckBox"), Qt::LeftButton);
+        testsupport::saveScreen(&window, QStringLiteral("wizard_2_language"));
+        click(language, "m_pNextStepBtn");
+
+        auto* folder = pageOf<NoComponentPage>(window);
+        QCOMPARE(stack->currentWidget(), folder);
+        {
+            uitest::PromptScript script({target});
+            QTest::mouseClick(child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->browseButton(),
+                              Qt::LeftButton);
+        }
+        testsupport::saveScreen(&window, QStringLiteral("wizard_3_folder"));
+        click(folder, "m_pInstallBtn");
+        QCOMPARE(stack->currentWidget(), pageOf<InstallingPage>(window));
+        auto* step = child<QLabel>(pageOf<InstallingPage>(window), "m_pInstallingLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!step->text().isEmpty(), kRunTimeoutMs);
+        testsupport::saveScreen(&window, QStringLiteral("wizard_4_installing"));
+
+        auto* completed = pageOf<CompletedPage>(window);
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentWidget(), completed, kRunTimeoutMs);
+        QCOMPARE(child<QLabel>(pageOf<InstallingPage>(window), "m_pInstallProgressLabel")->text(),
+                 QStringLiteral("100%"));
+        testsupport::saveScreen(&window, QStringLiteral("wizard_5_completed"));
+        click(completed, "m_pCompletedBtn");
+        QVERIFY(!window.isVisible());
+    }
+
+    const QString installed = target + "/Korvane";
+    const QString program = installed + "/" + uitest::kProgram;
+    QVERIFY(QFileInfo(program).isFile());
+    QVERIFY(QFileInfo(installed + "/doc/readme.txt").isFile());
+    QVERIFY(QFileInfo(installed + "/" + InstallProcessMgr::InstallMarkerName()).isFile());
+    QVERIFY(installertest::readFile(installed + "/Settings.xml").contains("<Value>0</Value>"));
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+    QCOMPARE(RegistryHelper::GetInstance()->GetInstallPath(), installed.toStdString());
+    QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
+    const QString uninstaller = platform::MakersFolder() + "/" + uitest::kGuid + "/Uninstall";
+    QVERIFY(QFileInfo(uninstaller).isFile());
+    const QString menu = platform::ApplicationsFolder() + "/Korvane";
+    QVERIFY(QFileInfo(menu + "/Korvane" + platform::Names().linkSuffix).isFile());
+    const QString desktopLink = platform::DesktopFolder() + "/Korvane" + platform::Names().linkSuffix;
+    QCOMPARE(
+        installertest::execProgram(installertest::desktopValue(installertest::readFile(desktopLink), "Exec")),
+        program);
+    QCOMPARE(started, QStringList{program});
+
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* maintain = pageOf<MaintainPage>(window);
+    QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    QTest::mouseClick(child<QCheckBox>(maintain, "m_pUninstallCheckBox"), Qt::LeftButton);
+    testsupport::saveScreen(&window, QStringLiteral("wizard_6_maintain"));
+    uitest::PromptScript script({1});
+    click(maintain, "m_pNextStepBtn");
+    auto* done = pageOf<UnInstallCompletedPage>(window);
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), done, kRunTimeoutMs);
+    testsupport::saveScreen(&window, QStringLiteral("wizard_7_uninstalled"));
+    QVERIFY(!QFileInfo::exists(installed));
+    QVERIFY(!QFileInfo::exists(menu));
+    QVERIFY(!QFileInfo::exists(desktopLink));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(QFileInfo(uninstaller).isFile()); // the uninstaller stays where the uninstall left it
+    click(done, "m_pCompletedBtn");
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::noWindowShowsARawKey_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Chinese") << "zh";
+}
+
+void TestMainWindow::noWindowShowsARawKey()
+{
+    QFETCH(QString, language);
+    // The system language decides the texts: Chinese puts its translator on top of English.
+    QTranslator chinese;
+    if (language == "zh") {
+        QVERIFY(chinese.load(QStringLiteral("pellinor_zh.qm"),
+                             QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+        QCoreApplication::installTranslator(&chinese);
+    }
+    QHash<QString, QString> translationOf;
+    for (const TsEntry& entry : readTs(tsPath(language)))
+        translationOf.insert(entry.source, entry.translation);
+    QVERIFY(!translationOf.isEmpty());
+    const auto check = [&](QWidget* window, const QString& where) {
+        for (const QString& text : uitest::visibleTexts(window)) {
+            const auto found = translationOf.constFind(text);
+            QVERIFY2(found == translationOf.constEnd() || found.value() == text,
+                     qPrintable(where + ": raw key \"" + text + "\""));
+        }
+    };
+
+    RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+    MainWindow window;
+    QVERIFY(window.openFirstPage(1));
+    window.show();
+    QStackedWidget* stack = stackOf(window);
+    for (int index = 0; index < stack->count(); ++index) {
+        stack->setCurrentIndex(index);
+        QWidget* page = stack->currentWidget();
+        check(&window, page->objectName());
+        if (language == "zh")
+            testsupport::saveScreen(&window, QStringLiteral("installer_zh_") + page->objectName());
+    }
+    LisencePage licence(pageOf<StartPage>(window));
+    licence.show();
+    check(&licence, QStringLiteral("licence"));
+    DiskSpacePage disk(1536, pageOf<NoComponentPage>(window));
+    disk.show();
+    check(&disk, QStringLiteral("disk space"));
+    if (language == "zh") {
+        testsupport::saveScreen(&disk, QStringLiteral("installer_zh_disk_space"));
+        testsupport::saveScreen(&licence, QStringLiteral("installer_zh_licence_on_zh_texts"));
+    }
+    Morwick::CModalTipDialog tip(pageOf<MaintainPage>(window));
+    tip.setDialogModel(Morwick::ModalTipConfirmCancel);
+    tip.setContentTitle(MaintainPage::tr("DetermineTheUninstalfYANYiIa"));
+    tip.open();
+    check(&tip, QStringLiteral("tip dialog"));
+    if (language == "zh")
+        testsupport::saveScreen(&tip, QStringLiteral("installer_zh_question"));
+    tip.reject();
+    QCoreApplication::removeTranslator(&chinese);
+}
+
+void TestMainWindow::everyKeyHasBothTranslations()
+{
+    // Every key the windows use, as lupdate finds them in the forms and sources, plus the step texts
+    // that the sequences translate at run time.
+    QTemporaryDir dir;
+    const QString found = dir.path() + QStringLiteral("/found.ts");
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(KV_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral(PELLINOR_UI_SOURCE_DIR),
+                   QStringLiteral(PELLINOR_UI_SOURCE_DIR "/../../platform/morwick"), QStringLiteral("-ts"),
+                   found});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitCode(), 0);
+    QList<TsEntry> keys = readTs(found);
+    QVERIFY(keys.size() > 50);
+    for (const char* step :
+         {"WritingTheRegistryQAbhbSHtLc", "WriteRegistryCompletyybNhJYd", "InstallingComponentsqpVUotjv",
+          "CreateAMenulzLNyDH", "End", "BeganToUnloadWkJrSaJaAq", "DeleteShortcutULXVgdVTs",
+          "ClearTheRegistryeuyqTkYHjj", "Uninstalled"})
+        keys.append({QStringLiteral("QObject"), QString::fromLatin1(step), QString()});
+
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("zh")}) {
+        QSet<QString> translated;
+        for (const TsEntry& entry : readTs(tsPath(language))) {
+            if (!entry.translation.isEmpty())
+                translated.insert(entry.context + QLatin1Char('\n') + entry.source);
+        }
+        for (const TsEntry& key : keys) {
+            QVERIFY2(translated.contains(key.context + QLatin1Char('\n') + key.source),
+                     qPrintable(language + ": " + key.context + " / " + key.source));
+        }
+    }
+}
+
+int runMainWindowTests(int argc, char** argv)
+{
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
