@@ -605,10 +605,11 @@ void PaneTest::spaceNotices()
 
 void PaneTest::failedClipWriteShowsStopped()
 {
-    CPlayBackInteraction* object = assign(0, 1);
+    // Channel 0's recordings are 5 s files: the next file's blocks reach the clip while the limit holds.
+    CPlayBackInteraction* object = assign(0, 0);
     QVERIFY(object);
     SinglePlaybackWindow* p = pane(0);
-    QVERIFY(open(0, secs(10, 0, 0)));
+    QVERIFY(open(0, secs(10, 0, 2)));
     p->onRecord();
     QVERIFY(object->GetPlayer().IsRecording());
     QCOMPARE(button(0, "PlayBottom_RecordBtn")->toolTip(), QStringLiteral("Stop Recording"));
