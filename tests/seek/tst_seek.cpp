@@ -1,6 +1,7 @@
 // Seeking from the time bar (the panes restart at the time on the seek thread behind the busy
 // dialog) and the question a search asks while panes hold play tasks.
 #include "Common/LoadingWidget.h"
+#include "Common/TipDialog.h"
 #include "PageFixture.h"
 #include "PlaybackFixture.h"
 #include "PlaybackWindow/FindPosThread.h"
@@ -24,32 +25,34 @@ bool hasStream(ZEM_KVN::CPlayBackInteraction* object)
     return object && object->GetPlayer().GetCurrentIndex() != -1;
 }
 
-// Counts the busy dialogs shown and, while one is up, runs a probe once.
-class BusyWatch : public QObject
+// Counts the dialogs of type T shown and, while one is up, runs a probe on it.
+template<typename T> class ShowWatch : public QObject
 {
 public:
-    explicit BusyWatch(std::function<void()> probe = {})
+    explicit ShowWatch(std::function<void(QWidget*)> probe = {})
         : m_probe(std::move(probe))
     {
         qApp->installEventFilter(this);
     }
-    ~BusyWatch() override { qApp->removeEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
     int shown = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched)) {
+        if (event->type() == QEvent::Show && dynamic_cast<T*>(watched)) {
             ++shown;
             if (m_probe)
-                m_probe();
+                m_probe(static_cast<QWidget*>(watched));
         }
         return false;
     }
 
 private:
-    std::function<void()> m_probe;
+    std::function<void(QWidget*)> m_probe;
 };
+
+using BusyWatch = ShowWatch<LoadingWidget>;
 
 } // namespace
 
@@ -165,7 +168,8 @@ void SeekTest::clickRestartsThePaneAndFeedComesBack()
 
     // While the thread runs, the panes' time feed is off: the bar does not move.
     QString textDuringSeek = QStringLiteral("unset");
-    BusyWatch busy([&] {
+    BusyWatch busy([&](QWidget* dialog) {
+        testsupport::saveScreen(dialog, "seek-busy");
         const QString before = m_page->slider()->chartView()->timeText();
         emit pane0->signalCurrentTime(time_t(secs(10, 0, 3)));
         textDuringSeek =
@@ -180,6 +184,7 @@ void SeekTest::clickRestartsThePaneAndFeedComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(shownTime(0) >= secs(10, 0, 20), kWaitMs);
     QVERIFY(shownTime(0) <= secs(10, 0, 29));
     QVERIFY(shownTime(1) < secs(10, 0, 15) && shownTime(1) >= other); // only the clicked pane moved
+    QTest::qWait(1000);                                               // the panes' time displays have ticked
     testsupport::saveScreen(m_page->harness.get(), "seek-after-click");
 
     // The feed is back, once per pane: one disconnect removes it, a second finds nothing.
@@ -310,8 +315,11 @@ void SeekTest::searchAsksToStopPlayback()
     const QModelIndex oldRow = m_page->deviceRow();
     TestSeam::clearRecords();
     TestSeam::queueAnswer(answer);
+    ShowWatch<TipDialog> question(
+        [](QWidget* dialog) { testsupport::saveScreen(dialog, "seek-stop-question"); });
     QVERIFY(m_page->search() || !searched);
     QCOMPARE(TestSeam::count(TestSeam::Kind::Dialog), asked ? 1 : 0);
+    QCOMPARE(question.shown, asked ? 1 : 0);
     if (asked) {
         const TestSeam::Record question = TestSeam::last();
         QCOMPARE(question.title, QStringLiteral("Warning"));
