@@ -70,6 +70,7 @@ private slots:
     void clickRestartsThePaneAndFeedComesBack();
     void syncSeekRestartsEveryPaneAndPlays();
     void timeAfterLastRecordFailsOnlyThatPane();
+    void runningClipIsEndedShownAndRestarted_data();
     void runningClipIsEndedShownAndRestarted();
     void threadKeepsTheHandlesTakenOnTheGuiThread();
     void searchAsksToStopPlayback_data();
@@ -246,27 +247,46 @@ void SeekTest::timeAfterLastRecordFailsOnlyThatPane()
     QVERIFY(hasStream(object(0)));
 }
 
+void SeekTest::runningClipIsEndedShownAndRestarted_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("within the records") << secs(10, 0, 12) << true;
+    QTest::newRow("after the last record") << secs(10, 5, 0) << false;
+}
+
+// The clip is ended and its path shown before the restart; a new one starts only when the pane
+// restarted. The seek's own stop is never reported as a failed write.
 void SeekTest::runningClipIsEndedShownAndRestarted()
 {
+    QFETCH(qint64, time);
+    QFETCH(bool, restarts);
     playDevice(1);
     m_page->session()->selectWindow(0);
     ZEM_KVN::CStreamPlayer& player = object(0)->GetPlayer();
     QVERIFY(object(0)->StartRecord(-1));
-    QVERIFY(player.IsRecording());
     QTest::qWait(700); // the pane's check has seen the clip
     TestSeam::clearRecords();
 
-    emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 12)));
-    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 1);
-    const QString shown = TestSeam::last().text;
+    emit m_page->timeBar->signalMouseClick(0, time_t(time));
+    QVERIFY(TestSeam::count(TestSeam::Kind::Notice) >= 1);
+    const QString shown = TestSeam::records().first().text;
     QVERIFY(shown.endsWith(QLatin1String(".mp4")));
     QCOMPARE(shown, QString::fromLocal8Bit(player.GetPort().GetLastClipPath().c_str()));
-    QVERIFY(player.IsRecording());
-    QTRY_VERIFY_WITH_TIMEOUT(shownTime(0) >= secs(10, 0, 12), kWaitMs);
-    // The pane's check does not take the seek's own stop for a failed write.
-    QTest::qWait(1000);
-    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 1);
-    QVERIFY(player.IsRecording());
+    QCOMPARE(player.IsRecording(), restarts);
+    if (restarts)
+        QTRY_VERIFY_WITH_TIMEOUT(shownTime(0) >= time, kWaitMs);
+    QTest::qWait(1000); // the pane's checks have run
+    QStringList notices;
+    for (const TestSeam::Record& r : TestSeam::records()) {
+        if (r.kind == TestSeam::Kind::Notice)
+            notices << r.text;
+    }
+    QVERIFY2(notices.filter(QStringLiteral("could not be written")).isEmpty(), qPrintable(notices.join('|')));
+    if (restarts) {
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(player.IsRecording());
+    }
 }
 
 // The handles come from the panes when the task is set, on the GUI thread; run() reads no pane, so
