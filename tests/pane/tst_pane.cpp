@@ -99,6 +99,7 @@ private slots:
     void speedLabel();
     void playFlowToTheEnd();
     void openAtNegativeTimeStartsAtFirstFile();
+    void startFailureAndReadError();
     void clipRestartsOnOpenAt();
     void spaceNotices_data();
     void spaceNotices();
@@ -468,6 +469,12 @@ void PaneTest::playFlowToTheEnd()
     QTRY_VERIFY_WITH_TIMEOUT(p->videoSurface()->framesPainted() > 2, kWaitMs);
     testsupport::saveScreen(p, "pane_playing");
 
+    QVERIFY(!p->findChild<QPushButton*>("PlayFrame_CloseBtn")->isHidden());
+    QSignalSpy doubles(p, &SinglePlaybackWindow::signalDoubleClicked);
+    QTest::mouseDClick(p->videoArea(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(doubles.first().at(0).toInt(), 0);
+
     p->onFast();
     QCOMPARE(object->GetPlayer().GetSpeedLevel(), 1);
     button(0, "PlayBottom_PauseBtn")->click();
@@ -490,6 +497,45 @@ void PaneTest::playFlowToTheEnd()
     QCOMPARE(time->text(), QStringLiteral("0000-00-00 00:00:00"));
     QVERIFY(!button(0, "PlayBottom_StopBtn")->isEnabled());
     QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
+}
+
+// A start that cannot open is told once; so is a failure the player reports while playing, but a read
+// error stops the pane without a notice.
+void PaneTest::startFailureAndReadError()
+{
+    ZEM_KVN::CSingleFile missing("\\\\.\\PHYSICALDRIVE7\\missing", "\\\\.\\PHYSICALDRIVE7", 1000,
+                                 secs(10, 0, 0), secs(10, 0, 9), 1, std::string(), 0);
+    ZEM_KVN::CChannel channel;
+    channel.SetNumber(0);
+    auto* object = new CPlayBackInteraction;
+    object->SetChannel(channel);
+    object->SetFileList({&missing});
+    m_session.m_interactions.insert(1, object);
+    pane(1)->onStartOrPause();
+    QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
+    QCOMPARE(Seam::last().text, QStringLiteral("Cannot get video from disk."));
+    QCOMPARE(object->GetPlayer().GetCurrentIndex(), -1);
+    QTest::qWait(3 * SinglePlaybackWindow::kOsdIntervalMs);
+    QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
+    m_session.releaseWindow(1);
+
+    // The player's status while the timer runs: 1 is told once, 2 (a read error) silently; both stop.
+    for (int status :
+         {int(ZEM_KVN::CStreamPlayer::StatusOpenFailed), int(ZEM_KVN::CStreamPlayer::StatusReadFailed)}) {
+        CPlayBackInteraction* playing = assign(0, 1);
+        QVERIFY(playing);
+        QVERIFY(open(0, secs(10, 0, 0)));
+        Seam::clearRecords();
+        playing->GetPlayer().SetStatus(status);
+        QTRY_VERIFY_WITH_TIMEOUT(playing->GetPlayer().GetCurrentIndex() == -1, kWaitMs);
+        QTest::qWait(3 * SinglePlaybackWindow::kOsdIntervalMs);
+        QCOMPARE(Seam::count(Seam::Kind::Notice), status == 1 ? 1 : 0);
+        if (status == 1)
+            QCOMPARE(Seam::last().text, QStringLiteral("Cannot get video from disk."));
+        QCOMPARE(pane(0)->findChild<QLabel*>("m_pTimeLabel")->text(), QStringLiteral("0000-00-00 00:00:00"));
+        QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
+        m_session.releaseWindow(0);
+    }
 }
 
 void PaneTest::openAtNegativeTimeStartsAtFirstFile()
@@ -770,6 +816,8 @@ void PaneTest::menuEntries()
     QStringList seen;
     QString menuName;
     whenMenuShown([&](QMenu* menu) {
+        if (state == "playing")
+            testsupport::saveScreen(menu, "pane_menu_playing");
         menuName = menu->objectName();
         for (QAction* a : menu->actions())
             seen << QString::number(a->isEnabled());

@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../searchpanel/HeapInUse.h"
+
 namespace pagefixture {
 
 const QDate kDay(2024, 3, 5);

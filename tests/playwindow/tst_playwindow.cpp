@@ -23,6 +23,8 @@ private slots:
     void splitSlots();
     void assignFromPane_data();
     void assignFromPane();
+    void taskCopiesAreFreed();
+    void holeInFileListHasNoBar();
     void captions_data();
     void captions();
     void brushTable_data();
@@ -136,6 +138,41 @@ void PlayWindowTest::assignFromPane()
         QCOMPARE(session->m_windowItems.value(uint(panes[k])).size(), 2);
         QCOMPARE(session->firstRecordTime(panes[k]), time_t(secs(10, 0, 0)));
     }
+}
+
+// Each copy of a task and of its files has one owner: the pane's task while the pane holds it,
+// nobody for a task past pane 15, which is freed at once.
+void PlayWindowTest::taskCopiesAreFreed()
+{
+    PlaybackSession* session = m_page->session();
+    const auto cycle = [&] {
+        QVector<SearchCondition*> tasks{task(0, false, "A", 400)};
+        for (int k = 0; k < 100; ++k)
+            tasks << task(k, false, "B", 20);
+        const int result = session->assignChannels(tasks, 15);
+        // Reassigning the pane frees the task it held.
+        session->assignChannels({task(1, false, "C", 400)}, 15);
+        session->releaseAll();
+        return result == -1;
+    };
+    QVERIFY(cycle());
+    const std::size_t before = heapInUse();
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(cycle());
+    const qint64 growth = qint64(heapInUse()) - qint64(before);
+    // Keeping the copies would hold some 3000 records a cycle, several hundred KiB in all.
+    QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
+}
+
+// A null entry in a task's file list gets no time-bar item instead of being read.
+void PlayWindowTest::holeInFileListHasNoBar()
+{
+    SearchCondition* withHole = task(3, false, "A", 2);
+    withHole->m_files.insert(withHole->m_files.begin() + 1, nullptr);
+    QCOMPARE(m_page->session()->assignChannels({withHole}, 2), 0);
+    QCOMPARE(m_page->session()->m_windowItems.value(2).size(), 2);
+    QCOMPARE(int(m_page->session()->m_windowFiles.value(2).size()), 3);
+    QCOMPARE(m_page->session()->firstRecordTime(2), time_t(secs(10, 0, 0)));
 }
 
 void PlayWindowTest::captions_data()

@@ -1,5 +1,6 @@
 // The search panel through its widgets, over kvgen recorder disks and backup trees reached through
 // a volume table: drive captions, searches, the tree, filters, tasks, mouse and keys.
+#include "HeapInUse.h"
 #include "PanelFixture.h"
 #include "PlayBackPage/TreeviewDelegate.h"
 #include "Screens.h"
@@ -19,13 +20,6 @@
 #include <QtTest>
 
 #include <map>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator statistics (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 using namespace panelfixture;
 using treehelpers::allRows;
@@ -113,16 +107,6 @@ public:
     }
     bool isEmpty() const override { return false; }
 };
-
-// Bytes the program holds on the heap now.
-std::size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 } // namespace
 
@@ -235,8 +219,14 @@ private slots:
         QVERIFY(parts.complete());
         QVERIFY(parts.radioPartition->isChecked());
         QCOMPARE(parts.captions(), partitions);
+        for (zemui::CheckBox* box : parts.boxes())
+            QCOMPARE(box->property(SearchBarWidget::kDiskTextProperty).toString(), box->text());
         QTest::mouseClick(parts.radioDisk, Qt::LeftButton);
         QCOMPARE(parts.captions(), disks);
+        // What a tick searches: the physical disk by its number.
+        for (zemui::CheckBox* box : parts.boxes())
+            QCOMPARE(box->property(SearchBarWidget::kDiskTextProperty).toString(),
+                     "\\\\.\\PHYSICALDRIVE" + box->text().section(' ', 1));
         // A switch lists anew with every box unticked, also to the mode already chosen.
         for (QRadioButton* mode : {parts.radioDisk, parts.radioPartition}) {
             for (zemui::CheckBox* box : parts.boxes())
@@ -750,8 +740,9 @@ private slots:
         }
         const std::size_t after = heapInUse();
         const qint64 growth = qint64(after) - qint64(before);
-        // Keeping one search's files alone would add some 80 KiB a search.
-        QVERIFY2(growth < kFiles * 64,
+        // Keeping each search's files would add some 200 KiB a search; the views' own caches
+        // account for a few tens of KiB.
+        QVERIFY2(growth < 256 * 1024,
                  qPrintable(QStringLiteral("heap grew by %1 bytes over four searches").arg(growth)));
     }
 };

@@ -1,5 +1,6 @@
 // The search panel's rules without widgets: record-type rule, start-in-range filter, files' span,
 // row texts, tree build, and the play tasks of rows and selections.
+#include "HeapInUse.h"
 #include "PlayBackPage/RecordTree.h"
 #include "PlayBackPage/SearchRecords.h"
 #include "TestMain.h"
@@ -314,6 +315,40 @@ private slots:
         QCOMPARE(describe(records.tasksFromSelection(model, isSelected, kT0, kT0)), tasks);
         // A second call starts afresh.
         QCOMPARE(describe(records.tasksFromSelection(model, isSelected, kT0, kT0)), tasks);
+    }
+
+    void noGrowth()
+    {
+        // Results, filtered copies and tasks are freed when their lists are emptied, search after search.
+        QStandardItemModel model;
+        const auto cycle = [&] {
+            SearchRecords records;
+            for (int search = 0; search < 3; ++search) {
+                fill(records);
+                records.filter(0, kT0, kT0.addSecs(7200));
+                records.filter(2, kT0, kT0.addSecs(7200));
+                recordtree::buildTree(model, records.shown());
+                const auto all = [](const QModelIndex&) { return true; };
+                const auto files = [](const QModelIndex& i) { return i.data(RowKindRole) == "file"; };
+                records.tasksFromSelection(model, all, kT0, kT0);
+                records.tasksFromSelection(model, files, kT0, kT0);
+                records.tasksFromSelection(model, files, kT0, kT0);
+                records.tasksFromItem(
+                    findRow(model, "Disk 1/DVR Video/channel1/2019-05-01  10:20:00~2019-05-01  10:29:59"),
+                    kT0, kT0);
+                records.tasksFromItem(
+                    findRow(model, "E:\\/K/channel3/2019-05-01  10:00:00~2019-05-01  10:29:59"), kT0, kT0);
+                recordtree::buildTree(model, {});
+            }
+        };
+        cycle();
+        const std::size_t before = heapInUse();
+        for (int i = 0; i < 50; ++i)
+            cycle();
+        const qint64 growth = qint64(heapInUse()) - qint64(before);
+        // Leaving the copies, the tasks or the files of a cycle behind adds 35 KiB or more over the
+        // 50 cycles; Qt's own caches account for a few KiB.
+        QVERIFY2(growth < 16 * 1024, qPrintable(QStringLiteral("heap grew by %1 bytes").arg(growth)));
     }
 };
 

@@ -94,7 +94,9 @@ SinglePlaybackWindow::SinglePlaybackWindow(PlaybackSession* session, QWidget* pa
     m_pTitleLabel = new QLabel(this);
     m_pTitleLabel->setObjectName(QStringLiteral("m_pTitlelabel"));
     m_pTitleLabel->setStyleSheet(QStringLiteral(
-        "QLabel#m_pTitlelabel{background-color:rgb(67,68,69);color:rgb(114,147,164);font:bold;}"));
+        "QLabel#m_pTitlelabel{background-color:rgb(67,68,69);color:rgb(114,147,164);font:bold;}"
+        // "font:bold" alone takes the application's size, too tall for the 18-pixel line.
+        "QLabel#m_pTitlelabel{font-size:12px;}"));
     m_pTimeLabel = new QLabel(QString::fromLatin1(kEmptyTime), this);
     m_pTimeLabel->setObjectName(QStringLiteral("m_pTimeLabel"));
     m_pTimeLabel->setStyleSheet(QStringLiteral(
