@@ -1,6 +1,7 @@
 // Decode throughput of a grid: N Lunder ports (1, 4, 9, 16) play the same kvgen recording as fast
 // as a port allows (free-running, each into its own video surface), against N libavcodec decoders
-// decoding the same stream directly in the same run, with the same thread count per decoder.
+// decoding the same stream directly in the same run, with the same thread count per decoder, each
+// converting its pictures to the pane's size as the ports do for painting (equal work).
 // Prints frames per second and the ratio port / direct. A benchmark: it never fails on a figure.
 //
 //   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--recording FILE]
@@ -27,6 +28,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -93,8 +95,12 @@ std::vector<std::vector<std::uint8_t>> accessUnits(const QByteArray& recording)
     return units;
 }
 
-void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threads, Progress* progress)
+// The reference does the ports' work: decode, then convert each picture to the pane's size as the
+// ports paint it (BGRA, fast bilinear).
+void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threads, QSize pane, Progress* progress)
 {
+    SwsContext* convert = nullptr;
+    std::vector<std::uint8_t> picture(std::size_t(pane.width()) * pane.height() * 4);
     const AVCodec* codec = avcodec_find_decoder_by_name("h264");
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->thread_count = threads;
@@ -107,6 +113,13 @@ void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threa
     AVFrame* frame = av_frame_alloc();
     auto receiveAll = [&] {
         while (avcodec_receive_frame(context, frame) >= 0) {
+            convert = sws_getCachedContext(convert, frame->width, frame->height, AVPixelFormat(frame->format),
+                                           pane.width(), pane.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
+                                           nullptr, nullptr, nullptr);
+            std::uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+            const int dstStride[4] = {pane.width() * 4, 0, 0, 0};
+            if (convert)
+                sws_scale(convert, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
             progress->frame();
             av_frame_unref(frame);
         }
@@ -123,20 +136,21 @@ void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threa
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
+    sws_freeContext(convert);
 }
 
-double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int decoders)
+double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int decoders, QSize pane)
 {
     Progress progress(long(units.size()) * decoders);
     std::vector<std::thread> threads;
     for (int i = 0; i < decoders; ++i)
-        threads.emplace_back(decodeDirect, std::cref(units), decoders > 1 ? 1 : 0, &progress);
+        threads.emplace_back(decodeDirect, std::cref(units), decoders > 1 ? 1 : 0, pane, &progress);
     for (auto& thread : threads)
         thread.join();
     return progress.fps();
 }
 
-double runPorts(const QByteArray& recording, long framesPerPort, int count, QSize grid)
+double runPorts(const QByteArray& recording, long framesPerPort, int count, QSize grid, QSize* pane)
 {
     Progress progress(framesPerPort * count);
     g_progress = &progress;
@@ -153,6 +167,7 @@ double runPorts(const QByteArray& recording, long framesPerPort, int count, QSiz
     window.resize(grid);
     window.show();
     QApplication::processEvents();
+    *pane = surfaces.front()->size();
 
     std::vector<int> ports(std::size_t(count), -1);
     std::atomic<bool> stop{false};
@@ -267,8 +282,9 @@ int main(int argc, char** argv)
     for (int count : portCounts) {
         if (count < 1 || count > VEXO_MAX_PORTS)
             continue;
-        const double direct = runDirect(units, count);
-        const double ports = runPorts(recording, long(units.size()), count, QSize(1280, 720));
+        QSize pane;
+        const double ports = runPorts(recording, long(units.size()), count, QSize(1280, 720), &pane);
+        const double direct = runDirect(units, count, pane);
         std::printf("%6d %14.1f %14.1f %14.1f %8.2f\n", count, ports, ports / count, direct,
                     direct > 0 ? ports / direct : 0.0);
         std::fflush(stdout);

@@ -1,9 +1,10 @@
 // Export throughput: the stream downloader exports one large kvgen filler recording from a recorder
-// disk image into packages, against `cp` of the same image in the same run (once before and once
-// after the export, averaged). Prints MB/s (10^6 bytes) and the ratio export / cp. A benchmark:
-// it never fails on a figure.
+// disk image into packages, against `dd bs=1M` of the same bytes from the page cache in the same
+// run (paired runs with a sync before each; the best of each counts). Prints MB/s (10^6 bytes) and
+// the ratio export / dd. A benchmark: it never fails on a figure.
 //
-//   bench_export [--bytes N] [--package-code C] [--dir DIR]
+//   bench_export [--bytes N] [--package-code C] [--runs N] [--dir DIR]
+//     --runs N           paired runs (default 3)
 //     --bytes N          size of the recording (K, M, G suffixes = 1024^n; default 1G)
 //     --package-code C   DownloadPackageSize code (default 4 = 1 GiB packages)
 //     --dir DIR          where the image, the copies and the packages go (default: a temporary folder)
@@ -24,10 +25,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+// Where the recording lies in the image: the reference copies exactly its bytes.
+std::uint64_t g_dataOffset = 0;
 
 constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
 
@@ -53,11 +58,12 @@ struct Options
     std::uint64_t bytes = kGiB;
     QString packageCode = "4";
     QString dir;
+    int runs = 3;
 };
 
 int usage(const char* why)
 {
-    std::fprintf(stderr, "bench_export: %s\nusage: bench_export [--bytes N] [--package-code C] [--dir DIR]\n",
+    std::fprintf(stderr, "bench_export: %s\nusage: bench_export [--bytes N] [--package-code C] [--runs N] [--dir DIR]\n",
                  why);
     return 2;
 }
@@ -97,24 +103,37 @@ std::unique_ptr<ZEM_KVN::CSingleFile> writeImage(const QString& image, std::uint
     if (writer.beginRecording(dalvern::FolderKind::Root, entry) < 0)
         return nullptr;
     const kvgen::RecordingResult result = kvgen::writeRecording(sink, params);
-    if (!result.ok || !writer.endRecording() || !writer.finish())
+    if (!result.ok || !writer.endRecording())
+        return nullptr;
+    g_dataOffset = writer.recording(dalvern::FolderKind::Root, 0)->dataOffset;
+    if (!writer.finish())
         return nullptr;
     return std::make_unique<ZEM_KVN::CSingleFile>(entry.name, image.toStdString(),
                                                   std::uint32_t(result.bytes), start.toSecsSinceEpoch(),
                                                   start.toSecsSinceEpoch() + seconds, 1, std::string(), 0);
 }
 
-double copySeconds(const QString& from, const QString& to)
+// The reference: dd of the recording's bytes in 1 MiB blocks, from the page cache (the export's
+// own run has just read them), to a file in the same folder as the packages.
+double ddSeconds(const QString& image, std::uint64_t offset, std::uint64_t bytes, const QString& to)
 {
     QElapsedTimer timer;
     timer.start();
-    QProcess cp;
-    cp.start("cp", {from, to});
-    if (!cp.waitForFinished(-1) || cp.exitCode() != 0)
+    QProcess dd;
+    dd.start("dd", {"if=" + image, "of=" + to, "bs=1M", "iflag=skip_bytes,count_bytes",
+                    QStringLiteral("skip=%1").arg(offset), QStringLiteral("count=%1").arg(bytes)});
+    if (!dd.waitForFinished(-1) || dd.exitCode() != 0)
         return -1;
     const double seconds = timer.nsecsElapsed() / 1e9;
     QFile::remove(to);
     return seconds;
+}
+
+void syncDisks()
+{
+    QProcess sync;
+    sync.start("sync", QStringList());
+    sync.waitForFinished(-1);
 }
 
 // Seconds until the request completes (-1 when it ends otherwise); packages and their bytes in *out.
@@ -166,6 +185,8 @@ int main(int argc, char** argv)
         if (args[i - 1] == "--bytes") {
             if (!kvgen::parseByteCount(value.toStdString(), &o.bytes) || o.bytes < 1024 * 1024)
                 return usage("bad --bytes (at least 1M)");
+        } else if (args[i - 1] == "--runs") {
+            o.runs = std::max(1, value.toInt());
         } else if (args[i - 1] == "--package-code") {
             o.packageCode = value;
         } else if (args[i - 1] == "--dir") {
@@ -202,26 +223,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_export: cannot write %s\n", qPrintable(image));
         return 1;
     }
-    const double bytes = double(QFileInfo(image).size());
 
-    const double cpBefore = copySeconds(image, work + "/copy.img");
+    const double recordingBytes = double(record->m_size);
+    // Paired runs, a sync before each, export and dd taking turns; the best of each counts.
+    double ddBest = 1e9, exportBest = 1e9;
     int packages = 0;
     qint64 packageBytes = 0;
-    const double exported = exportSeconds(record.get(), work + "/save", &packages, &packageBytes);
-    const double cpAfter = copySeconds(image, work + "/copy.img");
-    if (cpBefore <= 0 || cpAfter <= 0 || exported <= 0) {
-        std::printf("bench_export: a run did not complete (cp %.3f s / %.3f s, export %.3f s)\n", cpBefore,
-                    cpAfter, exported);
-        return 0;
+    for (int run = 0; run < o.runs; ++run) {
+        syncDisks();
+        const double exported = exportSeconds(record.get(), work + QStringLiteral("/save%1").arg(run), &packages,
+                                              &packageBytes);
+        QDir(work + QStringLiteral("/save%1").arg(run)).removeRecursively();
+        syncDisks();
+        const double copied = ddSeconds(image, g_dataOffset, record->m_size, work + "/copy.bin");
+        if (exported <= 0 || copied <= 0) {
+            std::printf("bench_export: a run did not complete (dd %.3f s, export %.3f s)\n", copied, exported);
+            return 0;
+        }
+        std::printf("run %d      export %.3f s, dd %.3f s\n", run + 1, exported, copied);
+        exportBest = std::min(exportBest, exported);
+        ddBest = std::min(ddBest, copied);
     }
-    const double cpSeconds = (cpBefore + cpAfter) / 2;
-    const double recordingBytes = double(record->m_size);
     std::printf("recording  %.0f bytes, package code %s: %d packages, %lld bytes\n", recordingBytes,
                 qPrintable(o.packageCode), packages, (long long)packageBytes);
-    std::printf("cp         %8.3f s  %9.1f MB/s  (image of %.0f bytes; %.3f s and %.3f s)\n", cpSeconds,
-                bytes / cpSeconds / 1e6, bytes, cpBefore, cpAfter);
-    std::printf("export     %8.3f s  %9.1f MB/s\n", exported, recordingBytes / exported / 1e6);
-    std::printf("ratio      %.2f  (export MB/s / cp MB/s)\n",
-                (recordingBytes / exported) / (bytes / cpSeconds));
+    std::printf("dd bs=1M   %8.3f s  %9.1f MB/s\n", ddBest, recordingBytes / ddBest / 1e6);
+    std::printf("export     %8.3f s  %9.1f MB/s\n", exportBest, recordingBytes / exportBest / 1e6);
+    std::printf("ratio      %.2f  (export MB/s / dd MB/s)\n", ddBest / exportBest);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "qrt.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -54,6 +55,47 @@ int readField(const char* digits, int offset, int width)
     return value;
 }
 
+// mktime for local times, with the start of the last hour asked for remembered per thread: the C
+// library re-reads the zone file on every mktime, which dominated searches over large disks.
+// Clocks change on whole hours, so the minutes and seconds within one are added as they are.
+std::int64_t localToEpoch(int year, int month, int day, int hour, int minute, int second)
+{
+    struct HourStart
+    {
+        int year = -1, month = 0, day = 0, hour = 0;
+        std::string zone;
+        std::int64_t epoch = 0;
+    };
+    thread_local HourStart cached;
+    const char* zoneVariable = std::getenv("TZ");
+    const char* zone = zoneVariable ? zoneVariable : "";
+    const bool inRange = minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    if (inRange && cached.year == year && cached.month == month && cached.day == day && cached.hour == hour
+        && cached.zone == zone)
+        return cached.epoch + minute * 60 + second;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    std::tm hourStart = tm;
+    const std::int64_t start = inRange ? static_cast<std::int64_t>(std::mktime(&hourStart)) : -1;
+    if (start == -1) {
+        // Out-of-range fields, or a time mktime cannot give: mktime as it is, nothing kept.
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        return static_cast<std::int64_t>(std::mktime(&tm));
+    }
+    cached.year = year;
+    cached.month = month;
+    cached.day = day;
+    cached.hour = hour;
+    cached.zone = zone;
+    cached.epoch = start;
+    return start + minute * 60 + second;
+}
+
 } // namespace
 
 std::int64_t ParseDateDigits(const char* digits)
@@ -67,13 +109,6 @@ std::int64_t ParseDateDigits(const char* digits)
         ended = ended || digits[i] == '\0';
         field[i] = ended ? ' ' : digits[i];
     }
-    std::tm tm{};
-    tm.tm_year = readField(field, 0, 4) - 1900;
-    tm.tm_mon = readField(field, 4, 2) - 1;
-    tm.tm_mday = readField(field, 6, 2);
-    tm.tm_hour = readField(field, 8, 2);
-    tm.tm_min = readField(field, 10, 2);
-    tm.tm_sec = readField(field, 12, 2);
-    tm.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&tm));
+    return localToEpoch(readField(field, 0, 4), readField(field, 4, 2), readField(field, 6, 2), readField(field, 8, 2),
+                        readField(field, 10, 2), readField(field, 12, 2));
 }

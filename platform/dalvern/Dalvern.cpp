@@ -38,7 +38,32 @@ struct FileFind
     std::string start;
     std::string end;
     std::uint32_t next = 0;
+    // Entries read ahead from `bufferFirst` on (disks without a fault table only).
+    std::vector<std::uint8_t> buffer;
+    std::uint32_t bufferFirst = 0;
+    std::uint32_t bufferCount = 0;
 };
+
+// A listing reads this many table entries at a time, so that a large folder costs one read per
+// block rather than per entry; a caller can still stop between entries.
+constexpr std::uint32_t kFindReadAhead = 128;
+
+// Entry find.next of the folder, as readFileEntry answers. Disks with a fault table (the test
+// device) read every entry on its own, so that faults meet each entry as before.
+int nextFileEntry(FileFind& find, FileEntry* out)
+{
+    if (find.disk->hasFaults())
+        return find.disk->readFileEntry(find.folder, find.next, out);
+    if (find.next < find.bufferFirst || find.next >= find.bufferFirst + find.bufferCount) {
+        const std::uint32_t count = std::min(kFindReadAhead, find.folder.fileCount - find.next);
+        find.buffer.resize(std::size_t(count) * kFileEntryBytes);
+        find.bufferFirst = find.next;
+        find.bufferCount = find.disk->readFileEntries(find.folder, find.next, count, find.buffer.data());
+        if (find.bufferCount == 0)
+            return -1;
+    }
+    return find.disk->checkFileEntry(&find.buffer[std::size_t(find.next - find.bufferFirst) * kFileEntryBytes], out);
+}
 
 struct LogFind
 {
@@ -208,10 +233,10 @@ int DALV_FindNextFileEx(int handle, DALV_FILE_RECORD* record)
     std::shared_ptr<FileFind> find = itemFor(handles().finds, handle, record);
     if (!find)
         return 0;
-    // Entries are read one at a time, so that a stop between calls ends a long listing early.
+    // One entry per call, so that a stop between calls ends a long listing early.
     while (find->next < find->folder.fileCount) {
         FileEntry file;
-        const int got = find->disk->readFileEntry(find->folder, find->next, &file);
+        const int got = nextFileEntry(*find, &file);
         if (got < 0) {
             t_lastError = DALV_ERR_READ;
             find->next = find->folder.fileCount;

@@ -49,11 +49,9 @@ int DiskImageWriter::beginRecording(FolderKind kind, const FileEntry& entry)
         return -1;
     }
     Folder& folder = m_folders[kind];
-    for (const FileEntry& other : folder.files) {
-        if (other.name == entry.name) {
-            fail("file name given twice in one folder: " + entry.name);
-            return -1;
-        }
+    if (!folder.names.insert(entry.name).second) {
+        fail("file name given twice in one folder: " + entry.name);
+        return -1;
     }
     m_end = (m_end + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
     folder.files.push_back(entry);

@@ -176,6 +176,19 @@ int RecorderDisk::readFileEntry(const FolderEntry& folder, std::uint32_t index, 
     std::uint8_t bytes[kFileEntryBytes];
     if (read(folder.fileTableOffset + std::uint64_t(index) * kFileEntryBytes, bytes, sizeof bytes) != sizeof bytes)
         return -1;
+    return checkFileEntry(bytes, out);
+}
+
+std::uint32_t RecorderDisk::readFileEntries(const FolderEntry& folder, std::uint32_t index, std::uint32_t count,
+                                            std::uint8_t* bytes) const
+{
+    const std::size_t got =
+        read(folder.fileTableOffset + std::uint64_t(index) * kFileEntryBytes, bytes, std::size_t(count) * kFileEntryBytes);
+    return std::uint32_t(got / kFileEntryBytes);
+}
+
+int RecorderDisk::checkFileEntry(const std::uint8_t* bytes, FileEntry* out) const
+{
     if (!FileEntry::decode(bytes, out))
         return 0;
     // A recording must lie inside the data area, and its end must not wrap past 2^64 (a hostile

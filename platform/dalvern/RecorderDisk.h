@@ -74,6 +74,14 @@ public:
     // Reads entry `index` of a folder's file table. 1 = read and valid, 0 = read but not a valid
     // entry, -1 = read failure.
     int readFileEntry(const FolderEntry& folder, std::uint32_t index, FileEntry* out) const;
+    // Reads up to count entries from `index` into bytes (kFileEntryBytes each); returns the
+    // entries read whole (fewer on a read failure).
+    std::uint32_t readFileEntries(const FolderEntry& folder, std::uint32_t index, std::uint32_t count,
+                                  std::uint8_t* bytes) const;
+    // Decodes one entry read by readFileEntries: 1 valid, 0 not a valid entry.
+    int checkFileEntry(const std::uint8_t* bytes, FileEntry* out) const;
+    // Whether the fault table is honoured for this disk (a test device; see DiskFormat.h).
+    bool hasFaults() const { return !m_faults.empty(); }
     // Finds a file by its name in a folder; false when absent or unreadable (*error tells).
     bool findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const;
     bool readLogRecord(std::uint32_t index, std::uint8_t* out) const;

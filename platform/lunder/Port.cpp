@@ -497,6 +497,15 @@ void Port::info(PortInfo* out)
     out->regionHeight = m_region.height();
 }
 
+void Port::showFrom(std::int64_t wallMs)
+{
+    Lock lock(m_mutex);
+    m_showFromMs = wallMs;
+    m_showFromActive = true;
+    m_showFromGeneration = m_generation;
+    m_wake.notify_all();
+}
+
 void Port::setFreeRun(bool on)
 {
     Lock lock(m_mutex);
@@ -679,6 +688,15 @@ void Port::decodePending(Lock& lock, std::uint64_t generation)
 // reset meanwhile (the frame is dropped).
 bool Port::present(Lock& lock, FramePtr frame, std::uint64_t generation)
 {
+    if (m_showFromActive && m_showFromGeneration == generation && !m_paused) {
+        // Decoded on the way to a seek's target: not shown, not paced.
+        if (frame->wallMs < m_showFromMs)
+            return true;
+        m_showFromActive = false;
+        m_clockReset = true; // the clock starts at the target
+        if (m_sync)
+            SyncGroup::instance().reanchor(); // so does the group's, whatever the seek's distance
+    }
     for (;;) {
         serviceLocked(lock);
         if (m_quit || m_generation != generation)

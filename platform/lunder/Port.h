@@ -75,6 +75,9 @@ public:
 
     void info(PortInfo* out);
     void setFreeRun(bool on);
+    // Frames of the current input earlier than wallMs are decoded but not shown, and the clock
+    // starts at the first frame shown (a seek lands on the requested time at once).
+    void showFrom(std::int64_t wallMs);
 
     // Ports playing above this many show key frames only above normal speed.
     static constexpr int kManyPorts = 4;
@@ -152,6 +155,9 @@ private:
     std::int64_t m_anchorMs = 0;
     Clock::time_point m_anchorAt{};
     std::int64_t m_lastShownMs = 0;
+    std::int64_t m_showFromMs = 0;       // with m_showFromActive: see showFrom()
+    bool m_showFromActive = false;
+    std::uint64_t m_showFromGeneration = 0;
 
     // Decode thread only.
     kvsc::Demuxer m_demuxer;

@@ -73,6 +73,12 @@ std::int64_t SyncGroup::mediaNowLocked(Clock::time_point now) const
     return m_anchorMs + std::int64_t(elapsedMs * m_rate);
 }
 
+void SyncGroup::reanchor()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_anchored = false;
+}
+
 SyncGroup::Clock::time_point SyncGroup::due(std::int64_t frameMs, double rate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -21,6 +21,8 @@ public:
     void leave(int port);
     bool isMember(int port);
     void setPaused(int port, bool paused);
+    // A seek: the next frame due anchors the clock, wherever it lies.
+    void reanchor();
 
     // When a member should show a frame of time frameMs, playing at rate.
     Clock::time_point due(std::int64_t frameMs, double rate);

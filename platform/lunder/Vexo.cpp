@@ -83,6 +83,22 @@ bool setFreeRun(int port, bool on)
     return true;
 }
 
+bool showFrom(int port, int year, int month, int day, int hour, int minute, int second)
+{
+    const auto p = findPort(port);
+    if (!p)
+        return false;
+    kvsc::WallTime t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    p->showFrom(wallTimeMs(t));
+    return true;
+}
+
 } // namespace lunder
 
 int Vexo_GetPort(int* port)

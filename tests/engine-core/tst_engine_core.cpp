@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <ctime>
+
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -586,6 +589,31 @@ private slots:
         // Local time, not UTC: in this zone they differ by one or two hours.
         QVERIFY(qint64(ParseDateDigits("20190715120000")) !=
                 QDateTime(QDate(2019, 7, 15), QTime(12, 0), Qt::UTC).toSecsSinceEpoch());
+    }
+
+    // Conversions are remembered per hour; every second of the hours around both clock changes
+    // must still read as the C library's own conversion reads it.
+    void parseDateDigitsAroundClockChanges()
+    {
+        for (const char* day : {"20190331", "20191027"}) {
+            for (int hour = 0; hour < 5; ++hour) {
+                for (int second = 0; second < 3600; second += 7) {
+                    char digits[15];
+                    std::snprintf(digits, sizeof digits, "%s%02d%02d%02d", day, hour, second / 60, second % 60);
+                    std::tm tm{};
+                    tm.tm_year = QByteArray(day, 4).toInt() - 1900;
+                    tm.tm_mon = QByteArray(day + 4, 2).toInt() - 1;
+                    tm.tm_mday = QByteArray(day + 6, 2).toInt();
+                    tm.tm_hour = hour;
+                    tm.tm_min = second / 60;
+                    tm.tm_sec = second % 60;
+                    tm.tm_isdst = -1;
+                    const qint64 expected = qint64(std::mktime(&tm));
+                    if (qint64(ParseDateDigits(digits)) != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1: %2, not %3").arg(digits).arg(ParseDateDigits(digits)).arg(expected)));
+                }
+            }
+        }
     }
 
     // ---- package writer -----------------------------------------------------------------------

@@ -919,6 +919,8 @@ void PaneTest::zoomRegion()
     if (zoom && !region.isEmpty()) {
         const quint64 painted = p->videoSurface()->framesPainted();
         QTRY_VERIFY_WITH_TIMEOUT(p->videoSurface()->framesPainted() > painted + 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(p->findChild<QLabel*>("m_pTimeLabel")->text() != "0000-00-00 00:00:00",
+                                 kWaitMs);
         testsupport::saveScreen(p, region.width() == 80 ? "pane_zoomed" : "pane_zoomed_to_corner");
         // Switching zoom off shows the whole picture again.
         p->onDigitalZoom();

@@ -151,6 +151,7 @@ private slots:
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
     void soundOnePortAtATime();
+    void showFromSkipsEarlierFrames();
 
 private:
     QTemporaryDir m_dir;
@@ -576,6 +577,29 @@ void TestPlayPort::soundOnePortAtATime()
     QVERIFY(!b.SetVolume(100)); // no sound, no volume
     a.Close();
     b.Close();
+}
+
+// After a seek the frames before the requested second are decoded but not shown: the first time
+// on screen is the requested one, and only the frames from it on count as shown.
+void TestPlayPort::showFromSkipsEarlierFrames()
+{
+    CPlayPort port;
+    QVERIFY(!port.ShowFrom(utc(2022, 8, 22, 7, 44, 32))); // nothing open
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(port.ShowFrom(utc(2022, 8, 22, 7, 44, 32)));
+    Feeder feeder(port, m_recording);
+    qint64 first = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (first == -1 && clock.elapsed() < kWaitMs) {
+        first = port.GetCurrentTime();
+        QTest::qWait(5);
+    }
+    QCOMPARE(first, utc(2022, 8, 22, 7, 44, 32));
+    QTRY_COMPARE_WITH_TIMEOUT(framesShown(port), quint64(50), kWaitMs); // seconds 2 and 3 of 4, 25 fps
+    QTest::qWait(300);
+    QCOMPARE(framesShown(port), quint64(50));
+    port.Close();
 }
 
 QTEST_MAIN(TestPlayPort)

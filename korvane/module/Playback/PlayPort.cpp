@@ -1,5 +1,9 @@
 #include "PlayPort.h"
 
+#include "lunder/LunderControl.h"
+
+#include <ctime>
+
 #include <QDebug>
 
 #include <cstring>
@@ -332,6 +336,18 @@ bool CPlayPort::RegisterDrawFun(VexoDrawFun fn, void* user)
 bool CPlayPort::JoinSyncGroup()
 {
     return Vexo_SetSycGroup(m_port, 0) != 0;
+}
+
+bool CPlayPort::ShowFrom(std::int64_t t)
+{
+    if (!m_open || m_port == -1 || t < 0)
+        return false;
+    const time_t seconds = time_t(t);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return false;
+    return lunder::showFrom(m_port, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                            local.tm_sec);
 }
 
 bool CPlayPort::LeaveSyncGroup()

@@ -127,6 +127,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
         return false;
     }
     if (LocateFileAndPlay(time)) {
+        // The frames from the key frame up to the requested second are decoded, not shown.
+        m_port.ShowFrom(time);
         m_mutex.Unlock();
         return true;
     }

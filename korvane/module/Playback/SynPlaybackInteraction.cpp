@@ -3,6 +3,9 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 // Lock order: the group mutex, then a member player's mutex. The group's thread takes the group
 // mutex only to read the first member's time; it is never held while that thread sleeps or is
@@ -149,11 +152,22 @@ bool SynPlaybackInteraction::SeekByTime(qint64 time)
     QRT_MutexLocker lock(m_mutex);
     if (!m_bSyncOn)
         return false;
-    // One member's failure neither stops the others nor the group.
+    // Members restart in parallel: each waits for its own stream and key frame, so one after the
+    // other the last would start many times later. One member's failure stops neither the others
+    // nor the group. The group lock stays held so that the members cannot change meanwhile; the
+    // seekers take only their own players' locks (group, then player, is the lock order).
+    std::vector<std::thread> seekers;
     for (CPlayBackInteraction* member : m_members) {
-        if (member)
-            member->SeekByTime(time);
+        if (!member)
+            continue;
+        try {
+            seekers.emplace_back([member, time] { member->SeekByTime(time); });
+        } catch (const std::system_error&) {
+            member->SeekByTime(time); // no thread to spare: this member in turn
+        }
     }
+    for (std::thread& seeker : seekers)
+        seeker.join();
     m_bPaused = false;
     m_bPauseAll = false;
     m_bSingleFrame = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     struct Folder
     {
         std::vector<FileEntry> files;
+        std::set<std::string> names; // of files, so that a large folder is written in linear time
         std::uint32_t listingDelayMs = 0;
     };
 

@@ -33,6 +33,10 @@ bool setFreeRun(int port, bool on);
 // Ports with an open stream.
 int openPortCount();
 
+// Frames of the port's current input earlier than the local wall-clock time `from` are decoded
+// but not shown; the port's clock starts at the first frame shown. False for no such port.
+bool showFrom(int port, int year, int month, int day, int hour, int minute, int second);
+
 // The port whose sound plays (one at a time), or -1.
 int soundingPort();
 
