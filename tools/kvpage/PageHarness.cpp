@@ -26,6 +26,7 @@ PageHarness::PageHarness(QWidget* parent)
     m_pTimeBar->setFixedHeight(kTimeBarHeight);
     m_pSearchBar = new SearchBarWidget(this);
     m_pControlArea->setSearchBar(m_pSearchBar);
+    m_pSearchBar->setPlaybackControlArea(m_pControlArea);
     m_pControlArea->setTimeSliderWidget(m_pTimeBar);
     m_pControlArea->connectTimeUpdate();
     KV_CONNECT(m_pTimeBar, &VideoTimeSliderWidget::signalMouseClick, m_pControlArea,

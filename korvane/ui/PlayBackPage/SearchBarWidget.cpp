@@ -3,8 +3,10 @@
 #include "ui_SearchBarWidget.h"
 
 #include "ChaseTree.h"
+#include "Common/TipDialog.h"
 #include "DiskEnumerator.h"
 #include "GroupTreeView.h"
+#include "PlaybackControlArea.h"
 #include "RecordTree.h"
 #include "SearchThread.h"
 
@@ -234,6 +236,8 @@ void SearchBarWidget::onSearchFiles()
                                                 nullptr, m_alertIcons, kMessageSize);
         return;
     }
+    if (!confirmStopPlayback())
+        return;
 
     if (m_searchThread->isRunning()) {
         m_searchThread->Stop();
@@ -249,6 +253,27 @@ void SearchBarWidget::onSearchFiles()
     ui->btnSearchRecord->setEnabled(false);
     ui->locationViewWidget->ClearFilterText();
     ui->stackedWidget->setCurrentIndex(WaitingPage);
+}
+
+void SearchBarWidget::setPlaybackControlArea(PlaybackControlArea* area)
+{
+    m_pControlArea = area;
+}
+
+// A new search empties the tree whose tasks the panes play: anything playing stops first, with
+// the user's consent.
+bool SearchBarWidget::confirmStopPlayback()
+{
+    if (!m_pControlArea || !m_pControlArea->hasOpenChannels())
+        return true;
+    TipDialog dialog(this);
+    dialog.resize(350, 220);
+    dialog.setTitle(tr("Warning"));
+    dialog.setText(tr("Stop the video play?"));
+    if (dialog.exec() != 1)
+        return false;
+    m_pControlArea->stopAllPlayback();
+    return true;
 }
 
 void SearchBarWidget::onSearchFilesFinished()

@@ -22,6 +22,7 @@ class SearchBarWidget;
 namespace zemui {
 class CheckBox;
 }
+class PlaybackControlArea;
 class QMovie;
 class QStandardItemModel;
 class SearchThread;
@@ -41,6 +42,9 @@ public:
     QVector<SearchCondition*> tasksFromSelection();
     // Builds the tree from the shown records: disk and device rows open, channel rows closed.
     void rebuildTree();
+    // Before each search the panel asks this area whether anything plays and, when the user agrees,
+    // stops it. Not owned.
+    void setPlaybackControlArea(PlaybackControlArea* area);
 
     // The property of a drive box that holds the disk text its tick searches.
     static constexpr const char* kDiskTextProperty = "diskText";
@@ -66,6 +70,7 @@ private:
         int letterCount = 0;
     };
 
+    bool confirmStopPlayback();
     void loadDiskInfo();
     void initWidgets();
     void showPartitions();
@@ -85,6 +90,7 @@ private:
     QDateTime m_firstTime;
     QDateTime m_lastTime;
     QStringList m_alertIcons;
+    QPointer<PlaybackControlArea> m_pControlArea;
     // While a search's results are put up, the filter controls are set without a filter pass.
     bool m_showingResults = false;
 };

@@ -1,19 +1,23 @@
 #include "PlaybackWindow/PlaybackWindow.h"
 
+#include "Common/LoadingWidget.h"
 #include "PlayBackPage/PlaybackControlArea.h"
 #include "PlayBackPage/SearchBarWidget.h"
 #include "PlayBackPage/VideoTimeSliderWidget.h"
 #include "Playback/PlayBackInteraction.h"
 #include "Playback/SynPlaybackInteraction.h"
+#include "PlaybackWindow/FindPosThread.h"
 #include "PlaybackWindow/PlaybackSession.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDesktopWidget>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMetaType>
+#include <QSet>
 #include <tolvaro/Connect.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/InformationDlg.h>
@@ -40,6 +44,7 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
     : QFrame(parent)
 {
     m_pSession = new PlaybackSession;
+    m_pFindPosThread = new FindPosThread;
     m_pGrid = new QGridLayout(this);
     m_pGrid->setSpacing(0);
     m_pGrid->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +62,8 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
 
 PlaybackWindow::~PlaybackWindow()
 {
+    m_pFindPosThread->wait();
+    delete m_pFindPosThread;
     // Stops the group and every player before the panes they draw into go.
     m_pSession->releaseAll();
     delete m_pSession;
@@ -651,14 +658,88 @@ void PlaybackWindow::onVoiceValueChanged(int value)
         selected->onSetVoiceValue(value);
 }
 
-// Seeking to a time lands with its own change; until then a click or drag on the time bar only
-// lets the bar follow the playback again.
-void PlaybackWindow::onVideoTimeClicked(int, time_t)
+// ---- seeking to a time ----------------------------------------------------------------------
+
+void PlaybackWindow::onVideoTimeClicked(int index, time_t currentTime)
 {
     cancelTimeBarDrag();
+    seekTo(index, currentTime);
 }
 
-void PlaybackWindow::onVideoTimeDrag(time_t)
+void PlaybackWindow::onVideoTimeDrag(time_t currentTime)
 {
     cancelTimeBarDrag();
+    seekTo(m_pSession->m_selectedWindow, currentTime);
+}
+
+// Restarts the pane (or, in synchronous mode, every pane with a task) at t on the seek thread
+// while a busy dialog holds the GUI, then gives back what a restart takes away: the clip, the
+// draw callback, the time display and the controls.
+void PlaybackWindow::seekTo(int pane, time_t t)
+{
+    qDebug() << "Seek to" << QDateTime::fromSecsSinceEpoch(qint64(t)).toString(Qt::ISODate);
+    if (m_pFindPosThread->isRunning())
+        return;
+    QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;
+    if (m_bSyncMode) {
+        objects = m_pSession->m_interactions;
+    } else if (ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(pane)) {
+        objects.insert(pane, object);
+    }
+    if (objects.isEmpty())
+        return;
+
+    QSet<int> endedClips;
+    QMap<int, SinglePlaybackWindow*> panes;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        SinglePlaybackWindow* p = m_pSession->window(it.key());
+        if (!p)
+            continue;
+        if (hasStream(it.value()) && it.value()->GetPlayer().IsRecording() && p->stopClip())
+            endedClips.insert(it.key());
+        panes.insert(it.key(), p);
+    }
+
+    ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    const bool sync = m_bSyncMode;
+    if (m_pTimeSlider) {
+        registerTimeType();
+        if (sync)
+            disconnect(group, &ZEM_KVN::SynPlaybackInteraction::signalCurrentTime, m_pTimeSlider,
+                       &VideoTimeSliderWidget::onPlayTime);
+        else
+            disconnectTimeUpdate();
+    }
+
+    LoadingWidget busy(this);
+    busy.move(mapToGlobal(QPoint(0, 0)) +
+              QPoint(width() / 2 - busy.width() / 2, height() / 2 - busy.height() / 2));
+    KV_CONNECT(m_pFindPosThread, &QThread::finished, &busy, &LoadingWidget::onCloseDialog);
+    m_pFindPosThread->setTask(objects, panes, qint64(t));
+    m_pFindPosThread->start(QThread::InheritPriority);
+    busy.exec();
+    // finished() comes just before the thread ends; the result is read once it has.
+    m_pFindPosThread->wait();
+
+    if (sync)
+        connectTimeUpdateWhenSync();
+    else
+        connectTimeUpdate();
+
+    const QMap<int, bool> restarted = m_pFindPosThread->result();
+    for (auto it = restarted.cbegin(); it != restarted.cend(); ++it) {
+        ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(it.key());
+        SinglePlaybackWindow* p = m_pSession->window(it.key());
+        if (!object || !p)
+            continue;
+        if (endedClips.contains(it.key()))
+            object->StartRecord(qint64(t));
+        object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, p);
+        p->startOsdTimer();
+        p->refreshControls();
+    }
+    if (sync) {
+        group->SetPlayState(false, false, false);
+        emitUpdate();
+    }
 }

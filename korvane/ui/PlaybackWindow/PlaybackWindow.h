@@ -9,6 +9,7 @@
 #include <QVector>
 #include <ctime>
 
+class FindPosThread;
 class PlaybackSession;
 class PlaybackControlArea;
 class QGridLayout;
@@ -102,6 +103,7 @@ private:
     void leaveFullScreen();
     void cancelTimeBarDrag();
     void emitUpdate();
+    void seekTo(int pane, time_t t);
     SinglePlaybackWindow* selectedPane() const;
     void notice(const QString& text);
     void timedMessage(const QString& text, int milliseconds);
@@ -118,4 +120,6 @@ private:
     bool m_bSyncMode = false;
     QStringList m_alertIcons;
     VideoTimeSliderWidget* m_pTimeSlider = nullptr;
+    // Restarts the panes of a seek; one for the window's life, idle between seeks.
+    FindPosThread* m_pFindPosThread = nullptr;
 };

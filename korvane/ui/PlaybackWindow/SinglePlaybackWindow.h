@@ -67,6 +67,8 @@ public:
     void refreshControls();
     // Plays the pane's task from t (negative: from 0). False when there is no task or it did not open.
     bool openAt(time_t t);
+    // Stops a running clip and shows its path; true when one ran.
+    bool stopClip();
     // Stops clip, download and stream and forgets the channel (before a reassignment or release).
     void closeWindow();
     void exitDigitalZoom();
@@ -141,8 +143,6 @@ private:
     void selectThis();
     void notice(const QString& text);
     void clipPathNotice();
-    // Stops a running clip and shows its path; true when one ran.
-    bool stopClip();
     void updateButtonStates();
     void updateMediaButtons(bool hasStream, bool playing);
     void updateSpeedLabel();
