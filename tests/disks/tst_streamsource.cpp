@@ -65,6 +65,9 @@ std::shared_ptr<ZEM_KVN::CSingleFile> file(const std::string& name, const std::s
 
 } // namespace
 
+// Generous: a loaded machine (or a sanitizer build) streams a file many times slower.
+constexpr int kWaitMs = 30000;
+
 class TestStreamSource : public QObject
 {
     Q_OBJECT
@@ -118,7 +121,7 @@ private slots:
         r.source.SetBackupMode(backup);
         QCOMPARE(r.source.GetPos(), 0);
         QVERIFY(r.source.GetStreamByFile(fileName(backup).c_str()));
-        QTRY_COMPARE(r.source.GetPos(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(r.source.GetPos(), 100, kWaitMs);
         QCOMPARE(r.headers.load(), 1);
         QVERIFY(r.bytes > 0);
         if (!backup)
@@ -140,7 +143,7 @@ private slots:
         const auto single = backup ? file(kBackupFile, std::string(), kT0.addSecs(2), 5)
                                    : file(fileName(false), kNvr, kT0.addSecs(2), 15);
         QVERIFY(r.source.GetStreamByTime(single, 0));
-        QTRY_COMPARE(r.source.GetPos(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(r.source.GetPos(), 100, kWaitMs);
         QCOMPARE(r.headers.load(), 1);
         QVERIFY(r.bytes > 0);
         if (!backup)
@@ -166,7 +169,7 @@ private slots:
     {
         Receiver r;
         QVERIFY(r.source.GetStreamByFile(fileName(false, "bad.kvr").c_str()));
-        QTRY_COMPARE(r.source.GetPos(), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(r.source.GetPos(), 200, kWaitMs);
         r.source.Stop();
         QCOMPARE(r.source.GetPos(), 0);
     }
@@ -181,10 +184,10 @@ private slots:
         r.source.SetBackupMode(backup);
         r.sleepMs = 20;
         QVERIFY(r.source.GetStreamByFile(fileName(backup).c_str()));
-        QTRY_VERIFY(r.blocks > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(r.blocks > 0, kWaitMs);
         QVERIFY(r.source.GetStreamByFile(fileName(backup).c_str()));
         r.lateHandle = r.headerHandles[0].load();
-        QTRY_COMPARE(r.headers.load(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(r.headers.load(), 2, kWaitMs);
         if (!backup)
             QCOMPARE(DALV_Debug_OpenHandles(), 1);
         QTest::qWait(100);
@@ -204,11 +207,11 @@ private slots:
         r.source.SetBackupMode(backup);
         r.stopInCallback = true;
         QVERIFY(r.source.GetStreamByFile(fileName(backup).c_str()));
-        QTRY_COMPARE(r.blocks.load(), 1);
-        QTRY_COMPARE(r.source.GetPos(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(r.blocks.load(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(r.source.GetPos(), 0, kWaitMs);
         QTest::qWait(100);
         QCOMPARE(r.blocks.load(), 1);
-        QTRY_COMPARE(DALV_Debug_OpenHandles(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(DALV_Debug_OpenHandles(), 0, kWaitMs);
     }
 };
 

@@ -72,6 +72,8 @@ private slots:
         time_t seekTarget = QDateTime(day, QTime(10, 0, 40)).toSecsSinceEpoch();
         time_t shownAfterSeek = -1;
         bool closeAccepted = false;
+        bool stopAsked = false;
+        int stillPlaying = 0;
         int argc = 1;
         char name[] = "korvane";
         char* argv[] = {name, nullptr};
@@ -85,11 +87,11 @@ private slots:
             if (!kvdrive::startSearch(window, {"Disk 1"}, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(23, 59))))
                 return fail("Disk 1 is not offered");
             waitFor(window, 60000, [=] { return kvdrive::searchDone(window); },
-                    [=, &playing, &shownAfterSeek, &closeAccepted] {
+                    [=, &playing, &shownAfterSeek, &closeAccepted, &stopAsked, &stillPlaying] {
                         if (!kvdrive::playFirstDevice(window))
                             return fail("no device row");
                         waitFor(window, 60000, [=] { return kvdrive::playingPanes(window) == 4; },
-                                [=, &playing, &shownAfterSeek, &closeAccepted] {
+                                [=, &playing, &shownAfterSeek, &closeAccepted, &stopAsked, &stillPlaying] {
                                     playing = kvdrive::playingPanes(window);
                                     testsupport::saveScreen(window, "korvane_e2e_playing");
                                     kvdrive::clickTimeBar(window, seekTarget);
@@ -98,8 +100,14 @@ private slots:
                                                 const time_t t = kvdrive::selectedPaneTime(window);
                                                 return t >= seekTarget - 2 && t <= seekTarget + 10;
                                             },
-                                            [=, &shownAfterSeek, &closeAccepted] {
+                                            [=, &shownAfterSeek, &closeAccepted, &stopAsked, &stillPlaying] {
                                                 shownAfterSeek = kvdrive::selectedPaneTime(window);
+                                                // Searching again while the panes play asks first; no keeps them.
+                                                TestSeam::queueAnswer(0);
+                                                kvdrive::startSearch(window, {"Disk 1"}, QDateTime(day, QTime(0, 0)),
+                                                                     QDateTime(day, QTime(23, 59)));
+                                                stopAsked = TestSeam::count(TestSeam::Kind::Dialog) == 1;
+                                                stillPlaying = kvdrive::playingPanes(window);
                                                 TestSeam::queueAnswer(1);
                                                 closeAccepted = window->close();
                                             },
@@ -113,6 +121,8 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(playing, 4);
         QVERIFY(shownAfterSeek >= seekTarget - 2);
+        QVERIFY(stopAsked);
+        QCOMPARE(stillPlaying, 4);
         QVERIFY(closeAccepted);
         QCOMPARE(TestSeam::last().text, QStringLiteral("Exit the Korvane software?"));
     }

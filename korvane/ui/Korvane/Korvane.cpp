@@ -100,6 +100,7 @@ void Korvane::initUI(int versionType)
     m_pSearchBar->setObjectName(QStringLiteral("Korvane_SearchBar"));
     m_pSearchBar->setFixedWidth(270);
     placeWidget(PagePlayback, PlaceWhole, m_pSearchBar);
+    m_pSearchBar->setPlaybackControlArea(m_pControlArea);
 
     m_pStatusBar = new QStatusBar(center);
     m_pStatusBar->setObjectName(QStringLiteral("Korvane__m_statusBar"));
