@@ -1,10 +1,12 @@
 // Decode throughput of a grid: N Lunder ports (1, 4, 9, 16) play the same kvgen recording as fast
 // as a port allows (free-running, each into its own video surface), against N libavcodec decoders
 // decoding the same stream directly in the same run, with the same thread count per decoder, each
-// converting its pictures to the pane's size as the ports do for painting (equal work).
+// converting its pictures straight from the decoder's planes to the picture its pane paints, with
+// the ports' own conversion (equal work: what the ratio shows is the ports' own overhead).
 // Prints frames per second and the ratio port / direct. A benchmark: it never fails on a figure.
 //
 //   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--recording FILE]
+#include "Picture.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
 #include "lunder/Vexo.h"
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,7 +31,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -48,10 +50,25 @@ struct Progress
     {
         const long n = ++count;
         const auto now = Clock::now().time_since_epoch().count();
-        if (n == low)
+        if (n == low) {
             lowAt = now;
-        if (n == high)
+            lowCpu = cpuSeconds();
+        }
+        if (n == high) {
             highAt = now;
+            highCpu = cpuSeconds();
+        }
+    }
+    // Processor time of the whole process per frame over the same stretch.
+    double cpuMsPerFrame() const
+    {
+        return high > low ? (highCpu - lowCpu) * 1000.0 / double(high - low) : 0.0;
+    }
+    static double cpuSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     }
     bool done() const { return count >= high; }
     double fps() const
@@ -64,6 +81,8 @@ struct Progress
     std::atomic<long> count{0};
     std::atomic<Clock::rep> lowAt{0};
     std::atomic<Clock::rep> highAt{0};
+    std::atomic<double> lowCpu{0};
+    std::atomic<double> highCpu{0};
 };
 
 Progress* g_progress = nullptr;
@@ -95,12 +114,12 @@ std::vector<std::vector<std::uint8_t>> accessUnits(const QByteArray& recording)
     return units;
 }
 
-// The reference does the ports' work: decode, then convert each picture to the pane's size as the
-// ports paint it (BGRA, fast bilinear).
-void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threads, QSize pane, Progress* progress)
+// The reference does the ports' work: decode, then convert each picture for its pane as the ports
+// do for painting.
+void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int repeat, int threads, QSize pane,
+                  Progress* progress)
 {
-    SwsContext* convert = nullptr;
-    std::vector<std::uint8_t> picture(std::size_t(pane.width()) * pane.height() * 4);
+    lunder::Scaler scaler;
     const AVCodec* codec = avcodec_find_decoder_by_name("h264");
     AVCodecContext* context = avcodec_alloc_context3(codec);
     context->thread_count = threads;
@@ -113,46 +132,49 @@ void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int threa
     AVFrame* frame = av_frame_alloc();
     auto receiveAll = [&] {
         while (avcodec_receive_frame(context, frame) >= 0) {
-            convert = sws_getCachedContext(convert, frame->width, frame->height, AVPixelFormat(frame->format),
-                                           pane.width(), pane.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
-                                           nullptr, nullptr, nullptr);
-            std::uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
-            const int dstStride[4] = {pane.width() * 4, 0, 0, 0};
-            if (convert)
-                sws_scale(convert, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            const QImage picture =
+                scaler.toDisplay(frame->data, frame->linesize, frame->width, frame->height, QRect(), pane);
+            if (picture.isNull())
+                std::fprintf(stderr, "bench_decode: a picture did not convert\n");
             progress->frame();
             av_frame_unref(frame);
         }
     };
-    for (const auto& unit : units) {
-        av_new_packet(packet, int(unit.size()));
-        std::copy(unit.begin(), unit.end(), packet->data);
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        receiveAll();
-    }
+    for (int round = 0; round < repeat; ++round)
+        for (const auto& unit : units) {
+            av_new_packet(packet, int(unit.size()));
+            std::copy(unit.begin(), unit.end(), packet->data);
+            avcodec_send_packet(context, packet);
+            av_packet_unref(packet);
+            receiveAll();
+        }
     avcodec_send_packet(context, nullptr);
     receiveAll();
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
-    sws_freeContext(convert);
 }
 
-double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int decoders, QSize pane)
+// One decoder for each pane, each converting for its own pane's size.
+double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int repeat,
+                 const std::vector<QSize>& panes, double* cpuMs)
 {
-    Progress progress(long(units.size()) * decoders);
+    const int decoders = int(panes.size());
+    Progress progress(long(units.size()) * repeat * decoders);
     std::vector<std::thread> threads;
     for (int i = 0; i < decoders; ++i)
-        threads.emplace_back(decodeDirect, std::cref(units), decoders > 1 ? 1 : 0, pane, &progress);
+        threads.emplace_back(decodeDirect, std::cref(units), repeat, decoders > 1 ? 1 : 0,
+                             panes[std::size_t(i)], &progress);
     for (auto& thread : threads)
         thread.join();
+    *cpuMs = progress.cpuMsPerFrame();
     return progress.fps();
 }
 
-double runPorts(const QByteArray& recording, long framesPerPort, int count, QSize grid, QSize* pane)
+double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int count, QSize grid,
+                std::vector<QSize>* panes, double* cpuMs)
 {
-    Progress progress(framesPerPort * count);
+    Progress progress(framesPerPort * repeat * count);
     g_progress = &progress;
     QWidget window;
     auto* layout = new QGridLayout(&window);
@@ -167,7 +189,9 @@ double runPorts(const QByteArray& recording, long framesPerPort, int count, QSiz
     window.resize(grid);
     window.show();
     QApplication::processEvents();
-    *pane = surfaces.front()->size();
+    panes->clear();
+    for (const auto* surface : surfaces)
+        panes->push_back(surface->size());
 
     std::vector<int> ports(std::size_t(count), -1);
     std::atomic<bool> stop{false};
@@ -184,14 +208,15 @@ double runPorts(const QByteArray& recording, long framesPerPort, int count, QSiz
             std::fprintf(stderr, "bench_decode: port %d did not open\n", i);
             continue;
         }
-        feeders.emplace_back([&stop, port, bytes, size = recording.size()] {
-            for (int at = 40; at < size && !stop;) {
-                const unsigned n = unsigned(std::min(65536, size - at));
-                if (Vexo_InputData(port, bytes + at, n))
-                    at += int(n);
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+        feeders.emplace_back([&stop, port, bytes, repeat, size = recording.size()] {
+            for (int round = 0; round < repeat && !stop; ++round)
+                for (int at = 40; at < size && !stop;) {
+                    const unsigned n = unsigned(std::min(65536, size - at));
+                    if (Vexo_InputData(port, bytes + at, n))
+                        at += int(n);
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
         });
     }
     const auto deadline = Clock::now() + std::chrono::minutes(5);
@@ -210,6 +235,7 @@ double runPorts(const QByteArray& recording, long framesPerPort, int count, QSiz
         }
     }
     g_progress = nullptr;
+    *cpuMs = progress.cpuMsPerFrame();
     return progress.done() ? progress.fps() : 0.0;
 }
 
@@ -222,7 +248,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
 
-    int seconds = 8;
+    int seconds = 40;
     int width = 1280;
     int height = 720;
     QString recordingPath;
@@ -278,15 +304,21 @@ int main(int argc, char** argv)
     const auto units = accessUnits(recording);
     std::printf("decode benchmark: %ux%u, %zu frames a stream, %d processor(s)\n", header.width,
                 header.height, units.size(), QThread::idealThreadCount());
-    std::printf("%6s %14s %14s %14s %8s\n", "ports", "port fps", "per port", "direct fps", "ratio");
+    std::printf("%6s %12s %10s %12s %8s %16s %16s\n", "ports", "port fps", "per port", "direct fps", "ratio",
+                "port cpu/frame", "direct cpu/frame");
     for (int count : portCounts) {
         if (count < 1 || count > VEXO_MAX_PORTS)
             continue;
-        QSize pane;
-        const double ports = runPorts(recording, long(units.size()), count, QSize(1280, 720), &pane);
-        const double direct = runDirect(units, count, pane);
-        std::printf("%6d %14.1f %14.1f %14.1f %8.2f\n", count, ports, ports / count, direct,
-                    direct > 0 ? ports / direct : 0.0);
+        std::vector<QSize> panes;
+        double portCpu = 0;
+        double directCpu = 0;
+        // Small grids play the stream several times, so that every run measures a few thousand frames.
+        const int repeat = std::max(1, int(4000 / (long(units.size()) * count)));
+        const double ports =
+            runPorts(recording, long(units.size()), repeat, count, QSize(1280, 720), &panes, &portCpu);
+        const double direct = runDirect(units, repeat, panes, &directCpu);
+        std::printf("%6d %12.1f %10.1f %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports, ports / count,
+                    direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
         std::fflush(stdout);
     }
     return 0;

@@ -1,13 +1,87 @@
 #include "Decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libswscale/swscale.h>
 }
 
 namespace lunder {
+
+namespace {
+
+bool isPlanar420(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+// True when the frame's planes are one tightly packed I420 picture in its first buffer.
+bool isPackedI420(const AVFrame* frame)
+{
+    const int w = frame->width;
+    const int h = frame->height;
+    if (!isPlanar420(frame->format) || !frame->buf[0] || frame->buf[1] || w <= 0 || h <= 0 || w % 2 != 0 ||
+        h % 2 != 0)
+        return false;
+    const std::size_t luma = std::size_t(w) * std::size_t(h);
+    const std::size_t chroma = luma / 4;
+    return frame->data[0] == frame->buf[0]->data && frame->linesize[0] == w && frame->linesize[1] == w / 2 &&
+           frame->linesize[2] == w / 2 && frame->data[1] == frame->data[0] + luma &&
+           frame->data[2] == frame->data[1] + chroma && frame->buf[0]->size >= luma + 2 * chroma;
+}
+
+} // namespace
+
+int Decoder::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    auto* self = static_cast<Decoder*>(context->opaque);
+    // Here width and height are the coded size: equal to the picture's only when no rows or columns
+    // are cropped away, so that the decoder writes nothing outside the packed planes.
+    const int w = frame->width;
+    const int h = frame->height;
+    int alignedWidth = w;
+    int alignedHeight = h;
+    int strideAlign[AV_NUM_DATA_POINTERS] = {};
+    if (self && isPlanar420(frame->format) && w == context->width && h == context->height && w > 0 && h > 0) {
+        avcodec_align_dimensions2(context, &alignedWidth, &alignedHeight, strideAlign);
+        const int align = std::max({strideAlign[0], strideAlign[1], strideAlign[2], 64});
+        const std::size_t luma = std::size_t(w) * std::size_t(h);
+        const std::size_t chroma = luma / 4;
+        if (w % align == 0 && (w / 2) % align == 0 && h % 2 == 0 && alignedWidth == w && luma % 64 == 0 &&
+            chroma % 64 == 0) {
+            // Motion compensation may read a few rows past a plane (the aligned height): past the
+            // last plane that has to be readable memory too.
+            const std::size_t bytes =
+                luma + 2 * chroma + std::size_t(std::max(0, alignedHeight - h) + 4) * std::size_t(w) + 1024;
+            AVBufferRef* buffer = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(self->m_poolMutex);
+                if (!self->m_pool || self->m_poolBytes != bytes) {
+                    av_buffer_pool_uninit(&self->m_pool); // buffers still out stay valid
+                    self->m_pool = av_buffer_pool_init(bytes, nullptr);
+                    self->m_poolBytes = self->m_pool ? bytes : 0;
+                }
+                if (self->m_pool)
+                    buffer = av_buffer_pool_get(self->m_pool);
+            }
+            if (buffer) {
+                frame->buf[0] = buffer;
+                frame->data[0] = buffer->data;
+                frame->data[1] = buffer->data + luma;
+                frame->data[2] = buffer->data + luma + chroma;
+                frame->linesize[0] = w;
+                frame->linesize[1] = w / 2;
+                frame->linesize[2] = w / 2;
+                frame->extended_data = frame->data;
+                return 0;
+            }
+        }
+    }
+    return avcodec_default_get_buffer2(context, frame, flags);
+}
 
 Decoder::~Decoder()
 {
@@ -29,6 +103,8 @@ bool Decoder::open(int threads)
     }
     m_threads = threads;
     m_context->thread_count = threads;
+    m_context->opaque = this;
+    m_context->get_buffer2 = &Decoder::getBuffer;
     // Slice threads add no delay; frame threads add one frame per thread, which only a single
     // port (that has the machine to itself) can afford.
     m_context->thread_type = threads == 1 ? 0 : FF_THREAD_FRAME | FF_THREAD_SLICE;
@@ -46,6 +122,9 @@ void Decoder::close()
     av_packet_free(&m_packet);
     sws_freeContext(m_convert);
     m_convert = nullptr;
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    av_buffer_pool_uninit(&m_pool); // frames still held keep their buffers until they go
+    m_poolBytes = 0;
 }
 
 void Decoder::setDiscard(int level)
@@ -71,11 +150,32 @@ bool Decoder::send(const std::uint8_t* data, std::size_t size, std::int64_t tag)
     return rc >= 0;
 }
 
-std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame> spare)
+std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame>* spare)
 {
     if (!m_context || avcodec_receive_frame(m_context, m_frame) < 0)
         return nullptr;
-    auto out = spare && spare.use_count() == 1 ? std::move(spare) : std::make_shared<Frame>();
+    const auto format = AVPixelFormat(m_frame->format);
+    std::shared_ptr<Frame> out;
+    if (isPackedI420(m_frame)) {
+        // The decoder's picture is already what a frame holds: share it.
+        out = std::make_shared<Frame>();
+        out->shared = av_buffer_ref(m_frame->buf[0]);
+        if (!out->shared) {
+            av_frame_unref(m_frame);
+            return nullptr;
+        }
+        out->width = m_frame->width;
+        out->height = m_frame->height;
+        out->keyFrame = m_frame->key_frame != 0;
+        if (tag)
+            *tag = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
+        av_frame_unref(m_frame);
+        return out;
+    }
+    if (spare && *spare && spare->use_count() == 1 && !(*spare)->shared)
+        out = std::move(*spare);
+    if (!out)
+        out = std::make_shared<Frame>();
     out->wallMs = 0;
     out->packed = 0xFFFFFFFFu;
     out->width = m_frame->width;
@@ -88,8 +188,7 @@ std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame
                                    std::size_t(cw) * ch};
     const int widths[3] = {out->width, cw, cw};
     const int heights[3] = {out->height, ch, ch};
-    const auto format = AVPixelFormat(m_frame->format);
-    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+    if (isPlanar420(format)) {
         for (int p = 0; p < 3; ++p)
             for (int row = 0; row < heights[p]; ++row)
                 std::memcpy(planes[p] + std::size_t(row) * widths[p],

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
+struct AVBufferPool;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -35,8 +37,9 @@ public:
     // (a damaged unit: the caller goes on with the next one).
     bool send(const std::uint8_t* data, std::size_t size, std::int64_t tag);
     // The next picture ready, converted to I420; null when none is ready. A spare frame (no one
-    // else holding it) lends its buffer, which saves allocating and clearing one per picture.
-    std::shared_ptr<Frame> receive(std::int64_t* tag, std::shared_ptr<Frame> spare = nullptr);
+    // else holding it) lends its buffer, which saves allocating and faulting in one per picture;
+    // it is taken only when a picture comes out, so a spare outlives calls that find none ready.
+    std::shared_ptr<Frame> receive(std::int64_t* tag, std::shared_ptr<Frame>* spare = nullptr);
     // End of input: the pictures still held come out of receive(); flush() must follow before the
     // next send().
     void drain();
@@ -44,11 +47,19 @@ public:
     void flush();
 
 private:
+    // Lays 4:2:0 pictures out as tightly packed I420 where the decoder's alignment allows it (even,
+    // well-aligned widths, no cropped rows), so that frames can share the decoder's picture instead
+    // of copying it; any other picture gets the codec's own buffers.
+    static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_convert = nullptr; // for decoders that give a format other than 4:2:0 planar
     int m_threads = 0;
+    std::mutex m_poolMutex; // getBuffer may run on the codec's own threads
+    AVBufferPool* m_pool = nullptr;
+    std::size_t m_poolBytes = 0;
 };
 
 } // namespace lunder

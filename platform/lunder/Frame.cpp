@@ -1,5 +1,9 @@
 #include "Frame.h"
 
+extern "C" {
+#include <libavutil/buffer.h>
+}
+
 namespace lunder {
 
 namespace {
@@ -16,6 +20,16 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 }
 
 } // namespace
+
+Frame::~Frame()
+{
+    av_buffer_unref(&shared);
+}
+
+const std::uint8_t* Frame::pixels() const
+{
+    return shared ? shared->data : i420.data();
+}
 
 std::int64_t wallTimeMs(const kvsc::WallTime& t)
 {

@@ -8,30 +8,22 @@
 #include <utility>
 #include <vector>
 
+struct AVBufferRef;
+
 namespace lunder {
 
 // Leaves new bytes uninitialised: every picture is written whole right after it is sized, and a
 // zero-fill of a fresh 1080p picture cost as much as copying it.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T>
+template<typename T> struct UninitialisedAllocator : std::allocator<T>
 {
-    template <typename U>
-    struct rebind
+    template<typename U> struct rebind
     {
         using other = UninitialisedAllocator<U>;
     };
     UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
-    {
-    }
-    template <typename U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args)
+    template<typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template<typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template<typename U, typename... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
@@ -39,13 +31,23 @@ struct UninitialisedAllocator : std::allocator<T>
 
 struct Frame
 {
+    Frame() = default;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    ~Frame();
+
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> i420; // Y, U, V planes, tightly packed
-    std::int64_t wallMs = 0;        // wall-clock time as milliseconds of a linear day count
+    // The Y, U and V planes, tightly packed: the decoder's own picture when it laid one out that way
+    // (shared, nothing copied), else a copy in i420.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> i420;
+    AVBufferRef* shared = nullptr;
+    std::int64_t wallMs = 0; // wall-clock time as milliseconds of a linear day count
     std::uint32_t packed = 0xFFFFFFFFu;
     bool keyFrame = false;
 
+    const std::uint8_t* pixels() const;
+    std::size_t pixelBytes() const { return i420Bytes(width, height); }
     int chromaWidth() const { return (width + 1) / 2; }
     int chromaHeight() const { return (height + 1) / 2; }
     static std::size_t i420Bytes(int width, int height)

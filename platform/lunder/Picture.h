@@ -6,14 +6,17 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SwsContext;
 
 namespace lunder {
 
-// Keeps one libswscale context per user; not thread-safe.
+// Keeps one libswscale context, halving buffers and a few recycled images per user; not
+// thread-safe.
 class Scaler
 {
 public:
@@ -22,12 +25,37 @@ public:
     Scaler& operator=(const Scaler&) = delete;
     ~Scaler();
 
-    // The crop of an I420 picture (whole picture when crop is empty) scaled to target (crop size
-    // when target is empty) as Format_RGB32. Null image on failure.
+    // The crop of an I420 picture (whole picture when crop is empty) scaled to exactly target
+    // (crop size when target is empty) as Format_RGB32. Null image on failure.
     QImage toImage(const std::uint8_t* i420, int width, int height, QRect crop, QSize target);
 
+    // The crop made about target's size for painting, as cheaply as a good picture allows: whole
+    // halvings of the planes (box filter) first, then libswscale at an even width (odd widths take
+    // its slow path). The result may be a pixel or two off target, or up to about 3 % larger when a
+    // halving lands that close: the paint stretches the rest. Null image on failure.
+    QImage toDisplay(const std::uint8_t* i420, int width, int height, QRect crop, QSize target);
+    // The same from planes of any stride (a decoder's own picture).
+    QImage toDisplay(const std::uint8_t* const data[3], const int stride[3], int width, int height,
+                     QRect crop, QSize target);
+
 private:
+    struct Planes
+    {
+        const std::uint8_t* data[3] = {nullptr, nullptr, nullptr};
+        int stride[3] = {0, 0, 0};
+        int width = 0; // luma; chroma planes are (width + 1) / 2 by (height + 1) / 2
+        int height = 0;
+    };
+    static Planes i420Planes(const std::uint8_t* i420, int width, int height);
+    static bool cropPlanes(Planes* planes, QRect crop);
+    Planes halve(const Planes& in, std::vector<std::uint8_t>* buffer);
+    QImage convert(const Planes& in, QSize target);
+    QImage& takeImage(QSize size);
+
     SwsContext* m_context = nullptr;
+    std::array<std::vector<std::uint8_t>, 2> m_halves;
+    std::array<QImage, 3> m_images; // handed out; reused once nobody else holds them
+    std::size_t m_nextImage = 0;
 };
 
 // True when size bytes can hold an I420 picture of width x height.

@@ -468,7 +468,7 @@ bool Port::picture(bool jpeg, unsigned char* buffer, unsigned size, unsigned* wr
         return fail(VEXO_NO_FRAME);
     lock.unlock();
     QByteArray bytes;
-    const bool ok = encodePicture(frame->i420.data(), frame->width, frame->height, jpeg, &bytes);
+    const bool ok = encodePicture(frame->pixels(), frame->width, frame->height, jpeg, &bytes);
     lock.lock();
     if (!ok)
         return fail(VEXO_ENCODE_ERROR);
@@ -660,8 +660,7 @@ void Port::decodePending(Lock& lock, std::uint64_t generation)
     for (;;) {
         lock.unlock();
         std::int64_t tag = -1;
-        std::shared_ptr<Frame> frame = m_decoder.receive(&tag, std::move(m_spare));
-        m_spare.reset();
+        std::shared_ptr<Frame> frame = m_decoder.receive(&tag, &m_spare);
         lock.lock();
         if (frame) {
             const auto it = m_pendingTimes.find(tag);
@@ -755,7 +754,7 @@ void Port::showLocked(Lock& lock, FramePtr frame, bool fromHistory)
     if (!fromHistory) {
         m_history.push_back(frame);
         while (int(m_history.size()) > m_displayBuffers) {
-            if (m_history.front().use_count() == 1)
+            if (m_history.front().use_count() == 1 && !m_history.front()->shared)
                 m_spare = std::const_pointer_cast<Frame>(m_history.front());
             m_history.pop_front();
         }
@@ -771,8 +770,8 @@ void Port::showLocked(Lock& lock, FramePtr frame, bool fromHistory)
     const DrawHook hook{m_drawFunction, m_drawUser, m_number};
     lock.unlock();
     if (callback)
-        callback(m_number, reinterpret_cast<char*>(const_cast<std::uint8_t*>(frame->i420.data())),
-                 long(frame->i420.size()), frame->width, frame->height, long(frame->wallMs), VEXO_FRAME_I420,
+        callback(m_number, reinterpret_cast<char*>(const_cast<std::uint8_t*>(frame->pixels())),
+                 long(frame->pixelBytes()), frame->width, frame->height, long(frame->wallMs), VEXO_FRAME_I420,
                  0);
     const bool posted = post(window, frame, region, hook, false);
     lock.lock();
@@ -821,7 +820,7 @@ bool Port::post(HWND window, const FramePtr& frame, QRect region, const DrawHook
         return true; // no surface: nothing to catch up with
     if (!force && surfaceBusy(window))
         return false;
-    const QImage image = m_scaler.toImage(frame->i420.data(), frame->width, frame->height, region, target);
+    const QImage image = m_scaler.toDisplay(frame->pixels(), frame->width, frame->height, region, target);
     if (!image.isNull())
         presentToSurface(window, image, hook);
     return true;

@@ -155,7 +155,7 @@ private:
     std::int64_t m_anchorMs = 0;
     Clock::time_point m_anchorAt{};
     std::int64_t m_lastShownMs = 0;
-    std::int64_t m_showFromMs = 0;       // with m_showFromActive: see showFrom()
+    std::int64_t m_showFromMs = 0; // with m_showFromActive: see showFrom()
     bool m_showFromActive = false;
     std::uint64_t m_showFromGeneration = 0;
 

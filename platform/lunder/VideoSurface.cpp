@@ -156,10 +156,15 @@ void VideoSurface::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    if (image.size() == size())
+    // Pictures come a pixel or two larger than the surface when that makes their conversion
+    // cheaper: leaving out the edge beyond it is invisible and costs a plain copy, where stretching
+    // would cost a scaling pass on the GUI thread.
+    const QSize extra = image.size() - size();
+    if (extra.width() >= 0 && extra.height() >= 0 && extra.width() <= 2 && extra.height() <= 2)
         painter.drawImage(0, 0, image);
     else
-        painter.drawImage(rect(), image); // the surface was resized since the frame was made
+        painter.drawImage(rect(),
+                          image); // a different size: the surface was resized since, or a halving landed near
     ++m_framesPainted;
     if (hook.function)
         hook.function(hook.port, &painter, hook.user);

@@ -1,8 +1,12 @@
 // Lunder over real H.264 recordings: frames on the surface, pacing by wall-clock time, pause and
-// single frames, display region, snapshots, the bounded source buffer and sound.
+// single frames, display region, snapshots, the bounded source buffer and sound; decoded pictures
+// and their conversion for painting.
 #include "PlayerFixtures.h"
 
+#include "Decoder.h"
+#include "Picture.h"
 #include "Sound.h"
+#include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
 #include "lunder/Vexo.h"
 #include "lunder/VideoSurface.h"
@@ -15,10 +19,16 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 using namespace playertest;
 
@@ -170,6 +180,10 @@ private slots:
     void alawDecoding();
     void callsOnClosedOrUnknownPorts();
     void closeFromTwoThreadsWaitsForTheDecodeThread();
+    void decodedFramesMatchPlainDecoding_data();
+    void decodedFramesMatchPlainDecoding();
+    void displayPictureMatchesExactConversion_data();
+    void displayPictureMatchesExactConversion();
 
 private:
     QTemporaryDir m_dir;
@@ -544,3 +558,199 @@ void TestLunder::closeFromTwoThreadsWaitsForTheDecodeThread()
 
 QTEST_MAIN(TestLunder)
 #include "tst_lunder.moc"
+
+namespace {
+
+// The recording's video access units, cut with our demuxer.
+std::vector<QByteArray> videoUnits(const QByteArray& recording)
+{
+    std::vector<QByteArray> units;
+    kvsc::Demuxer demuxer;
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(recording.constData()) + kvsc::kStreamHeaderBytes,
+                 std::size_t(recording.size()) - kvsc::kStreamHeaderBytes);
+    demuxer.finish();
+    kvsc::Unit unit;
+    QByteArray current;
+    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        if (unit.kind != kvsc::UnitKind::VideoPack)
+            continue;
+        if (unit.frameStart)
+            current.clear();
+        current.append(reinterpret_cast<const char*>(unit.video), int(unit.videoSize));
+        if (unit.frameEnd)
+            units.push_back(current);
+    }
+    return units;
+}
+
+// Every picture of the units from libavcodec with its own buffers, as tightly packed I420.
+std::vector<QByteArray> plainDecode(const std::vector<QByteArray>& units)
+{
+    std::vector<QByteArray> pictures;
+    AVCodecContext* context = avcodec_alloc_context3(avcodec_find_decoder_by_name("h264"));
+    context->thread_count = 1;
+    if (avcodec_open2(context, context->codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return pictures;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receiveAll = [&] {
+        while (avcodec_receive_frame(context, frame) >= 0) {
+            QByteArray picture;
+            for (int p = 0; p < 3; ++p) {
+                const int w = p ? (frame->width + 1) / 2 : frame->width;
+                const int h = p ? (frame->height + 1) / 2 : frame->height;
+                for (int row = 0; row < h; ++row)
+                    picture.append(reinterpret_cast<const char*>(frame->data[p] + row * frame->linesize[p]),
+                                   w);
+            }
+            pictures.push_back(picture);
+            av_frame_unref(frame);
+        }
+    };
+    for (const QByteArray& unit : units) {
+        av_new_packet(packet, unit.size());
+        std::memcpy(packet->data, unit.constData(), std::size_t(unit.size()));
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        receiveAll();
+    }
+    avcodec_send_packet(context, nullptr);
+    receiveAll();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return pictures;
+}
+
+// A picture whose brightness and colour change every few pixels, so that a plane read from the
+// wrong place or a chroma sample put on the wrong row shows.
+QByteArray patternI420(int width, int height)
+{
+    QByteArray picture(int(lunder::Frame::i420Bytes(width, height)), Qt::Uninitialized);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(picture.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bytes[y * width + x] = std::uint8_t(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    std::uint8_t* u = bytes + width * height;
+    std::uint8_t* v = u + cw * ch;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            u[y * cw + x] = std::uint8_t(128 + 90 * std::sin(y / 11.0));
+            v[y * cw + x] = std::uint8_t(128 + 90 * std::cos(x / 13.0));
+        }
+    return picture;
+}
+
+} // namespace
+
+void TestLunder::decodedFramesMatchPlainDecoding_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("bframes");
+    QTest::addColumn<bool>("shared");
+    // Packed I420 is laid out by the decoder itself only where its alignment allows; every other
+    // picture is copied. Both must give libavcodec's own pictures, also while frames are held.
+    QTest::newRow("256x144 shared") << QSize(256, 144) << 1 << 0 << true;
+    QTest::newRow("256x144 shared, frame threads, B-frames") << QSize(256, 144) << 0 << 2 << true;
+    QTest::newRow("320x240 copied (chroma stride)") << QSize(320, 240) << 1 << 0 << false;
+    QTest::newRow("256x136 copied (cropped rows)") << QSize(256, 136) << 1 << 0 << false;
+}
+
+void TestLunder::decodedFramesMatchPlainDecoding()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, threads);
+    QFETCH(int, bframes);
+    QFETCH(bool, shared);
+    const QString path =
+        m_dir.filePath(QStringLiteral("size-%1x%2.mp4").arg(size.width()).arg(size.height()));
+    QVERIFY(makeRecording(path, {QStringLiteral("--start"), QStringLiteral("2022-08-22 09:44:30"),
+                                 QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--width"),
+                                 QString::number(size.width()), QStringLiteral("--height"),
+                                 QString::number(size.height()), QStringLiteral("--bframes"),
+                                 QString::number(bframes)}));
+    const std::vector<QByteArray> units = videoUnits(readAll(path));
+    QVERIFY(units.size() >= 50);
+    const std::vector<QByteArray> expected = plainDecode(units);
+    QCOMPARE(expected.size(), units.size());
+
+    lunder::Decoder decoder;
+    QVERIFY(decoder.open(threads));
+    std::vector<std::shared_ptr<lunder::Frame>> held; // every frame stays held to the end
+    auto receiveAll = [&] {
+        std::int64_t tag = -1;
+        while (auto frame = decoder.receive(&tag))
+            held.push_back(frame);
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        QVERIFY(decoder.send(reinterpret_cast<const std::uint8_t*>(units[i].constData()),
+                             std::size_t(units[i].size()), std::int64_t(i)));
+        receiveAll();
+    }
+    decoder.drain();
+    receiveAll();
+    QCOMPARE(held.size(), expected.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const lunder::Frame& frame = *held[i];
+        QCOMPARE(QSize(frame.width, frame.height), size);
+        QCOMPARE(frame.shared != nullptr, shared);
+        const QByteArray pixels(reinterpret_cast<const char*>(frame.pixels()), int(frame.pixelBytes()));
+        QVERIFY2(pixels == expected[i], qPrintable(QStringLiteral("frame %1 differs").arg(i)));
+    }
+    held.clear();
+    decoder.close(); // frames released before and after the decoder goes: no leak, no use after free
+}
+
+void TestLunder::displayPictureMatchesExactConversion_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<QSize>("target");
+    QTest::newRow("a quarter pane, odd width") << QSize(1280, 720) << QRect() << QSize(639, 359);
+    QTest::newRow("two halvings") << QSize(1280, 720) << QRect() << QSize(320, 180);
+    QTest::newRow("halving then scaling") << QSize(1280, 720) << QRect() << QSize(426, 239);
+    QTest::newRow("width 2 above a multiple of 4") << QSize(1278, 718) << QRect() << QSize(319, 179);
+    QTest::newRow("odd picture") << QSize(321, 241) << QRect() << QSize(160, 120);
+    QTest::newRow("larger pane") << QSize(352, 288) << QRect() << QSize(705, 577);
+    QTest::newRow("zoomed region") << QSize(1280, 720) << QRect(101, 51, 641, 361) << QSize(320, 180);
+    QTest::newRow("region larger than its pane")
+        << QSize(704, 576) << QRect(350, 280, 100, 80) << QSize(300, 240);
+}
+
+void TestLunder::displayPictureMatchesExactConversion()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, crop);
+    QFETCH(QSize, target);
+    const QByteArray i420 = patternI420(picture.width(), picture.height());
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(i420.constData());
+    lunder::Scaler scaler;
+    // The crop converted at its own size, then scaled smoothly: what the pane should look like.
+    const QImage whole = scaler.toImage(pixels, picture.width(), picture.height(), crop, QSize()).copy();
+    QVERIFY(!whole.isNull());
+    for (int round = 0; round < 3; ++round) { // recycled images give the same picture
+        const QImage shown = scaler.toDisplay(pixels, picture.width(), picture.height(), crop, target);
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.width() % 2, 0); // odd widths take the slow path
+        const int slackW = std::max(2, target.width() / 32);
+        const int slackH = std::max(2, target.height() / 32);
+        QVERIFY2(std::abs(shown.width() - target.width()) <= slackW &&
+                     std::abs(shown.height() - target.height()) <= slackH,
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        const QImage exact = whole.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = meanDifference(shown, exact);
+        // libswscale converting straight to the same size: no better than that is needed where the
+        // display path is libswscale alone (larger panes).
+        const double direct = meanDifference(
+            scaler.toImage(pixels, picture.width(), picture.height(), crop, shown.size()), exact);
+        // A correct picture stays within about 6 levels here (filters differ); a plane read from the
+        // wrong place or a chroma row out of step goes well above.
+        QVERIFY2(difference < 7 || difference <= direct + 0.01,
+                 qPrintable(QStringLiteral("%1 (libswscale alone %2)").arg(difference).arg(direct)));
+    }
+}

@@ -60,7 +60,8 @@ struct VEXO_RECT
 
 // Called once per frame shown, on the port's decode thread, with no lock of the library held:
 // (port, picture, bytes, width, height, time stamp in ms of the frame's wall-clock time, frame
-// type, reserved). The buffer is valid only during the call.
+// type, reserved). The buffer is valid only during the call and must only be read: it may be the
+// decoder's own picture, which later frames are predicted from.
 typedef void (*VexoDisplayCallBack)(long port, char* buffer, long size, long width, long height, long stamp,
                                     long type, long reserved);
 // Called on the GUI thread after each paint of the port's frame: (port, painter, user value).
