@@ -432,5 +432,6 @@ int main(int argc, char** argv)
         gridCpu, measured, 100.0 * gridCpu / measured, kPanes, directFrames, directCpu, directWall);
     std::printf("ratio port CPU / libavcodec CPU: %.2f (goal <= 1.5)\n",
                 directCpu > 0 ? gridCpu / directCpu : 0.0);
+    std::fflush(stdout);
     return 0;
 }
