@@ -4,6 +4,8 @@
 #include "SynPlaybackInteraction.h"
 #include "lunder/LunderControl.h"
 
+#include <QScopeGuard>
+
 #include <memory>
 
 using ZEM_KVN::CChannel;
@@ -184,6 +186,56 @@ private slots:
         // The seek reopened the members' streams: now they are in the library's group.
         QVERIFY(info(*a).syncMember && info(*b).syncMember);
         QTRY_VERIFY_WITH_TIMEOUT(group.GetCurrentTime() >= secs(10, 0, 20), 10000);
+        QVERIFY(group.StopSync());
+    }
+
+    // A group seek restarts its members side by side. On a disk whose file table answers each read
+    // only after a second, every member's restart waits that second: one after the other, four
+    // members would take four seconds; together they take about one.
+    void seekRestartsMembersInParallel()
+    {
+        constexpr int kMembers = 4;
+        constexpr int kDelayMs = 1000;
+        const QString image = m_dir.filePath("slow.img");
+        QStringList disk{"disk", "--out", image};
+        disk << payload() << "--rec" << QStringLiteral("1,%1,%2").arg(digits(10, 0, 0), digits(10, 0, 29))
+             << "--fault" << QStringLiteral("slow-listing=%1").arg(kDelayMs);
+        QVERIFY(kvgen(disk));
+        const QByteArray volumes = qgetenv("KORVANE_VOLUMES");
+        const QString table = m_dir.filePath("volumes-slow.txt");
+        QVERIFY(kvgen({"volumes", "--out", table, "--disk", "0=" + m_dir.filePath("disk.img"), "--disk",
+                       "1=" + image}));
+        qputenv("KORVANE_VOLUMES", table.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("KORVANE_VOLUMES", volumes); });
+        Results slow;
+        QVERIFY(search("\\\\.\\PHYSICALDRIVE1", 1, &slow));
+        QVERIFY(!slow.files(0).empty());
+
+        std::vector<std::unique_ptr<CPlayBackInteraction>> members;
+        std::vector<CPlayBackInteraction*> raw;
+        for (int i = 0; i < kMembers; ++i) {
+            members.push_back(std::make_unique<CPlayBackInteraction>());
+            members.back()->SetChannel(slow.channel(0)->m_channel);
+            members.back()->SetFileList(slow.files(0));
+            QVERIFY(members.back()->StartPlayback(kWindow, secs(10, 0, 0)));
+            raw.push_back(members.back().get());
+        }
+        SynPlaybackInteraction group;
+        group.SetInteractions(raw);
+        QVERIFY(group.StartSync());
+        for (const auto& member : members)
+            QTRY_VERIFY_WITH_TIMEOUT(showsFrame(*member), 10000);
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(group.SeekByTime(secs(10, 0, 20)));
+        const qint64 took = timer.elapsed();
+        // At least one slow read; far less than the members one after the other (4 s), with room
+        // for a loaded machine above the one read the parallel seek costs.
+        QVERIFY2(took >= kDelayMs - 20 && took < kMembers * kDelayMs * 5 / 8,
+                 qPrintable(QStringLiteral("group seek took %1 ms").arg(took)));
+        for (const auto& member : members)
+            QTRY_VERIFY_WITH_TIMEOUT(member->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), 10000);
         QVERIFY(group.StopSync());
     }
 
