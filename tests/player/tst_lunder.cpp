@@ -182,6 +182,7 @@ private slots:
     void closeFromTwoThreadsWaitsForTheDecodeThread();
     void decodedFramesMatchPlainDecoding_data();
     void decodedFramesMatchPlainDecoding();
+    void spareFrameWaitsForAPicture();
     void displayPictureMatchesExactConversion_data();
     void displayPictureMatchesExactConversion();
 
@@ -753,4 +754,28 @@ void TestLunder::displayPictureMatchesExactConversion()
         QVERIFY2(difference < 7 || difference <= direct + 0.01,
                  qPrintable(QStringLiteral("%1 (libswscale alone %2)").arg(difference).arg(direct)));
     }
+}
+
+void TestLunder::spareFrameWaitsForAPicture()
+{
+    // A copied picture reuses the buffer of a frame that left the port's history. Asking when no
+    // picture is ready must not use up that spare, or every picture costs a fresh buffer.
+    const std::vector<QByteArray> units = videoUnits(m_recording); // 320 x 240: copied pictures
+    QVERIFY(!units.empty());
+    lunder::Decoder decoder;
+    QVERIFY(decoder.open(1));
+    auto spare = std::make_shared<lunder::Frame>();
+    const lunder::Frame* spareObject = spare.get();
+    std::int64_t tag = -1;
+    QVERIFY(!decoder.receive(&tag, &spare));
+    QVERIFY(spare);
+    std::shared_ptr<lunder::Frame> frame;
+    for (std::size_t i = 0; i < units.size() && !frame; ++i) {
+        QVERIFY(decoder.send(reinterpret_cast<const std::uint8_t*>(units[i].constData()),
+                             std::size_t(units[i].size()), std::int64_t(i)));
+        frame = decoder.receive(&tag, &spare);
+    }
+    QVERIFY(frame);
+    QCOMPARE(frame.get(), spareObject);
+    QVERIFY(!spare);
 }
