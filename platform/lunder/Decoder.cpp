@@ -103,8 +103,12 @@ bool Decoder::open(int threads)
     }
     m_threads = threads;
     m_context->thread_count = threads;
-    m_context->opaque = this;
-    m_context->get_buffer2 = &Decoder::getBuffer;
+    // Our own buffers make libavcodec's frame threads wait on one another (a single port ran at half
+    // its speed): a port with frame threads keeps the codec's buffers and copies its pictures.
+    if (threads == 1) {
+        m_context->opaque = this;
+        m_context->get_buffer2 = &Decoder::getBuffer;
+    }
     // Slice threads add no delay; frame threads add one frame per thread, which only a single
     // port (that has the machine to itself) can afford.
     m_context->thread_type = threads == 1 ? 0 : FF_THREAD_FRAME | FF_THREAD_SLICE;

@@ -49,7 +49,7 @@ public:
 private:
     // Lays 4:2:0 pictures out as tightly packed I420 where the decoder's alignment allows it (even,
     // well-aligned widths, no cropped rows), so that frames can share the decoder's picture instead
-    // of copying it; any other picture gets the codec's own buffers.
+    // of copying it; any other picture gets the codec's own buffers. Single-threaded decoders only.
     static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
 
     AVCodecContext* m_context = nullptr;

@@ -654,10 +654,11 @@ void TestLunder::decodedFramesMatchPlainDecoding_data()
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("bframes");
     QTest::addColumn<bool>("shared");
-    // Packed I420 is laid out by the decoder itself only where its alignment allows; every other
-    // picture is copied. Both must give libavcodec's own pictures, also while frames are held.
+    // Packed I420 is laid out by a single-threaded decoder itself where its alignment allows; every
+    // other picture is copied. Both must give libavcodec's own pictures, also while frames are held.
     QTest::newRow("256x144 shared") << QSize(256, 144) << 1 << 0 << true;
-    QTest::newRow("256x144 shared, frame threads, B-frames") << QSize(256, 144) << 0 << 2 << true;
+    QTest::newRow("256x144 shared, B-frames") << QSize(256, 144) << 1 << 2 << true;
+    QTest::newRow("256x144 copied (frame threads), B-frames") << QSize(256, 144) << 0 << 2 << false;
     QTest::newRow("320x240 copied (chroma stride)") << QSize(320, 240) << 1 << 0 << false;
     QTest::newRow("256x136 copied (cropped rows)") << QSize(256, 136) << 1 << 0 << false;
 }
