@@ -19,6 +19,8 @@ namespace {
 constexpr int kMaxStreams = 100;
 constexpr unsigned kThreadStackBytes = 1024 * 1024;
 constexpr std::uint32_t kSearchChunkBytes = 1024 * 1024;
+// The stream hands out small blocks; underneath, the file is read in large ones.
+constexpr std::size_t kReadBufferBytes = 1024 * 1024;
 constexpr int kExitWaitMs = 1000000;
 
 // The process-wide table of open streams. Readers are shared so that one taken out of the table
@@ -300,6 +302,9 @@ void CBackupStreamReader::Run()
     std::FILE* file = openShared(m_path);
     if (!file)
         return;
+    // Set before the first read; the buffer outlives the stream, closed below.
+    std::vector<char> readBuffer(kReadBufferBytes);
+    std::setvbuf(file, readBuffer.data(), _IOFBF, readBuffer.size());
     fseeko(file, 0, SEEK_END);
     const std::int64_t fileSize = ftello(file);
     fseeko(file, 0, SEEK_SET);

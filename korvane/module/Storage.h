@@ -1,8 +1,10 @@
 // Writer of clip and download package files: one open file at a time, whole buffers only.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace ZEM_KVN {
 
@@ -18,25 +20,46 @@ public:
 class CStorage
 {
 public:
+    // Close's result when bytes still gathered could not be written.
+    static constexpr int kCloseWriteFailed = -2;
+    // Gathered bytes wait at most this long for more, so a slow stream's file still grows as it comes.
+    static constexpr std::chrono::milliseconds kDefaultGatherAge{200};
+
     CStorage() = default;
     CStorage(const CStorage&) = delete;
     CStorage& operator=(const CStorage&) = delete;
     ~CStorage();
 
-    // Closes a file still open, then creates the file at path (Windows form or native) for
-    // writing. False when it cannot be created; no file is open then.
+    // Bytes gathered before they go to the file in one write; 0 (the default) writes every buffer
+    // at once, so that a full disk shows at the very Write that meets it. Bytes gathered longer than
+    // maxAge go at the next Write. Used from the next Open.
+    void SetWriteBuffer(unsigned bytes, std::chrono::milliseconds maxAge = kDefaultGatherAge);
+
+    // Closes a file still open (an owner that needs Close's result closes first), then creates the file at
+    // path (Windows form or native) for writing. False when it cannot be created; no file is open then.
     bool Open(const std::string& path);
     // Writes the whole buffer after what was written before and returns length; 0 when no file
     // is open. Throws ZEM_KVN::CStorageException when the bytes cannot all be written (the file
-    // stays open so that the owner can close it).
+    // stays open so that the owner can close it). With a write buffer the failing bytes may be
+    // gathered ones of earlier calls; they are dropped, as the file is cut anyway.
     unsigned Write(const void* data, unsigned length);
-    // 0 after closing, -1 when no file was open.
+    // Writes the gathered bytes now; throws as Write does.
+    void Flush();
+    // 0 after closing, -1 when no file was open, kCloseWriteFailed when the gathered bytes could
+    // not be written (the file is closed all the same).
     int Close();
 
     bool IsOpen() const { return m_file != -1; }
     const std::string& GetPath() const { return m_path; }
 
 private:
+    void WriteThrough(const unsigned char* bytes, unsigned length);
+
     int m_file = -1;
     std::string m_path;
+    unsigned m_bufferBytes = 0;
+    std::vector<unsigned char> m_buffer;
+    unsigned m_gathered = 0;
+    std::chrono::milliseconds m_maxAge = kDefaultGatherAge;
+    std::chrono::steady_clock::time_point m_gatheredSince;
 };

@@ -596,28 +596,48 @@ void TestDownload::writeFailure_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("starts");
-    QTest::newRow("stream header") << 16 << false;
-    QTest::newRow("data") << 100 * 1024 << true;
+    QTest::addColumn<bool>("rollOver");
+    QTest::newRow("stream header") << 16 << false << false;
+    // The package is smaller than the writer's buffer: the failure shows as the record ends.
+    QTest::newRow("data") << 100 * 1024 << true << false;
+    // The full package cannot take its last bytes when it is closed for the next one.
+    QTest::newRow("at a roll-over") << int(32 * kMiB - 64 * 1024) << true << true;
 }
 
 void TestDownload::writeFailure()
 {
     QFETCH(int, limit);
     QFETCH(bool, starts);
+    QFETCH(bool, rollOver);
+    dlfix::Disk big;
+    if (rollOver) {
+        setPackageCode("0");
+        dlfix::RecordingPlan plan;
+        plan.start = kT0;
+        plan.bytes = 33 * kMiB;
+        plan.frameBytes = 60000;
+        big = makeDisk("cut.img", {plan});
+        QCOMPARE(big.records.size(), std::size_t(1));
+    }
+    const std::vector<CSingleFile*>& records = rollOver ? big.records : m_small.records;
+    const QString count = QString::number(records.size());
     auto d = makeDownloader(0);
     QVERIFY(d);
     Recorder rec(d.get());
     {
         FileSizeLimit cap{static_cast<rlim_t>(limit)}; // the package cannot grow beyond it
-        QCOMPARE(d->DownloadByFile(m_small.records, {}, {}), starts);
+        QCOMPARE(d->DownloadByFile(records, {}, {}), starts);
         if (starts) {
             QTRY_COMPARE_WITH_TIMEOUT(rec.count(CStreamDownloader::EventError), 1, kWaitMs);
-            QCOMPARE(rec.log(), QStringList({"file", "event 4 -1 3", "event 0 -1 3", "event 3 0 3"}));
+            QCOMPARE(rec.log(), QStringList({"file", "event 4 -1 " + count, "event 0 -1 " + count,
+                                             "event 3 0 " + count}));
         } else {
             QVERIFY(rec.log().isEmpty());
         }
         QVERIFY(!d->IsDownloading());
     }
+    if (rollOver)
+        QFile::remove(big.image);
     // The cut package is gone, and the downloader serves the next request.
     QVERIFY(packagesIn(dayFolder()).isEmpty());
     QVERIFY(d->DownloadByFile({m_small.records[0]}, {}, {}));

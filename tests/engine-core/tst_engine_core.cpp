@@ -3,6 +3,7 @@
 #include "BaseThread.h"
 #include "EngineHelpers.h"
 #include "EngineRecords.h"
+#include "FileSizeLimit.h"
 #include "LocalText.h"
 #include "Settings.h"
 #include "Storage.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -736,6 +738,81 @@ private slots:
         QCOMPARE(result, unsigned(total));
         QCOMPARE(received.size(), total);
         QVERIFY(received == sent);
+    }
+
+    // With a write buffer the file grows by whole buffers, a write at least a buffer long goes
+    // straight through, and Flush and Close write the rest: the file holds the bytes as written.
+    void storageGathersWrites()
+    {
+        const QString file = path("E/gathered.mp4");
+        QByteArray sent;
+        {
+            CStorage storage;
+            storage.SetWriteBuffer(16, std::chrono::hours(1));
+            QVERIFY(storage.Open(file.toStdString()));
+            // (bytes written, file size after it)
+            const QList<QPair<int, int>> steps{{5, 0}, {8, 0}, {6, 16}, {40, 59}, {2, 59}};
+            for (int i = 0; i < steps.size(); ++i) {
+                const QByteArray block(steps[i].first, char('a' + i));
+                QCOMPARE(storage.Write(block.constData(), unsigned(block.size())), unsigned(block.size()));
+                sent += block;
+                QCOMPARE(QFileInfo(file).size(), qint64(steps[i].second));
+            }
+            storage.Flush();
+            QCOMPARE(readFile(file), sent);
+            QCOMPARE(storage.Write("z", 1), 1u);
+            sent += 'z';
+            QCOMPARE(storage.Close(), 0);
+            QCOMPARE(readFile(file), sent);
+        }
+        // Bytes that waited too long go with the next write.
+        CStorage storage;
+        storage.SetWriteBuffer(16, std::chrono::milliseconds(50));
+        QVERIFY(storage.Open(file.toStdString()));
+        QCOMPARE(storage.Write("x", 1), 1u);
+        QTest::qSleep(100);
+        QCOMPARE(storage.Write("y", 1), 1u);
+        QCOMPARE(readFile(file), QByteArray("xy"));
+    }
+
+    // A gathered write that fails is reported: by the Write that fills the buffer, or by Close.
+    void storageGatheredWriteFails_data()
+    {
+        QTest::addColumn<QList<int>>("writes");
+        QTest::addColumn<int>("throwingWrite"); // -1: none
+        QTest::addColumn<int>("closeResult");
+        // A 16-byte buffer; files cannot grow beyond 24 bytes.
+        QTest::newRow("at a full buffer") << QList<int>{10, 10, 10, 10} << 3 << 0;
+        QTest::newRow("at close") << QList<int>{10, 10, 6} << -1 << CStorage::kCloseWriteFailed;
+    }
+
+    void storageGatheredWriteFails()
+    {
+        QFETCH(QList<int>, writes);
+        QFETCH(int, throwingWrite);
+        QFETCH(int, closeResult);
+        const QString file = path("E/cut.mp4");
+        CStorage storage;
+        storage.SetWriteBuffer(16, std::chrono::hours(1));
+        QVERIFY(storage.Open(file.toStdString()));
+        int thrown = -1;
+        int closed = 0;
+        {
+            testsupport::FileSizeLimit cap{24};
+            for (int i = 0; i < writes.size() && thrown == -1; ++i) {
+                const QByteArray block(writes[i], 'w');
+                try {
+                    storage.Write(block.constData(), unsigned(block.size()));
+                } catch (const ZEM_KVN::CStorageException&) {
+                    thrown = i;
+                }
+            }
+            closed = storage.Close();
+        }
+        QCOMPARE(thrown, throwingWrite);
+        QCOMPARE(closed, closeResult);
+        QVERIFY(!storage.IsOpen());
+        QCOMPARE(QFileInfo(file).size(), qint64(24));
     }
 
     // ---- local text ---------------------------------------------------------------------------

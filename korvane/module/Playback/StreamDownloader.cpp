@@ -16,11 +16,14 @@ namespace ZEM_KVN {
 namespace {
 
 constexpr int kLoopPauseMs = 40;
+constexpr int kEndPollMs = 5;
 constexpr int kGatePauseMs = 5;
 constexpr int kHeaderSliceMs = 100;
 constexpr float kMinFreeGigabytes = 2.0f;
 constexpr int kStreamDone = 100;
 constexpr int kStreamFailed = 200;
+// Packages are written in large blocks underneath the stream's small ones.
+constexpr unsigned kPackageBufferBytes = 1024 * 1024;
 
 // A request record seen through the current-record pointer: the caller keeps it alive.
 std::shared_ptr<CSingleFile> borrowed(CSingleFile* record)
@@ -62,6 +65,7 @@ bool pathExists(const std::string& path)
 CStreamDownloader::CStreamDownloader()
 {
     m_source.SetCallback(&CStreamDownloader::StreamCallback, this);
+    m_storage.SetWriteBuffer(kPackageBufferBytes);
 }
 
 CStreamDownloader::~CStreamDownloader()
@@ -173,11 +177,11 @@ void CStreamDownloader::GoIdle()
     m_files.clear();
 }
 
-void CStreamDownloader::FinishCurrent()
+bool CStreamDownloader::FinishCurrent()
 {
     // The stream's stop returns after its last callback; only then is the writer ours again.
     m_source.Stop();
-    m_storage.Close();
+    return m_storage.Close() != CStorage::kCloseWriteFailed;
 }
 
 void CStreamDownloader::Abort()
@@ -197,7 +201,10 @@ void CStreamDownloader::EndRunning(int event)
         m_source.Stop();
         return;
     }
-    FinishCurrent();
+    if (!FinishCurrent()) {
+        EndWriteFailure();
+        return;
+    }
     const int index = m_curIndex.load();
     m_reportedIndex = index;
     GoIdle();
@@ -411,11 +418,8 @@ bool CStreamDownloader::OnThreadLoop()
         QRT_Sleep(kGatePauseMs);
         return true;
     }
-    if (m_writeFailed.load()) {
-        qDebug() << "---vorm--- package write failed" << m_packagePath.c_str();
-        // What reached the package is cut somewhere inside a block: not a file to keep.
-        return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, true);
-    }
+    if (m_writeFailed.load())
+        return EndWriteFailure();
     if (IsDiskSpaceLow(kMinFreeGigabytes, -1, SavePath()))
         return EndRequest(EventDiskLow, m_reportedIndex + 1, false);
     int progress = 0;
@@ -423,18 +427,41 @@ bool CStreamDownloader::OnThreadLoop()
         QRT_MutexLocker lock(m_lock);
         progress = m_source.GetPos();
     }
-    if (progress == kStreamDone)
+    if (progress == kStreamDone) {
+        // The package's last bytes may still wait in the writer: the record is done once they are down.
+        if (!FinishCurrent())
+            return EndWriteFailure();
         return m_byTime ? NextRecordByTime() : NextRecordByFile();
+    }
     if (progress == kStreamFailed)
         return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, false);
-    QRT_Sleep(kLoopPauseMs);
+    // The pause ends early when the stream has ended, so that an export does not wait out the step.
+    for (int slept = 0; slept < kLoopPauseMs && !StreamEnded(); slept += kEndPollMs)
+        QRT_Sleep(kEndPollMs);
     return true;
+}
+
+bool CStreamDownloader::StreamEnded()
+{
+    QRT_MutexLocker lock(m_lock);
+    const int progress = m_source.GetPos();
+    return progress == kStreamDone || progress == kStreamFailed || m_writeFailed.load();
+}
+
+bool CStreamDownloader::EndWriteFailure()
+{
+    qDebug() << "---vorm--- package write failed" << m_packagePath.c_str();
+    // What reached the package is cut somewhere inside a block: not a file to keep.
+    return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, true);
 }
 
 bool CStreamDownloader::EndRequest(int event, int index, bool deletePackage)
 {
     const int count = RequestCount();
-    FinishCurrent();
+    // A close that cannot write the last bytes ends the request as a failed write; the package is
+    // closed by then, so the second pass closes nothing.
+    if (!FinishCurrent())
+        return EndWriteFailure();
     if (deletePackage)
         QRT_DeleteFile(m_packagePath.c_str());
     {
@@ -448,7 +475,6 @@ bool CStreamDownloader::EndRequest(int event, int index, bool deletePackage)
 
 int CStreamDownloader::RecordDone()
 {
-    FinishCurrent();
     int count = 0;
     std::string path;
     {
@@ -537,6 +563,9 @@ void CStreamDownloader::PackageWrite(const unsigned char* data, unsigned length,
                 const unsigned written = m_storage.Write(data, length);
                 m_packageBytes += length;
                 m_bytesWritten += written;
+                // A start waits for the header: it must be on disk, not gathered, to count.
+                if (header)
+                    m_storage.Flush();
             }
         } catch (const CStorageException&) {
             // Stopping the stream from inside its own callback would wait for this very call:
@@ -558,7 +587,9 @@ void CStreamDownloader::PackageWrite(const unsigned char* data, unsigned length,
 bool CStreamDownloader::RollOver()
 {
     const std::string path = NewPackagePath(m_packageFolder, *m_writingFile);
-    m_storage.Close();
+    // The full package's last bytes go down here; when they cannot, it is the cut one.
+    if (m_storage.Close() == CStorage::kCloseWriteFailed)
+        return false;
     m_packageBytes = 0;
     m_packagePath = path;
     if (!m_storage.Open(path)) {

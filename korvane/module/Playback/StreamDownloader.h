@@ -108,8 +108,11 @@ private:
     // Opens the current record's stream and waits for its header; false (nothing left open) on failure.
     bool BeginRequest();
     bool WaitForHeader();
+    // The stream has delivered its last block, failed, or a package write failed.
+    bool StreamEnded();
     bool OpenRecordStream(const std::shared_ptr<CSingleFile>& record);
-    void FinishCurrent();
+    // Stops the stream and closes its package; false when the package's last bytes could not be written.
+    bool FinishCurrent();
     void Abort();
     void GoIdle();
     bool SelectRecordFor(std::int64_t t);
@@ -121,6 +124,8 @@ private:
     bool EndOpenFailure();
     // Ends the request from the loop with the event, the index and the record count.
     bool EndRequest(int event, int index, bool deletePackage);
+    // A package write failed: the cut package goes, and the request ends with event 3.
+    bool EndWriteFailure();
     void Emit(int event, int index, int count);
     void EmitFile(const std::string& path);
     int RequestCount() const { return static_cast<int>(m_files.size()); }
