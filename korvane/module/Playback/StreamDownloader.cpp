@@ -16,7 +16,6 @@ namespace ZEM_KVN {
 namespace {
 
 constexpr int kLoopPauseMs = 40;
-constexpr int kEndPollMs = 5;
 constexpr int kGatePauseMs = 5;
 constexpr int kHeaderSliceMs = 100;
 constexpr float kMinFreeGigabytes = 2.0f;
@@ -435,17 +434,8 @@ bool CStreamDownloader::OnThreadLoop()
     }
     if (progress == kStreamFailed)
         return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, false);
-    // The pause ends early when the stream has ended, so that an export does not wait out the step.
-    for (int slept = 0; slept < kLoopPauseMs && !StreamEnded(); slept += kEndPollMs)
-        QRT_Sleep(kEndPollMs);
+    QRT_Sleep(kLoopPauseMs);
     return true;
-}
-
-bool CStreamDownloader::StreamEnded()
-{
-    QRT_MutexLocker lock(m_lock);
-    const int progress = m_source.GetPos();
-    return progress == kStreamDone || progress == kStreamFailed || m_writeFailed.load();
 }
 
 bool CStreamDownloader::EndWriteFailure()

@@ -108,8 +108,6 @@ private:
     // Opens the current record's stream and waits for its header; false (nothing left open) on failure.
     bool BeginRequest();
     bool WaitForHeader();
-    // The stream has delivered its last block, failed, or a package write failed.
-    bool StreamEnded();
     bool OpenRecordStream(const std::shared_ptr<CSingleFile>& record);
     // Stops the stream and closes its package; false when the package's last bytes could not be written.
     bool FinishCurrent();
