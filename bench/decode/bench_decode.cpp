@@ -6,6 +6,7 @@
 // Prints frames per second and the ratio port / direct. A benchmark: it never fails on a figure.
 //
 //   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--recording FILE]
+#include "BenchRecording.h"
 #include "Picture.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
@@ -92,31 +93,11 @@ void countFrame(long, char*, long, long, long, long, long, long)
     g_progress->frame();
 }
 
-// The recording's access units, cut with our demuxer.
-std::vector<std::vector<std::uint8_t>> accessUnits(const QByteArray& recording)
-{
-    std::vector<std::vector<std::uint8_t>> units;
-    kvsc::Demuxer demuxer;
-    demuxer.feed(reinterpret_cast<const std::uint8_t*>(recording.constData()) + 40,
-                 std::size_t(recording.size() - 40));
-    demuxer.finish();
-    kvsc::Unit unit;
-    std::vector<std::uint8_t> current;
-    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
-        if (unit.kind != kvsc::UnitKind::VideoPack)
-            continue;
-        if (unit.frameStart)
-            current.clear();
-        current.insert(current.end(), unit.video, unit.video + unit.videoSize);
-        if (unit.frameEnd)
-            units.push_back(current);
-    }
-    return units;
-}
+using benchsupport::VideoUnit;
 
 // The reference does the ports' work: decode, then convert each picture for its pane as the ports
 // do for painting.
-void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int repeat, int threads, QSize pane,
+void decodeDirect(const std::vector<VideoUnit>& units, int repeat, int threads, QSize pane,
                   Progress* progress)
 {
     lunder::Scaler scaler;
@@ -142,8 +123,8 @@ void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int repea
     };
     for (int round = 0; round < repeat; ++round)
         for (const auto& unit : units) {
-            av_new_packet(packet, int(unit.size()));
-            std::copy(unit.begin(), unit.end(), packet->data);
+            av_new_packet(packet, int(unit.bytes.size()));
+            std::copy(unit.bytes.begin(), unit.bytes.end(), packet->data);
             avcodec_send_packet(context, packet);
             av_packet_unref(packet);
             receiveAll();
@@ -156,8 +137,8 @@ void decodeDirect(const std::vector<std::vector<std::uint8_t>>& units, int repea
 }
 
 // One decoder for each pane, each converting for its own pane's size.
-double runDirect(const std::vector<std::vector<std::uint8_t>>& units, int repeat,
-                 const std::vector<QSize>& panes, double* cpuMs)
+double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vector<QSize>& panes,
+                 double* cpuMs)
 {
     const int decoders = int(panes.size());
     Progress progress(long(units.size()) * repeat * decoders);
@@ -271,37 +252,15 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    if (recordingPath.isEmpty()) {
-#ifdef KVGEN_PATH
-        recordingPath = dir.filePath(QStringLiteral("bench.mp4"));
-        QProcess kvgen;
-        kvgen.start(QStringLiteral(KVGEN_PATH),
-                    {QStringLiteral("stream"), QStringLiteral("--out"), recordingPath,
-                     QStringLiteral("--start"), QStringLiteral("2022-08-22 09:00:00"),
-                     QStringLiteral("--seconds"), QString::number(seconds), QStringLiteral("--width"),
-                     QString::number(width), QStringLiteral("--height"), QString::number(height)});
-        if (!kvgen.waitForFinished(300000) || kvgen.exitCode() != 0) {
-            std::fprintf(stderr, "bench_decode: kvgen failed\n");
-            return 1;
-        }
-#else
-        std::fprintf(stderr, "bench_decode: give --recording FILE (kvgen is not part of the build)\n");
-        return 1;
-#endif
-    }
-    QFile file(recordingPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_decode: cannot read %s\n", qPrintable(recordingPath));
-        return 1;
-    }
-    const QByteArray recording = file.readAll();
+    QByteArray recording;
     kvsc::StreamHeader header;
-    if (kvsc::decodeHeader(reinterpret_cast<const std::uint8_t*>(recording.constData()),
-                           std::size_t(recording.size()), &header) != kvsc::HeaderStatus::Ok) {
-        std::fprintf(stderr, "bench_decode: not a recording of ours\n");
+    if (!benchsupport::loadRecording("bench_decode", recordingPath,
+                                     {QStringLiteral("--seconds"), QString::number(seconds),
+                                      QStringLiteral("--width"), QString::number(width),
+                                      QStringLiteral("--height"), QString::number(height)},
+                                     dir, &recording, &header))
         return 1;
-    }
-    const auto units = accessUnits(recording);
+    const auto units = benchsupport::videoAccessUnits(recording);
     std::printf("decode benchmark: %ux%u, %zu frames a stream, %d processor(s)\n", header.width,
                 header.height, units.size(), QThread::idealThreadCount());
     std::printf("%6s %12s %10s %12s %8s %16s %16s\n", "ports", "port fps", "per port", "direct fps", "ratio",

@@ -9,6 +9,7 @@
 // A benchmark: it never fails on a figure.
 //
 //   bench_grid [--seconds S] [--recording FILE]
+#include "BenchRecording.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/Vexo.h"
 #include "lunder/VideoSurface.h"
@@ -114,40 +115,10 @@ void runEvents(int ms, const std::function<bool()>& done = {})
     loop.exec();
 }
 
-struct Unit
-{
-    std::vector<std::uint8_t> bytes;
-    std::int64_t ms = 0; // time of day of the frame
-};
-
-// The recording's access units, cut with our demuxer.
-std::vector<Unit> accessUnits(const QByteArray& recording)
-{
-    std::vector<Unit> units;
-    kvsc::Demuxer demuxer;
-    demuxer.feed(reinterpret_cast<const std::uint8_t*>(recording.constData()) + kvsc::kStreamHeaderBytes,
-                 std::size_t(recording.size()) - kvsc::kStreamHeaderBytes);
-    demuxer.finish();
-    kvsc::Unit unit;
-    Unit current;
-    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
-        if (unit.kind != kvsc::UnitKind::VideoPack)
-            continue;
-        if (unit.frameStart) {
-            current.bytes.clear();
-            current.ms =
-                ((std::int64_t(unit.time.hour) * 60 + unit.time.minute) * 60 + unit.time.second) * 1000 +
-                unit.time.millisecond;
-        }
-        current.bytes.insert(current.bytes.end(), unit.video, unit.video + unit.videoSize);
-        if (unit.frameEnd)
-            units.push_back(current);
-    }
-    return units;
-}
+using benchsupport::VideoUnit;
 
 // The frame interval of the recording (the median step between frame times), in ms.
-double frameIntervalMs(const std::vector<Unit>& units)
+double frameIntervalMs(const std::vector<VideoUnit>& units)
 {
     std::vector<std::int64_t> steps;
     for (std::size_t i = 1; i < units.size(); ++i) {
@@ -213,7 +184,7 @@ Verdict judge(const PortLog& log, std::int64_t fromNs, std::int64_t toNs, double
 }
 
 // The reference: one libavcodec decoder on one thread decoding the first `frames` units.
-void decodeDirect(const std::vector<Unit>& units, std::size_t frames)
+void decodeDirect(const std::vector<VideoUnit>& units, std::size_t frames)
 {
     const AVCodec* codec = avcodec_find_decoder_by_name("h264");
     AVCodecContext* context = avcodec_alloc_context3(codec);
@@ -266,40 +237,20 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     if (recordingPath.isEmpty()) {
-#ifdef KVGEN_PATH
-        recordingPath = dir.filePath(QStringLiteral("grid.kvr"));
         std::printf("bench_grid: writing a %d s 1280x720 25 fps recording with kvgen ...\n",
                     recordingSeconds);
         std::fflush(stdout);
-        QProcess kvgen;
-        kvgen.start(QStringLiteral(KVGEN_PATH),
-                    {QStringLiteral("stream"), QStringLiteral("--out"), recordingPath,
-                     QStringLiteral("--start"), QStringLiteral("2022-08-22 09:00:00"),
-                     QStringLiteral("--seconds"), QString::number(recordingSeconds),
-                     QStringLiteral("--width"), QStringLiteral("1280"), QStringLiteral("--height"),
-                     QStringLiteral("720"), QStringLiteral("--fps"), QStringLiteral("25")});
-        if (!kvgen.waitForFinished(300000) || kvgen.exitCode() != 0) {
-            std::fprintf(stderr, "bench_grid: kvgen failed\n");
-            return 1;
-        }
-#else
-        std::fprintf(stderr, "bench_grid: give --recording FILE (kvgen is not part of the build)\n");
-        return 1;
-#endif
     }
-    QFile file(recordingPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_grid: cannot read %s\n", qPrintable(recordingPath));
-        return 1;
-    }
-    const QByteArray recording = file.readAll();
+    QByteArray recording;
     kvsc::StreamHeader header;
-    if (kvsc::decodeHeader(reinterpret_cast<const std::uint8_t*>(recording.constData()),
-                           std::size_t(recording.size()), &header) != kvsc::HeaderStatus::Ok) {
-        std::fprintf(stderr, "bench_grid: not a recording of ours\n");
+    if (!benchsupport::loadRecording("bench_grid", recordingPath,
+                                     {QStringLiteral("--seconds"), QString::number(recordingSeconds),
+                                      QStringLiteral("--width"), QStringLiteral("1280"),
+                                      QStringLiteral("--height"), QStringLiteral("720"),
+                                      QStringLiteral("--fps"), QStringLiteral("25")},
+                                     dir, &recording, &header))
         return 1;
-    }
-    const std::vector<Unit> units = accessUnits(recording);
+    const std::vector<VideoUnit> units = benchsupport::videoAccessUnits(recording);
     const double intervalMs = frameIntervalMs(units);
     std::printf(
         "grid benchmark: %d ports, %ux%u at %.1f fps, %zu frames a stream, %d s measured, %d processor(s)\n",
