@@ -1,5 +1,5 @@
 // What the player benchmarks share: a kvgen recording to play (made at run time unless one is
-// given) and its video access units cut with our demuxer, for the libavcodec reference.
+// given), its video access units cut with our demuxer, and the libavcodec reference decoding them.
 #pragma once
 
 #include "kvsc/StreamCoding.h"
@@ -11,9 +11,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 namespace benchsupport {
 
@@ -87,6 +93,45 @@ inline bool loadRecording(const char* program, QString path, const QStringList& 
         return false;
     }
     return true;
+}
+
+// The reference: libavcodec's H.264 decoder with that thread count (0 = as many as the machine
+// has) decodes count units, going round the list as often as needed, and hands each picture to
+// onPicture.
+inline void decodeWithLibavcodec(const std::vector<VideoUnit>& units, std::size_t count, int threads,
+                                 const std::function<void(const AVFrame*)>& onPicture)
+{
+    if (units.empty())
+        return;
+    const AVCodec* codec = avcodec_find_decoder_by_name("h264");
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = threads;
+    context->thread_type = threads == 1 ? 0 : FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receiveAll = [&] {
+        while (avcodec_receive_frame(context, frame) >= 0) {
+            onPicture(frame);
+            av_frame_unref(frame);
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<std::uint8_t>& bytes = units[i % units.size()].bytes;
+        av_new_packet(packet, int(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        receiveAll();
+    }
+    avcodec_send_packet(context, nullptr);
+    receiveAll();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
 }
 
 } // namespace benchsupport

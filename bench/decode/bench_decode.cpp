@@ -101,39 +101,14 @@ void decodeDirect(const std::vector<VideoUnit>& units, int repeat, int threads, 
                   Progress* progress)
 {
     lunder::Scaler scaler;
-    const AVCodec* codec = avcodec_find_decoder_by_name("h264");
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = threads;
-    context->thread_type = threads == 1 ? 0 : FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return;
-    }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto receiveAll = [&] {
-        while (avcodec_receive_frame(context, frame) >= 0) {
+    benchsupport::decodeWithLibavcodec(
+        units, units.size() * std::size_t(repeat), threads, [&](const AVFrame* frame) {
             const QImage picture =
                 scaler.toDisplay(frame->data, frame->linesize, frame->width, frame->height, QRect(), pane);
             if (picture.isNull())
                 std::fprintf(stderr, "bench_decode: a picture did not convert\n");
             progress->frame();
-            av_frame_unref(frame);
-        }
-    };
-    for (int round = 0; round < repeat; ++round)
-        for (const auto& unit : units) {
-            av_new_packet(packet, int(unit.bytes.size()));
-            std::copy(unit.bytes.begin(), unit.bytes.end(), packet->data);
-            avcodec_send_packet(context, packet);
-            av_packet_unref(packet);
-            receiveAll();
-        }
-    avcodec_send_packet(context, nullptr);
-    receiveAll();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
+        });
 }
 
 // One decoder for each pane, each converting for its own pane's size.

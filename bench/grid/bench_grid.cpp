@@ -186,32 +186,7 @@ Verdict judge(const PortLog& log, std::int64_t fromNs, std::int64_t toNs, double
 // The reference: one libavcodec decoder on one thread decoding the first `frames` units.
 void decodeDirect(const std::vector<VideoUnit>& units, std::size_t frames)
 {
-    const AVCodec* codec = avcodec_find_decoder_by_name("h264");
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = 1;
-    context->thread_type = 0;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return;
-    }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto receiveAll = [&] {
-        while (avcodec_receive_frame(context, frame) >= 0)
-            av_frame_unref(frame);
-    };
-    for (std::size_t i = 0; i < std::min(frames, units.size()); ++i) {
-        av_new_packet(packet, int(units[i].bytes.size()));
-        std::copy(units[i].bytes.begin(), units[i].bytes.end(), packet->data);
-        avcodec_send_packet(context, packet);
-        av_packet_unref(packet);
-        receiveAll();
-    }
-    avcodec_send_packet(context, nullptr);
-    receiveAll();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
+    benchsupport::decodeWithLibavcodec(units, std::min(frames, units.size()), 1, [](const AVFrame*) {});
 }
 
 } // namespace

@@ -158,25 +158,10 @@ std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame
 {
     if (!m_context || avcodec_receive_frame(m_context, m_frame) < 0)
         return nullptr;
-    const auto format = AVPixelFormat(m_frame->format);
+    // The decoder's picture is shared when it already is what a frame holds, else copied.
+    const bool packed = isPackedI420(m_frame);
     std::shared_ptr<Frame> out;
-    if (isPackedI420(m_frame)) {
-        // The decoder's picture is already what a frame holds: share it.
-        out = std::make_shared<Frame>();
-        out->shared = av_buffer_ref(m_frame->buf[0]);
-        if (!out->shared) {
-            av_frame_unref(m_frame);
-            return nullptr;
-        }
-        out->width = m_frame->width;
-        out->height = m_frame->height;
-        out->keyFrame = m_frame->key_frame != 0;
-        if (tag)
-            *tag = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
-        av_frame_unref(m_frame);
-        return out;
-    }
-    if (spare && *spare && spare->use_count() == 1 && !(*spare)->shared)
+    if (!packed && spare && *spare && spare->use_count() == 1 && !(*spare)->shared)
         out = std::move(*spare);
     if (!out)
         out = std::make_shared<Frame>();
@@ -184,6 +169,23 @@ std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame
     out->packed = 0xFFFFFFFFu;
     out->width = m_frame->width;
     out->height = m_frame->height;
+    out->keyFrame = m_frame->key_frame != 0;
+    if (tag)
+        *tag = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
+    bool filled = false;
+    if (packed) {
+        out->shared = av_buffer_ref(m_frame->buf[0]);
+        filled = out->shared != nullptr;
+    } else {
+        filled = copyPicture(out.get());
+    }
+    av_frame_unref(m_frame);
+    return filled ? out : nullptr;
+}
+
+// The received picture into the frame's own tightly packed I420 planes.
+bool Decoder::copyPicture(Frame* out)
+{
     out->i420.resize(Frame::i420Bytes(out->width, out->height));
     const int cw = out->chromaWidth();
     const int ch = out->chromaHeight();
@@ -192,26 +194,21 @@ std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame
                                    std::size_t(cw) * ch};
     const int widths[3] = {out->width, cw, cw};
     const int heights[3] = {out->height, ch, ch};
+    const auto format = AVPixelFormat(m_frame->format);
     if (isPlanar420(format)) {
         for (int p = 0; p < 3; ++p)
             for (int row = 0; row < heights[p]; ++row)
                 std::memcpy(planes[p] + std::size_t(row) * widths[p],
                             m_frame->data[p] + std::size_t(row) * m_frame->linesize[p],
                             std::size_t(widths[p]));
-    } else {
-        m_convert = sws_getCachedContext(m_convert, out->width, out->height, format, out->width, out->height,
-                                         AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_convert) {
-            av_frame_unref(m_frame);
-            return nullptr;
-        }
-        sws_scale(m_convert, m_frame->data, m_frame->linesize, 0, out->height, planes, widths);
+        return true;
     }
-    out->keyFrame = m_frame->key_frame != 0;
-    if (tag)
-        *tag = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
-    av_frame_unref(m_frame);
-    return out;
+    m_convert = sws_getCachedContext(m_convert, out->width, out->height, format, out->width, out->height,
+                                     AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_convert)
+        return false;
+    sws_scale(m_convert, m_frame->data, m_frame->linesize, 0, out->height, planes, widths);
+    return true;
 }
 
 void Decoder::drain()

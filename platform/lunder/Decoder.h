@@ -51,6 +51,7 @@ private:
     // well-aligned widths, no cropped rows), so that frames can share the decoder's picture instead
     // of copying it; any other picture gets the codec's own buffers. Single-threaded decoders only.
     static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+    bool copyPicture(Frame* out);
 
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
