@@ -4,7 +4,7 @@
 // the ratio export / dd. A benchmark: it never fails on a figure.
 //
 //   bench_export [--bytes N] [--package-code C] [--runs N] [--dir DIR]
-//     --runs N           paired runs (default 3)
+//     --runs N           paired runs (default 5)
 //     --bytes N          size of the recording (K, M, G suffixes = 1024^n; default 1G)
 //     --package-code C   DownloadPackageSize code (default 4 = 1 GiB packages)
 //     --dir DIR          where the image, the copies and the packages go (default: a temporary folder)
@@ -58,7 +58,7 @@ struct Options
     std::uint64_t bytes = kGiB;
     QString packageCode = "4";
     QString dir;
-    int runs = 3;
+    int runs = 5;
 };
 
 int usage(const char* why)

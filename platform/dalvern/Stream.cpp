@@ -85,36 +85,56 @@ std::string dateDigits(const DALV_TIME& t)
     return text;
 }
 
-// Binary search over byte offsets: times grow through a recording, and every probe reads only up
-// to the next key frame.
-bool keyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset)
+namespace {
+
+// The last key frame at or before key, by a search over byte offsets: times grow through a
+// recording, and every probe reads only up to the next key frame. Near either end, the probes
+// first gallop from that end, so that a time close to it (the usual case for the range of a
+// download: a whole recording) costs a few probes rather than a search of all of it.
+KeyFrame lastKeyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, Near near)
 {
+    const bool fromEnd = near == Near::End;
     const KeyFrame first = nextKeyFrame(disk, segment.begin, segment.end);
-    if (!first.found || first.key > key) {
-        *offset = first.found ? first.offset : segment.begin;
-        return true;
-    }
+    if (!first.found || first.key > key)
+        return first;
     KeyFrame best = first;
     std::uint64_t low = first.offset + 1;
     std::uint64_t high = segment.end;
+    std::uint64_t step = kScanChunk;
+    bool galloping = near != Near::Anywhere;
     while (low < high) {
-        const std::uint64_t mid = low + (high - low) / 2;
+        std::uint64_t mid = low + (high - low) / 2;
+        if (galloping && step < high - low) {
+            mid = fromEnd ? high - step : low + step;
+            step *= 2;
+        }
         const KeyFrame probe = nextKeyFrame(disk, mid, segment.end);
         if (!probe.found || probe.key > key) {
             high = mid;
+            galloping = galloping && fromEnd;
         } else {
             best = probe;
             low = probe.offset + 1;
+            galloping = galloping && !fromEnd;
         }
     }
-    *offset = best.offset;
+    return best;
+}
+
+} // namespace
+
+bool keyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset,
+                        Near near)
+{
+    const KeyFrame hit = lastKeyFrameAtOrBefore(disk, segment, key, near);
+    *offset = hit.found ? hit.offset : segment.begin;
     return true;
 }
 
 bool firstFrameAfter(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset)
 {
-    std::uint64_t from = segment.begin;
-    keyFrameAtOrBefore(disk, segment, key, &from);
+    const KeyFrame hit = lastKeyFrameAtOrBefore(disk, segment, key, Near::End);
+    const std::uint64_t from = hit.found ? hit.offset : segment.begin;
     *offset = segment.end;
     walkFrames(disk, from, segment.end, [&](std::uint64_t at, std::int64_t frameKey, bool) {
         if (frameKey <= key)
@@ -231,7 +251,7 @@ void Stream::run()
     std::uint64_t first = std::min(m_opt.segments.front().begin + m_opt.startOffset, m_opt.segments.front().end);
     std::uint64_t last = m_opt.segments.back().end;
     if (m_opt.byTime) {
-        keyFrameAtOrBefore(*m_opt.disk, m_opt.segments.front(), m_opt.startKey, &first);
+        keyFrameAtOrBefore(*m_opt.disk, m_opt.segments.front(), m_opt.startKey, &first, Near::Start);
         firstFrameAfter(*m_opt.disk, m_opt.segments.back(), m_opt.endKey, &last);
     }
     {

@@ -29,9 +29,13 @@ struct Segment
     std::int64_t endKey = 0;
 };
 
+// Where a searched time is expected to lie: the search starts its probes there.
+enum class Near { Anywhere, Start, End };
+
 // Offset of the key frame at or before a time within [begin, end): the first key frame when all
 // lie later, `begin` when there is none. False on a read failure.
-bool keyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset);
+bool keyFrameAtOrBefore(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset,
+                        Near near = Near::Anywhere);
 // Offset of the first frame later than a time (its second greater), or `end`. False on a read failure.
 bool firstFrameAfter(const RecorderDisk& disk, const Segment& segment, std::int64_t key, std::uint64_t* offset);
 

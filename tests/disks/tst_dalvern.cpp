@@ -153,6 +153,23 @@ private:
         return names;
     }
 
+    // Streams channel 1 of a "Package000\" folder (its channel 0) by time, kT0-relative, to the end;
+    // the frames delivered in *out.
+    void streamFramesByTime(const QString& folderPath, int fromSecs, int toSecs, std::vector<Frame>* out)
+    {
+        Sink sink;
+        const QByteArray folder = folderPath.toLocal8Bit();
+        const DALV_DISK_TARGET target{folder.constData(), {0, 0, 0}};
+        const DALV_TIME start = dalvTime(kT0.addSecs(fromSecs));
+        const DALV_TIME end = dalvTime(kT0.addSecs(toSecs));
+        const int handle = DALV_GetStreamByTime(&target, &start, &end, 1, 8, &Sink::callback, &sink);
+        QVERIFY(handle >= 0);
+        QTRY_COMPARE(DALV_GetPos(handle), int(DALV_POS_DONE));
+        DALV_Stop(handle);
+        QCOMPARE(sink.headers.load(), 1);
+        *out = frames(sink.dataCopy());
+    }
+
     QString nvr() const { return m_disk + "_NVR_DIR_\\Package000\\"; }
 
     std::string nvrName(const char* name) const { return (nvr() + name).toStdString(); }
@@ -378,18 +395,8 @@ private slots:
         QFETCH(int, toSecs);
         QFETCH(int, firstSecs);
         QFETCH(int, lastMs);
-        Sink sink;
-        const QByteArray folder = nvr().toLocal8Bit();
-        const DALV_DISK_TARGET target{folder.constData(), {0, 0, 0}};
-        const DALV_TIME start = dalvTime(kT0.addSecs(fromSecs));
-        const DALV_TIME end = dalvTime(kT0.addSecs(toSecs));
-        // Channel 0 of the "Package000\" folder is channel 1 to the caller.
-        const int handle = DALV_GetStreamByTime(&target, &start, &end, 1, 8, &Sink::callback, &sink);
-        QVERIFY(handle >= 0);
-        QTRY_COMPARE(DALV_GetPos(handle), int(DALV_POS_DONE));
-        DALV_Stop(handle);
-        QCOMPARE(sink.headers.load(), 1);
-        const std::vector<Frame> got = frames(sink.dataCopy());
+        std::vector<Frame> got;
+        streamFramesByTime(nvr(), fromSecs, toSecs, &got);
         QVERIFY(!got.empty());
         QVERIFY(got.front().key);
         QCOMPARE(got.front().offset, std::size_t(0));
@@ -397,6 +404,44 @@ private slots:
         QCOMPARE(got.back().time, kT0.addMSecs(lastMs));
         for (std::size_t i = 1; i < got.size(); ++i)
             QVERIFY(got[i - 1].time < got[i].time);
+    }
+
+    // A range within a recording long enough that the searches for its first key frame and its
+    // last frame take many probes, at both ends, inside it and beyond it.
+    void streamByTimeInLongRecording_data()
+    {
+        QTest::addColumn<int>("fromSecs");
+        QTest::addColumn<int>("toSecs");
+        QTest::newRow("whole recording") << 0 << 599;
+        QTest::newRow("wider than it") << -30 << 700;
+        QTest::newRow("odd edges") << 1 << 598;
+        QTest::newRow("one second in the middle") << 301 << 301;
+        QTest::newRow("first seconds") << 0 << 3;
+        QTest::newRow("last seconds") << 596 << 599;
+        QTest::newRow("near the start to the middle") << 5 << 420;
+        QTest::newRow("the middle to near the end") << 177 << 590;
+    }
+
+    void streamByTimeInLongRecording()
+    {
+        QFETCH(int, fromSecs);
+        QFETCH(int, toSecs);
+        constexpr int kSeconds = 600;
+        const QString disk = m_dir.filePath("long.img");
+        if (!QFile::exists(disk)) {
+            const std::vector<fixture::Recording> one{
+                fixture::Recording{FolderKind::NvrPackage, "long.kvr", kT0, kSeconds, 0, 1, true}};
+            QVERIFY(!fixture::writeDisk(disk, one).empty());
+        }
+        std::vector<Frame> got;
+        streamFramesByTime(disk + "_NVR_DIR_\\Package000\\", fromSecs, toSecs, &got);
+        QVERIFY(!got.empty());
+        QVERIFY(got.front().key);
+        // Key frames every two seconds: the one at or before the start, within the recording.
+        const int firstKeySecs = qBound(0, fromSecs, kSeconds - 1) / 2 * 2;
+        QCOMPARE(got.front().time, kT0.addSecs(firstKeySecs));
+        QCOMPARE(got.back().time, kT0.addMSecs(qint64(qMin(toSecs, kSeconds - 1)) * 1000 + 800));
+        QCOMPARE(int(got.size()), (qMin(toSecs, kSeconds - 1) - firstKeySecs + 1) * fixture::kFramesPerSecond);
     }
 
     void streamByTimeFailures()

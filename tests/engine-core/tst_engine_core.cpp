@@ -742,13 +742,22 @@ private slots:
 
     // With a write buffer the file grows by whole buffers, a write at least a buffer long goes
     // straight through, and Flush and Close write the rest: the file holds the bytes as written.
+    // Written in the background, the file gets there a little later.
+    void storageGathersWrites_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("by the caller") << false;
+        QTest::newRow("in the background") << true;
+    }
+
     void storageGathersWrites()
     {
+        QFETCH(bool, background);
         const QString file = path("E/gathered.mp4");
         QByteArray sent;
         {
             CStorage storage;
-            storage.SetWriteBuffer(16, std::chrono::hours(1));
+            storage.SetWriteBuffer(16, std::chrono::hours(1), background);
             QVERIFY(storage.Open(file.toStdString()));
             // (bytes written, file size after it)
             const QList<QPair<int, int>> steps{{5, 0}, {8, 0}, {6, 16}, {40, 59}, {2, 59}};
@@ -756,7 +765,10 @@ private slots:
                 const QByteArray block(steps[i].first, char('a' + i));
                 QCOMPARE(storage.Write(block.constData(), unsigned(block.size())), unsigned(block.size()));
                 sent += block;
-                QCOMPARE(QFileInfo(file).size(), qint64(steps[i].second));
+                if (background)
+                    QTRY_COMPARE(QFileInfo(file).size(), qint64(steps[i].second));
+                else
+                    QCOMPARE(QFileInfo(file).size(), qint64(steps[i].second));
             }
             storage.Flush();
             QCOMPARE(readFile(file), sent);
@@ -767,33 +779,41 @@ private slots:
         }
         // Bytes that waited too long go with the next write.
         CStorage storage;
-        storage.SetWriteBuffer(16, std::chrono::milliseconds(50));
+        storage.SetWriteBuffer(16, std::chrono::milliseconds(50), background);
         QVERIFY(storage.Open(file.toStdString()));
         QCOMPARE(storage.Write("x", 1), 1u);
         QTest::qSleep(100);
         QCOMPARE(storage.Write("y", 1), 1u);
-        QCOMPARE(readFile(file), QByteArray("xy"));
+        QTRY_COMPARE(readFile(file), QByteArray("xy"));
     }
 
-    // A gathered write that fails is reported: by the Write that fills the buffer, or by Close.
+    // A gathered write that fails is reported once: by the Write that fills the buffer, or by
+    // Close; written in the background, by the Write that hands over the next buffer, or by Close.
     void storageGatheredWriteFails_data()
     {
+        QTest::addColumn<bool>("background");
         QTest::addColumn<QList<int>>("writes");
         QTest::addColumn<int>("throwingWrite"); // -1: none
         QTest::addColumn<int>("closeResult");
         // A 16-byte buffer; files cannot grow beyond 24 bytes.
-        QTest::newRow("at a full buffer") << QList<int>{10, 10, 10, 10} << 3 << 0;
-        QTest::newRow("at close") << QList<int>{10, 10, 6} << -1 << CStorage::kCloseWriteFailed;
+        QTest::newRow("at a full buffer") << false << QList<int>{10, 10, 10, 10} << 3 << 0;
+        QTest::newRow("at close") << false << QList<int>{10, 10, 6} << -1 << CStorage::kCloseWriteFailed;
+        QTest::newRow("background, at the next buffer") << true << QList<int>{10, 10, 10, 10, 10} << 4 << 0;
+        QTest::newRow("background, at close") << true << QList<int>{10, 10, 10, 10} << -1
+                                              << CStorage::kCloseWriteFailed;
+        QTest::newRow("background, at the last bytes") << true << QList<int>{10, 10, 6} << -1
+                                                       << CStorage::kCloseWriteFailed;
     }
 
     void storageGatheredWriteFails()
     {
+        QFETCH(bool, background);
         QFETCH(QList<int>, writes);
         QFETCH(int, throwingWrite);
         QFETCH(int, closeResult);
         const QString file = path("E/cut.mp4");
         CStorage storage;
-        storage.SetWriteBuffer(16, std::chrono::hours(1));
+        storage.SetWriteBuffer(16, std::chrono::hours(1), background);
         QVERIFY(storage.Open(file.toStdString()));
         int thrown = -1;
         int closed = 0;

@@ -21,7 +21,8 @@ constexpr int kHeaderSliceMs = 100;
 constexpr float kMinFreeGigabytes = 2.0f;
 constexpr int kStreamDone = 100;
 constexpr int kStreamFailed = 200;
-// Packages are written in large blocks underneath the stream's small ones.
+// Packages are written in large blocks underneath the stream's small ones, each by the storage's
+// own thread while the stream fills the next.
 constexpr unsigned kPackageBufferBytes = 1024 * 1024;
 
 // A request record seen through the current-record pointer: the caller keeps it alive.
@@ -64,7 +65,7 @@ bool pathExists(const std::string& path)
 CStreamDownloader::CStreamDownloader()
 {
     m_source.SetCallback(&CStreamDownloader::StreamCallback, this);
-    m_storage.SetWriteBuffer(kPackageBufferBytes);
+    m_storage.SetWriteBuffer(kPackageBufferBytes, CStorage::kDefaultGatherAge, true);
 }
 
 CStreamDownloader::~CStreamDownloader()
@@ -434,8 +435,24 @@ bool CStreamDownloader::OnThreadLoop()
     }
     if (progress == kStreamFailed)
         return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, false);
-    QRT_Sleep(kLoopPauseMs);
+    PauseStep();
     return true;
+}
+
+void CStreamDownloader::PauseStep()
+{
+    // The step's pause, cut short when the stream has news for the next step (its end, its failure,
+    // a failed write) or a stop is asked for: a record that ends early in a pause would otherwise
+    // leave the save drive idle for the rest of it.
+    for (int waited = 0; waited < kLoopPauseMs; waited += kGatePauseMs) {
+        QRT_Sleep(kGatePauseMs);
+        if (IsStopRequested() || m_writeFailed.load())
+            return;
+        QRT_MutexLocker lock(m_lock);
+        const int progress = m_source.GetPos();
+        if (progress == kStreamDone || progress == kStreamFailed)
+            return;
+    }
 }
 
 bool CStreamDownloader::EndWriteFailure()

@@ -98,6 +98,7 @@ protected:
     bool OnThreadInit() override { return true; }
     void OnThreadExit() override {}
     bool OnThreadLoop() override;
+    void PauseStep();
 
 private:
     // Ends a running request from the caller's thread: thread joined, stream stopped, event sent.
