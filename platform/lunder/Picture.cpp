@@ -9,6 +9,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -19,33 +22,87 @@ namespace lunder {
 
 namespace {
 
+// Output samples [x, dw) of one row of a halved plane: the rounded mean of each 2x2 block; a block
+// that runs past the last column repeats it.
+void halveRowTail(const std::uint8_t* a, const std::uint8_t* b, int sw, std::uint8_t* out, int x, int dw)
+{
+    for (; x < dw; ++x) {
+        const int c0 = std::min(2 * x, sw - 1);
+        const int c1 = std::min(2 * x + 1, sw - 1);
+        out[x] = std::uint8_t((a[c0] + a[c1] + b[c0] + b[c1] + 2) >> 2);
+    }
+}
+
+#ifdef __SSE2__
+// The rounding of the vector paths: the mean of the two rows first, then of the two columns.
+int halveRowSse2(const std::uint8_t* a, const std::uint8_t* b, int sw, std::uint8_t* out, int dw)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    int x = 0;
+    for (; x + 16 <= dw && 2 * (x + 16) <= sw; x += 16) {
+        const __m128i v0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x)));
+        const __m128i v1 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16)));
+        const __m128i h0 = _mm_avg_epu16(_mm_and_si128(v0, low), _mm_srli_epi16(v0, 8));
+        const __m128i h1 = _mm_avg_epu16(_mm_and_si128(v1, low), _mm_srli_epi16(v1, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(h0, h1));
+    }
+    return x;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KV_HALVE_AVX2 1
+// The same with 32 output samples a step: the halvings read a whole decoded picture that has
+// mostly left the caches, and wider loads keep more of it on the way.
+__attribute__((target("avx2"))) int halveRowAvx2(const std::uint8_t* a, const std::uint8_t* b, int sw,
+                                                std::uint8_t* out, int dw)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    int x = 0;
+    for (; x + 32 <= dw && 2 * (x + 32) <= sw; x += 32) {
+        const __m256i v0 = _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * x)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * x)));
+        const __m256i v1 =
+            _mm256_avg_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * x + 32)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * x + 32)));
+        const __m256i h0 = _mm256_avg_epu16(_mm256_and_si256(v0, low), _mm256_srli_epi16(v0, 8));
+        const __m256i h1 = _mm256_avg_epu16(_mm256_and_si256(v1, low), _mm256_srli_epi16(v1, 8));
+        // The pack works within 128-bit lanes: put the four 64-bit quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(h0, h1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+    }
+    return x;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // One plane at half size, each output sample the rounded mean of a 2x2 block; a block that runs
 // past the last row or column repeats the edge.
 void halvePlane(const std::uint8_t* src, int sw, int sh, int stride, std::uint8_t* dst, int dw, int dh)
 {
+#ifdef KV_HALVE_AVX2
+    const bool avx2 = haveAvx2();
+#endif
     for (int y = 0; y < dh; ++y) {
         const std::uint8_t* a = src + std::size_t(std::min(2 * y, sh - 1)) * std::size_t(stride);
         const std::uint8_t* b = src + std::size_t(std::min(2 * y + 1, sh - 1)) * std::size_t(stride);
         std::uint8_t* out = dst + std::size_t(y) * std::size_t(dw);
         int x = 0;
-#ifdef __SSE2__
-        const __m128i low = _mm_set1_epi16(0x00FF);
-        for (; x + 16 <= dw && 2 * (x + 16) <= sw; x += 16) {
-            const __m128i v0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x)));
-            const __m128i v1 =
-                _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16)));
-            const __m128i h0 = _mm_avg_epu16(_mm_and_si128(v0, low), _mm_srli_epi16(v0, 8));
-            const __m128i h1 = _mm_avg_epu16(_mm_and_si128(v1, low), _mm_srli_epi16(v1, 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(h0, h1));
-        }
+#ifdef KV_HALVE_AVX2
+        if (avx2)
+            x = halveRowAvx2(a, b, sw, out, dw);
 #endif
-        for (; x < dw; ++x) {
-            const int c0 = std::min(2 * x, sw - 1);
-            const int c1 = std::min(2 * x + 1, sw - 1);
-            out[x] = std::uint8_t((a[c0] + a[c1] + b[c0] + b[c1] + 2) >> 2);
-        }
+#ifdef __SSE2__
+        x += halveRowSse2(a + 2 * x, b + 2 * x, sw - 2 * x, out + x, dw - x);
+#endif
+        halveRowTail(a, b, sw, out, x, dw);
     }
 }
 

@@ -2,10 +2,15 @@
 
 #include "SurfaceRegistry.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <vector>
 
 namespace lunder {
 
@@ -29,6 +34,65 @@ std::map<HWND, Entry>& registry()
     return map;
 }
 
+// Surfaces with a new frame are repainted together, at most once a pacing interval: sixteen
+// panes of 25 frames a second then wake the GUI thread a few dozen times a second rather than
+// four hundred, and each repaint of the window serves several panes. The interval is below a
+// screen's refresh, so that no frame of a normal-speed stream goes unpainted.
+constexpr auto kRepaintInterval = std::chrono::milliseconds(12);
+
+struct RepaintQueue
+{
+    std::mutex mutex;
+    std::vector<VideoSurface*> surfaces;
+    bool scheduled = false;
+    std::chrono::steady_clock::time_point lastFlush; // GUI thread only
+};
+
+RepaintQueue& repaintQueue()
+{
+    static RepaintQueue queue;
+    return queue;
+}
+
+void flushRepaints()
+{
+    RepaintQueue& queue = repaintQueue();
+    const auto now = std::chrono::steady_clock::now();
+    const auto next = queue.lastFlush + kRepaintInterval;
+    if (now < next) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1);
+        QTimer::singleShot(int(wait.count()), QCoreApplication::instance(), &flushRepaints);
+        return;
+    }
+    queue.lastFlush = now;
+    std::vector<VideoSurface*> surfaces;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        surfaces.swap(queue.surfaces);
+        queue.scheduled = false;
+    }
+    for (VideoSurface* surface : surfaces)
+        QMetaObject::invokeMethod(surface, "onFrameReady", Qt::DirectConnection);
+}
+
+void queueRepaint(VideoSurface* surface)
+{
+    RepaintQueue& queue = repaintQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.surfaces.push_back(surface);
+    if (!queue.scheduled) {
+        queue.scheduled = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &flushRepaints, Qt::QueuedConnection);
+    }
+}
+
+void forgetRepaint(VideoSurface* surface)
+{
+    RepaintQueue& queue = repaintQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.surfaces.erase(std::remove(queue.surfaces.begin(), queue.surfaces.end(), surface), queue.surfaces.end());
+}
+
 // Runs with the registry mutex held.
 void handOver(const Entry& entry, const QImage& image, const DrawHook& hook)
 {
@@ -42,7 +106,7 @@ void handOver(const Entry& entry, const QImage& image, const DrawHook& hook)
         entry.sink->updateQueued = true;
     }
     if (post)
-        QMetaObject::invokeMethod(entry.surface, "onFrameReady", Qt::QueuedConnection);
+        queueRepaint(entry.surface);
 }
 
 } // namespace
@@ -100,10 +164,14 @@ VideoSurface::VideoSurface(QWidget* parent)
 
 VideoSurface::~VideoSurface()
 {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    const auto it = registry().find(m_handle);
-    if (it != registry().end() && it->second.surface == this)
-        registry().erase(it);
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        const auto it = registry().find(m_handle);
+        if (it != registry().end() && it->second.surface == this)
+            registry().erase(it);
+    }
+    // No port reaches this surface now; a repaint queued for it must not either.
+    forgetRepaint(this);
 }
 
 void VideoSurface::registerHandle()

@@ -6,6 +6,7 @@
 #include "Decoder.h"
 #include "Picture.h"
 #include "Sound.h"
+#include "SurfaceRegistry.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
 #include "lunder/Vexo.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -185,6 +187,7 @@ private slots:
     void spareFrameWaitsForAPicture();
     void displayPictureMatchesExactConversion_data();
     void displayPictureMatchesExactConversion();
+    void queuedRepaintsReachLiveSurfacesOnly();
 
 private:
     QTemporaryDir m_dir;
@@ -558,6 +561,43 @@ void TestLunder::closeFromTwoThreadsWaitsForTheDecodeThread()
 }
 
 QTEST_MAIN(TestLunder)
+// Frames handed over from a port's thread are painted together later on the GUI thread: every
+// surface that got one paints it, and a surface deleted in between is left out, not reached.
+void TestLunder::queuedRepaintsReachLiveSurfacesOnly()
+{
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    std::vector<lunder::VideoSurface*> surfaces;
+    for (int i = 0; i < 16; ++i) {
+        surfaces.push_back(new lunder::VideoSurface(&window));
+        grid->addWidget(surfaces.back(), i / 4, i % 4);
+    }
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    std::vector<HWND> handles;
+    for (const auto* surface : surfaces)
+        handles.push_back(surface->videoHandle());
+    std::thread port([&] {
+        for (HWND handle : handles)
+            lunder::presentToSurface(handle, picture, lunder::DrawHook());
+    });
+    port.join();
+    // Deleted before the GUI thread got to the repaints queued for them.
+    delete surfaces[3];
+    delete surfaces[10];
+    for (int i : {3, 10})
+        surfaces[std::size_t(i)] = nullptr;
+    for (const auto* surface : surfaces) {
+        if (surface)
+            QTRY_VERIFY(surface->framesPainted() >= 1);
+    }
+    const lunder::VideoSurface* first = surfaces.front();
+    QCOMPARE(first->currentFrame().pixelColor(5, 5), QColor(Qt::darkGreen));
+}
+
 #include "tst_lunder.moc"
 
 namespace {
