@@ -1,5 +1,7 @@
 #include "Decoder.h"
 
+#include "Picture.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,20 @@ extern "C" {
 }
 
 namespace lunder {
+
+// What a packed buffer of ours carries behind its picture: the picture halved, filled band by band
+// as the codec finishes them, and this record at the very end of the buffer.
+struct BandState
+{
+    static constexpr std::uint32_t kMagic = 0x4B56484Cu;
+    std::uint32_t magic = kMagic;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t level = 0;         // halvings of this picture; 0 = none
+    std::int32_t rowsReceived = 0;  // picture rows the codec has handed over
+    std::int32_t rowsDone = 0;      // picture rows reduced; -1 when a band was missed
+    std::uint64_t reducedOffset = 0;
+};
 
 namespace {
 
@@ -33,6 +49,19 @@ bool isPackedI420(const AVFrame* frame)
            frame->data[2] == frame->data[1] + chroma && frame->buf[0]->size >= luma + 2 * chroma;
 }
 
+// The codec's value for a band of a whole (not field) picture.
+constexpr int kFramePicture = 3;
+
+std::size_t roundUp64(std::size_t n)
+{
+    return (n + 63) / 64 * 64;
+}
+
+std::size_t halfPictureBytes(int width, int height)
+{
+    return Frame::i420Bytes((width + 1) / 2, (height + 1) / 2);
+}
+
 } // namespace
 
 int Decoder::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
@@ -54,8 +83,12 @@ int Decoder::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
             chroma % 64 == 0) {
             // Motion compensation may read a few rows past a plane (the aligned height): past the
             // last plane that has to be readable memory too.
-            const std::size_t bytes =
+            const std::size_t pictureBytes =
                 luma + 2 * chroma + std::size_t(std::max(0, alignedHeight - h) + 4) * std::size_t(w) + 1024;
+            // Room for the picture halved once, which holds it halved any further number of times.
+            const std::size_t reducedOffset = roundUp64(pictureBytes);
+            const std::size_t stateOffset = roundUp64(reducedOffset + halfPictureBytes(w, h));
+            const std::size_t bytes = stateOffset + sizeof(BandState);
             AVBufferRef* buffer = nullptr;
             {
                 std::lock_guard<std::mutex> lock(self->m_poolMutex);
@@ -68,6 +101,12 @@ int Decoder::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
                     buffer = av_buffer_pool_get(self->m_pool);
             }
             if (buffer) {
+                BandState state;
+                state.width = w;
+                state.height = h;
+                state.level = self->m_bandLevel;
+                state.reducedOffset = reducedOffset;
+                std::memcpy(buffer->data + stateOffset, &state, sizeof state);
                 frame->buf[0] = buffer;
                 frame->data[0] = buffer->data;
                 frame->data[1] = buffer->data + luma;
@@ -81,6 +120,91 @@ int Decoder::getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
         }
     }
     return avcodec_default_get_buffer2(context, frame, flags);
+}
+
+BandState* Decoder::bandState(const AVFrame* picture)
+{
+    const AVBufferRef* buffer = picture->buf[0];
+    if (!buffer || picture->data[0] != buffer->data || buffer->size < int(sizeof(BandState)))
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        if (std::size_t(buffer->size) != m_poolBytes)
+            return nullptr; // the codec's own buffer, or one of an earlier picture size
+    }
+    auto* state = reinterpret_cast<BandState*>(buffer->data + buffer->size - sizeof(BandState));
+    if (state->magic != BandState::kMagic || state->width != picture->width || state->height != picture->height)
+        return nullptr;
+    return state;
+}
+
+void Decoder::drawBand(AVCodecContext* context, const AVFrame* picture, int* /*offset*/, int y, int type,
+                       int height)
+{
+    auto* self = static_cast<Decoder*>(context->opaque);
+    BandState* state = self ? self->bandState(picture) : nullptr;
+    if (!state || state->level < 1 || state->rowsDone < 0)
+        return;
+    const int w = picture->width;
+    const int h = picture->height;
+    if (type != kFramePicture || y != state->rowsReceived || height <= 0 || y + height > h) {
+        state->rowsDone = -1;
+        return;
+    }
+    state->rowsReceived = y + height;
+    // Rows go in runs whose chroma rows halve evenly at every level; the rest waits for the next
+    // band, whose rows follow at once.
+    const int level = state->level;
+    const int align = 2 << level;
+    const int r0 = state->rowsDone;
+    const int r1 = state->rowsReceived == h ? h : state->rowsReceived / align * align;
+    if (r1 <= r0)
+        return;
+    std::uint8_t* reduced = picture->buf[0]->data + state->reducedOffset;
+    int lw = w;
+    int lh = h;
+    for (int j = 0; j < level; ++j) {
+        lw = (lw + 1) / 2;
+        lh = (lh + 1) / 2;
+    }
+    self->reduceRows(picture->data[0], picture->linesize[0], w, r0, r1, level, reduced);
+    const int cw = (lw + 1) / 2;
+    const int ch = (lh + 1) / 2;
+    std::uint8_t* chroma = reduced + std::size_t(lw) * lh;
+    const int c1 = r1 == h ? (h + 1) / 2 : r1 / 2;
+    for (int p = 1; p < 3; ++p) {
+        self->reduceRows(picture->data[p], picture->linesize[p], (w + 1) / 2, r0 / 2, c1, level, chroma);
+        chroma += std::size_t(cw) * ch;
+    }
+    state->rowsDone = r1;
+}
+
+void Decoder::reduceRows(const std::uint8_t* plane, int stride, int width, int r0, int r1, int levels,
+                         std::uint8_t* out)
+{
+    // r0 is a multiple of 2^levels and so is r1 unless it ends the plane: each halving then lines up
+    // with the one of the whole plane, and only the plane's last row is ever repeated.
+    const std::uint8_t* in = plane + std::size_t(r0) * std::size_t(stride);
+    int inStride = stride;
+    int w = width;
+    int rows = r1 - r0;
+    for (int j = 0; j < levels; ++j) {
+        const int ow = (w + 1) / 2;
+        const int orows = (rows + 1) / 2;
+        std::uint8_t* dst = nullptr;
+        if (j == levels - 1) {
+            dst = out + std::size_t(r0 >> levels) * std::size_t(ow);
+        } else {
+            std::vector<std::uint8_t>& scratch = m_bandScratch[j % 2];
+            scratch.resize(std::size_t(ow) * std::size_t(orows));
+            dst = scratch.data();
+        }
+        halvePlane(in, w, rows, inStride, dst, ow, orows);
+        in = dst;
+        inStride = ow;
+        w = ow;
+        rows = orows;
+    }
 }
 
 Decoder::~Decoder()
@@ -108,6 +232,7 @@ bool Decoder::open(int threads)
     if (threads == 1) {
         m_context->opaque = this;
         m_context->get_buffer2 = &Decoder::getBuffer;
+        m_context->draw_horiz_band = &Decoder::drawBand;
     }
     // Slice threads add no delay; frame threads add one frame per thread, which only a single
     // port (that has the machine to itself) can afford.
@@ -173,9 +298,19 @@ std::shared_ptr<Frame> Decoder::receive(std::int64_t* tag, std::shared_ptr<Frame
     if (tag)
         *tag = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->best_effort_timestamp;
     bool filled = false;
+    out->reduced = nullptr;
+    out->reducedLevel = 0;
     if (packed) {
         out->shared = av_buffer_ref(m_frame->buf[0]);
         filled = out->shared != nullptr;
+        // The reduced picture stands only when every band went through it and nothing was concealed
+        // after (concealment rewrites rows already reduced).
+        const BandState* state = filled ? bandState(m_frame) : nullptr;
+        if (state && state->level > 0 && state->rowsDone == out->height && m_frame->decode_error_flags == 0 &&
+            !(m_frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+            out->reduced = out->shared->data + state->reducedOffset;
+            out->reducedLevel = state->level;
+        }
     } else {
         filled = copyPicture(out.get());
     }

@@ -3,10 +3,13 @@
 
 #include "Frame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct AVBufferPool;
 struct AVCodecContext;
@@ -15,6 +18,8 @@ struct AVPacket;
 struct SwsContext;
 
 namespace lunder {
+
+struct BandState;
 
 class Decoder
 {
@@ -32,6 +37,11 @@ public:
 
     // 0 drops nothing, 1 drops non-reference frames, 2 drops every B-frame, 3 keeps key frames only.
     void setDiscard(int level);
+    // How many times the pictures in the decoder's own packed buffers come out halved too
+    // (Frame::reduced; 0 = not, at most kMaxBandLevel): the owner asks for what its pane needs
+    // while it shows the whole picture at half its size or less.
+    static constexpr int kMaxBandLevel = 3;
+    void setBandLevel(int level) { m_bandLevel = std::max(0, std::min(level, kMaxBandLevel)); }
 
     // One whole access unit; the tag comes back with its picture. False when the decoder refuses it
     // (a damaged unit: the caller goes on with the next one).
@@ -51,7 +61,15 @@ private:
     // well-aligned widths, no cropped rows), so that frames can share the decoder's picture instead
     // of copying it; any other picture gets the codec's own buffers. Single-threaded decoders only.
     static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+    // Called by the codec as each band of rows of the picture being decoded is final: reduces the
+    // rows into the buffer's reduced picture while they are still in the caches.
+    static void drawBand(AVCodecContext* context, const AVFrame* picture, int offset[8], int y, int type,
+                         int height);
     bool copyPicture(Frame* out);
+    // Halves rows [r0, r1) of a plane `levels` times into the matching rows of the reduced plane.
+    void reduceRows(const std::uint8_t* plane, int stride, int width, int r0, int r1, int levels, std::uint8_t* out);
+    // The band record of a picture in one of our packed buffers; null for any other picture.
+    BandState* bandState(const AVFrame* picture);
 
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
@@ -61,6 +79,8 @@ private:
     std::mutex m_poolMutex; // getBuffer may run on the codec's own threads
     AVBufferPool* m_pool = nullptr;
     std::size_t m_poolBytes = 0;
+    std::atomic<int> m_bandLevel{0};
+    std::vector<std::uint8_t> m_bandScratch[2]; // a band's intermediate halvings
 };
 
 } // namespace lunder

@@ -42,6 +42,12 @@ struct Frame
     // (shared, nothing copied), else a copy in i420.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> i420;
     AVBufferRef* shared = nullptr;
+    // The picture halved reducedLevel times (tightly packed I420, each plane halved as halvePlane
+    // does), made by the decoder band by band while the rows were still in the processor's caches;
+    // it lies in the shared buffer. Null when there is none: a copied picture, a pane that needs no
+    // halving, a picture not decoded whole or concealed.
+    const std::uint8_t* reduced = nullptr;
+    int reducedLevel = 0;
     std::int64_t wallMs = 0; // wall-clock time as milliseconds of a linear day count
     std::uint32_t packed = 0xFFFFFFFFu;
     bool keyFrame = false;

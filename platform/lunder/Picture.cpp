@@ -22,19 +22,21 @@ namespace lunder {
 
 namespace {
 
-// Output samples [x, dw) of one row of a halved plane: the rounded mean of each 2x2 block; a block
-// that runs past the last column repeats it.
+// Output samples [x, dw) of one row of a halved plane: the mean of each 2x2 block (of the two rows
+// first, then of the two columns, each rounded up); a block that runs past the last column repeats it.
 void halveRowTail(const std::uint8_t* a, const std::uint8_t* b, int sw, std::uint8_t* out, int x, int dw)
 {
     for (; x < dw; ++x) {
         const int c0 = std::min(2 * x, sw - 1);
         const int c1 = std::min(2 * x + 1, sw - 1);
-        out[x] = std::uint8_t((a[c0] + a[c1] + b[c0] + b[c1] + 2) >> 2);
+        // Rounded as the vector paths round, so that a picture halves the same whatever its width.
+        const int left = (a[c0] + b[c0] + 1) >> 1;
+        const int right = (a[c1] + b[c1] + 1) >> 1;
+        out[x] = std::uint8_t((left + right + 1) >> 1);
     }
 }
 
 #ifdef __SSE2__
-// The rounding of the vector paths: the mean of the two rows first, then of the two columns.
 int halveRowSse2(const std::uint8_t* a, const std::uint8_t* b, int sw, std::uint8_t* out, int dw)
 {
     const __m128i low = _mm_set1_epi16(0x00FF);
@@ -83,8 +85,14 @@ bool haveAvx2()
 }
 #endif
 
-// One plane at half size, each output sample the rounded mean of a 2x2 block; a block that runs
-// past the last row or column repeats the edge.
+// A size at or a little above target: the paint stretches it without a visible change.
+bool closeAbove(int size, int target)
+{
+    return size >= target && size - target <= std::max(2, target / 32);
+}
+
+} // namespace
+
 void halvePlane(const std::uint8_t* src, int sw, int sh, int stride, std::uint8_t* dst, int dw, int dh)
 {
 #ifdef KV_HALVE_AVX2
@@ -105,14 +113,6 @@ void halvePlane(const std::uint8_t* src, int sw, int sh, int stride, std::uint8_
         halveRowTail(a, b, sw, out, x, dw);
     }
 }
-
-// A size at or a little above target: the paint stretches it without a visible change.
-bool closeAbove(int size, int target)
-{
-    return size >= target && size - target <= std::max(2, target / 32);
-}
-
-} // namespace
 
 Scaler::~Scaler()
 {
@@ -230,14 +230,37 @@ QImage Scaler::toImage(const std::uint8_t* i420, int width, int height, QRect cr
     return convert(planes, target.isEmpty() ? QSize(planes.width, planes.height) : target);
 }
 
-QImage Scaler::toDisplay(const std::uint8_t* i420, int width, int height, QRect crop, QSize target)
+QImage Scaler::toDisplay(const std::uint8_t* i420, int width, int height, QRect crop, QSize target,
+                         const std::uint8_t* reduced, int reducedLevel)
 {
     const Planes planes = i420Planes(i420, width, height);
-    return toDisplay(planes.data, planes.stride, width, height, crop, target);
+    return toDisplay(planes.data, planes.stride, width, height, crop, target, reduced, reducedLevel);
+}
+
+namespace {
+
+bool halvesFurther(int width, int height, QSize target)
+{
+    return width / 2 >= target.width() && height / 2 >= target.height() && width >= 4 && height >= 4;
+}
+
+} // namespace
+
+int Scaler::halvingsFor(int width, int height, QSize target)
+{
+    if (target.isEmpty())
+        return 0;
+    int halvings = 0;
+    while (halvesFurther(width, height, target)) {
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+        ++halvings;
+    }
+    return halvings;
 }
 
 QImage Scaler::toDisplay(const std::uint8_t* const data[3], const int stride[3], int width, int height,
-                         QRect crop, QSize target)
+                         QRect crop, QSize target, const std::uint8_t* reduced, int reducedLevel)
 {
     Planes planes;
     for (int p = 0; p < 3; ++p) {
@@ -250,9 +273,18 @@ QImage Scaler::toDisplay(const std::uint8_t* const data[3], const int stride[3],
         return QImage();
     if (target.isEmpty())
         target = QSize(planes.width, planes.height);
+    const bool whole = planes.width == width && planes.height == height;
+    if (reduced && reducedLevel > 0 && whole && reducedLevel <= halvingsFor(width, height, target)) {
+        int w = width;
+        int h = height;
+        for (int j = 0; j < reducedLevel; ++j) {
+            w = (w + 1) / 2;
+            h = (h + 1) / 2;
+        }
+        planes = i420Planes(reduced, w, h);
+    }
     std::size_t buffer = 0;
-    while (planes.width / 2 >= target.width() && planes.height / 2 >= target.height() && planes.width >= 4 &&
-           planes.height >= 4) {
+    while (halvesFurther(planes.width, planes.height, target)) {
         planes = halve(planes, &m_halves[buffer]);
         buffer ^= 1;
     }

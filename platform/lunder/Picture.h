@@ -33,10 +33,16 @@ public:
     // halvings of the planes (box filter) first, then libswscale at an even width (odd widths take
     // its slow path). The result may be a pixel or two off target, or up to about 3 % larger when a
     // halving lands that close: the paint stretches the rest. Null image on failure.
-    QImage toDisplay(const std::uint8_t* i420, int width, int height, QRect crop, QSize target);
+    // reduced, when given, is the picture already halved reducedLevel times (tightly packed I420,
+    // as halvePlane halves each plane): the halvings start from it when the whole picture is shown
+    // at least that small.
+    QImage toDisplay(const std::uint8_t* i420, int width, int height, QRect crop, QSize target,
+                     const std::uint8_t* reduced = nullptr, int reducedLevel = 0);
     // The same from planes of any stride (a decoder's own picture).
     QImage toDisplay(const std::uint8_t* const data[3], const int stride[3], int width, int height,
-                     QRect crop, QSize target);
+                     QRect crop, QSize target, const std::uint8_t* reduced = nullptr, int reducedLevel = 0);
+    // How many times toDisplay halves the whole of a width x height picture for target.
+    static int halvingsFor(int width, int height, QSize target);
 
 private:
     struct Planes
@@ -57,6 +63,11 @@ private:
     std::array<QImage, 3> m_images; // handed out; reused once nobody else holds them
     std::size_t m_nextImage = 0;
 };
+
+// One plane at half size (dw = (sw + 1) / 2 by dh = (sh + 1) / 2), each output sample the rounded
+// mean of a 2x2 block (the mean of the two rows first, then of the two columns); a block that runs
+// past the last row or column repeats the edge.
+void halvePlane(const std::uint8_t* src, int sw, int sh, int stride, std::uint8_t* dst, int dw, int dh);
 
 // True when size bytes can hold an I420 picture of width x height.
 bool isI420(std::size_t size, long width, long height);

@@ -820,7 +820,12 @@ bool Port::post(HWND window, const FramePtr& frame, QRect region, const DrawHook
         return true; // no surface: nothing to catch up with
     if (!force && surfaceBusy(window))
         return false;
-    const QImage image = m_scaler.toDisplay(frame->pixels(), frame->width, frame->height, region, target);
+    // A pane that shows the whole picture at half its size or less starts from the picture the
+    // decoder reduces while decoding; the next pictures are reduced for this pane's size.
+    const bool whole = region.isEmpty() || region == QRect(0, 0, frame->width, frame->height);
+    m_decoder.setBandLevel(whole ? Scaler::halvingsFor(frame->width, frame->height, target) : 0);
+    const QImage image = m_scaler.toDisplay(frame->pixels(), frame->width, frame->height, region, target,
+                                            frame->reduced, frame->reducedLevel);
     if (!image.isNull())
         presentToSurface(window, image, hook);
     return true;

@@ -665,6 +665,47 @@ std::vector<QByteArray> plainDecode(const std::vector<QByteArray>& units)
     return pictures;
 }
 
+// Each plane of a tightly packed I420 picture halved: every sample the rounded mean of a 2x2 block
+// (rows first, then columns, as the display's halving rounds), the last row or column repeated
+// where a block runs past it.
+QByteArray halvedI420(const QByteArray& picture, int width, int height)
+{
+    const auto* in = reinterpret_cast<const std::uint8_t*>(picture.constData());
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    const int planeW[3] = {width, cw, cw};
+    const int planeH[3] = {height, ch, ch};
+    const int hw = (width + 1) / 2;
+    const int hh = (height + 1) / 2;
+    const int outW[3] = {hw, (hw + 1) / 2, (hw + 1) / 2};
+    const int outH[3] = {hh, (hh + 1) / 2, (hh + 1) / 2};
+    QByteArray out;
+    for (int p = 0; p < 3; ++p) {
+        for (int y = 0; y < outH[p]; ++y)
+            for (int x = 0; x < outW[p]; ++x) {
+                auto at = [&](int col, int row) {
+                    return int(in[std::min(row, planeH[p] - 1) * planeW[p] + std::min(col, planeW[p] - 1)]);
+                };
+                const int top = (at(2 * x, 2 * y) + at(2 * x, 2 * y + 1) + 1) / 2;
+                const int bottom = (at(2 * x + 1, 2 * y) + at(2 * x + 1, 2 * y + 1) + 1) / 2;
+                out.append(char((top + bottom + 1) / 2));
+            }
+        in += std::size_t(planeW[p]) * planeH[p];
+    }
+    return out;
+}
+
+// The picture halved `level` times, as the decoder reduces it.
+QByteArray reducedI420(QByteArray picture, int width, int height, int level)
+{
+    for (int j = 0; j < level; ++j) {
+        picture = halvedI420(picture, width, height);
+        width = (width + 1) / 2;
+        height = (height + 1) / 2;
+    }
+    return picture;
+}
+
 // A picture whose brightness and colour change every few pixels, so that a plane read from the
 // wrong place or a chroma sample put on the wrong row shows.
 QByteArray patternI420(int width, int height)
@@ -694,13 +735,17 @@ void TestLunder::decodedFramesMatchPlainDecoding_data()
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("bframes");
     QTest::addColumn<bool>("shared");
+    QTest::addColumn<int>("level"); // halvings asked of the decoder
     // Packed I420 is laid out by a single-threaded decoder itself where its alignment allows; every
     // other picture is copied. Both must give libavcodec's own pictures, also while frames are held.
-    QTest::newRow("256x144 shared") << QSize(256, 144) << 1 << 0 << true;
-    QTest::newRow("256x144 shared, B-frames") << QSize(256, 144) << 1 << 2 << true;
-    QTest::newRow("256x144 copied (frame threads), B-frames") << QSize(256, 144) << 0 << 2 << false;
-    QTest::newRow("320x240 copied (chroma stride)") << QSize(320, 240) << 1 << 0 << false;
-    QTest::newRow("256x136 copied (cropped rows)") << QSize(256, 136) << 1 << 0 << false;
+    // A shared picture also comes halved, band by band as the decoder finishes them, when asked.
+    QTest::newRow("256x144 shared, halved") << QSize(256, 144) << 1 << 0 << true << 1;
+    QTest::newRow("256x144 shared, B-frames, halved twice") << QSize(256, 144) << 1 << 2 << true << 2;
+    QTest::newRow("256x144 shared, halved three times") << QSize(256, 144) << 1 << 0 << true << 3;
+    QTest::newRow("256x144 shared, not halved") << QSize(256, 144) << 1 << 0 << true << 0;
+    QTest::newRow("256x144 copied (frame threads), B-frames") << QSize(256, 144) << 0 << 2 << false << 1;
+    QTest::newRow("320x240 copied (chroma stride)") << QSize(320, 240) << 1 << 0 << false << 1;
+    QTest::newRow("256x136 copied (cropped rows)") << QSize(256, 136) << 1 << 0 << false << 1;
 }
 
 void TestLunder::decodedFramesMatchPlainDecoding()
@@ -709,6 +754,7 @@ void TestLunder::decodedFramesMatchPlainDecoding()
     QFETCH(int, threads);
     QFETCH(int, bframes);
     QFETCH(bool, shared);
+    QFETCH(int, level);
     const QString path =
         m_dir.filePath(QStringLiteral("size-%1x%2.mp4").arg(size.width()).arg(size.height()));
     QVERIFY(makeRecording(path, {QStringLiteral("--start"), QStringLiteral("2022-08-22 09:44:30"),
@@ -723,6 +769,7 @@ void TestLunder::decodedFramesMatchPlainDecoding()
 
     lunder::Decoder decoder;
     QVERIFY(decoder.open(threads));
+    decoder.setBandLevel(level);
     std::vector<std::shared_ptr<lunder::Frame>> held; // every frame stays held to the end
     auto receiveAll = [&] {
         std::int64_t tag = -1;
@@ -743,6 +790,13 @@ void TestLunder::decodedFramesMatchPlainDecoding()
         QCOMPARE(frame.shared != nullptr, shared);
         const QByteArray pixels(reinterpret_cast<const char*>(frame.pixels()), int(frame.pixelBytes()));
         QVERIFY2(pixels == expected[i], qPrintable(QStringLiteral("frame %1 differs").arg(i)));
+        QCOMPARE(frame.reduced != nullptr, shared && level > 0);
+        if (frame.reduced) {
+            QCOMPARE(frame.reducedLevel, level);
+            const QByteArray reduced = reducedI420(expected[i], size.width(), size.height(), level);
+            QVERIFY2(QByteArray(reinterpret_cast<const char*>(frame.reduced), reduced.size()) == reduced,
+                     qPrintable(QStringLiteral("reduced frame %1 differs").arg(i)));
+        }
     }
     held.clear();
     decoder.close(); // frames released before and after the decoder goes: no leak, no use after free
@@ -794,6 +848,15 @@ void TestLunder::displayPictureMatchesExactConversion()
         // wrong place or a chroma row out of step goes well above.
         QVERIFY2(difference < 7 || difference <= direct + 0.01,
                  qPrintable(QStringLiteral("%1 (libswscale alone %2)").arg(difference).arg(direct)));
+        // Starting from a picture the decoder reduced gives the very same image (a crop, or a pane
+        // that needs fewer halvings, leaves it aside).
+        for (int level = 1; level <= 2; ++level) {
+            const QByteArray reduced = reducedI420(i420, picture.width(), picture.height(), level);
+            const QImage fromReduced =
+                scaler.toDisplay(pixels, picture.width(), picture.height(), crop, target,
+                                 reinterpret_cast<const std::uint8_t*>(reduced.constData()), level);
+            QCOMPARE(fromReduced, shown);
+        }
     }
 }
 
