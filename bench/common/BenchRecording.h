@@ -1,5 +1,6 @@
 // What the player benchmarks share: a kvgen recording to play (made at run time unless one is
-// given), its video access units cut with our demuxer, and the libavcodec reference decoding them.
+// given), its video access units cut with our demuxer, the libavcodec reference decoding them, and
+// a port fed as the program's play port feeds it.
 #pragma once
 
 #include "kvsc/StreamCoding.h"
@@ -12,9 +13,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -22,6 +26,25 @@ extern "C" {
 }
 
 namespace benchsupport {
+
+// As the program's play port feeds and waits: blocks of 8 KiB, retried every 15 ms while the
+// port's source buffer is full.
+constexpr int kFeedBlockBytes = 8 * 1024;
+constexpr auto kFeedRetry = std::chrono::milliseconds(15);
+
+// Feeds the recording's data (after its stream header) to a port `rounds` times, until stop.
+inline void feedPort(int port, const unsigned char* recording, int size, int rounds, const std::atomic<bool>& stop,
+                     int (*input)(int, const unsigned char*, unsigned))
+{
+    for (int round = 0; round < rounds && !stop; ++round)
+        for (int at = int(kvsc::kStreamHeaderBytes); at < size && !stop;) {
+            const unsigned n = unsigned(std::min(kFeedBlockBytes, size - at));
+            if (input(port, recording + at, n))
+                at += int(n);
+            else
+                std::this_thread::sleep_for(kFeedRetry);
+        }
+}
 
 struct VideoUnit
 {

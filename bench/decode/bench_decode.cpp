@@ -3,9 +3,12 @@
 // decoding the same stream directly in the same run, with the same thread count per decoder, each
 // converting its pictures straight from the decoder's planes to the picture its pane paints, with
 // the ports' own conversion (equal work: what the ratio shows is the ports' own overhead).
-// Prints frames per second and the ratio port / direct. A benchmark: it never fails on a figure.
+// The ports are fed as the program's play port feeds them. Each count runs the ports and the
+// reference in turn --runs times (default 3); the best of each side counts, as on a shared machine
+// a run is only ever slowed down. Prints frames per second and the ratio port / direct. A
+// benchmark: it never fails on a figure.
 //
-//   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--recording FILE]
+//   bench_decode [--seconds S] [--width W] [--height H] [--ports 1,4,9,16] [--runs N] [--recording FILE]
 #include "BenchRecording.h"
 #include "Picture.h"
 #include "kvsc/StreamCoding.h"
@@ -164,16 +167,8 @@ double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int
             std::fprintf(stderr, "bench_decode: port %d did not open\n", i);
             continue;
         }
-        feeders.emplace_back([&stop, port, bytes, repeat, size = recording.size()] {
-            for (int round = 0; round < repeat && !stop; ++round)
-                for (int at = 40; at < size && !stop;) {
-                    const unsigned n = unsigned(std::min(65536, size - at));
-                    if (Vexo_InputData(port, bytes + at, n))
-                        at += int(n);
-                    else
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-        });
+        feeders.emplace_back(benchsupport::feedPort, port, bytes, int(recording.size()), repeat, std::cref(stop),
+                             &Vexo_InputData);
     }
     const auto deadline = Clock::now() + std::chrono::minutes(5);
     while (!progress.done() && Clock::now() < deadline) {
@@ -208,6 +203,7 @@ int main(int argc, char** argv)
     int width = 1280;
     int height = 720;
     QString recordingPath;
+    int runs = 3;
     std::vector<int> portCounts{1, 4, 9, 16};
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -219,6 +215,8 @@ int main(int argc, char** argv)
             height = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--recording"))
             recordingPath = args[i + 1];
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--ports")) {
             portCounts.clear();
             for (const QString& n : args[i + 1].split(QLatin1Char(',')))
@@ -244,13 +242,28 @@ int main(int argc, char** argv)
         if (count < 1 || count > VEXO_MAX_PORTS)
             continue;
         std::vector<QSize> panes;
-        double portCpu = 0;
-        double directCpu = 0;
+        double ports = 0;
+        double direct = 0;
+        double portCpu = 1e9;
+        double directCpu = 1e9;
         // Small grids play the stream several times, so that every run measures a few thousand frames.
         const int repeat = std::max(1, int(4000 / (long(units.size()) * count)));
-        const double ports =
-            runPorts(recording, long(units.size()), repeat, count, QSize(1280, 720), &panes, &portCpu);
-        const double direct = runDirect(units, repeat, panes, &directCpu);
+        for (int run = 0; run < runs; ++run) {
+            double cpu = 0;
+            cpu = 0;
+            ports = std::max(ports, runPorts(recording, long(units.size()), repeat, count, QSize(1280, 720),
+                                             &panes, &cpu));
+            if (cpu > 0)
+                portCpu = std::min(portCpu, cpu);
+            cpu = 0;
+            direct = std::max(direct, runDirect(units, repeat, panes, &cpu));
+            if (cpu > 0)
+                directCpu = std::min(directCpu, cpu);
+        }
+        if (portCpu > 1e8)
+            portCpu = 0;
+        if (directCpu > 1e8)
+            directCpu = 0;
         std::printf("%6d %12.1f %10.1f %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports, ports / count,
                     direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
         std::fflush(stdout);

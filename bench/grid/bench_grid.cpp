@@ -46,10 +46,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPanes = 16;
 constexpr int kColumns = 4;
-// As the program's play port feeds and waits: blocks of 8 KiB, retried every 15 ms while the
-// port's 2 MiB source buffer is full.
-constexpr int kBlockBytes = 8 * 1024;
-constexpr auto kRetryInput = std::chrono::milliseconds(15);
+// The program's play port's source buffer.
 constexpr unsigned kSourceBytes = 0x200000;
 constexpr int kDisplayBuffers = 15;
 // A port this late restarts its clock; so does the schedule the frames are checked against.
@@ -270,15 +267,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_grid: port %d did not open\n", i);
             continue;
         }
-        feeders.emplace_back([&stop, port, bytes, size = recording.size()] {
-            for (int at = int(kvsc::kStreamHeaderBytes); at < size && !stop;) {
-                const unsigned n = unsigned(std::min(kBlockBytes, size - at));
-                if (Vexo_InputData(port, bytes + at, n))
-                    at += int(n);
-                else
-                    std::this_thread::sleep_for(kRetryInput);
-            }
-        });
+        feeders.emplace_back(benchsupport::feedPort, port, bytes, int(recording.size()), 1, std::cref(stop),
+                             &Vexo_InputData);
     }
     auto allShowing = [&] {
         return std::all_of(logs.begin(), logs.end(), [](const auto& log) { return log->count.load() > 0; });
