@@ -23,7 +23,7 @@ constexpr int kStreamDone = 100;
 constexpr int kStreamFailed = 200;
 // Packages are written in large blocks underneath the stream's small ones, each by the storage's
 // own thread while the stream fills the next.
-constexpr unsigned kPackageBufferBytes = 1024 * 1024;
+constexpr unsigned kPackageBufferBytes = 4 * 1024 * 1024;
 
 // A request record seen through the current-record pointer: the caller keeps it alive.
 std::shared_ptr<CSingleFile> borrowed(CSingleFile* record)
