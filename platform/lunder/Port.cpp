@@ -19,6 +19,8 @@ std::atomic<int> g_openPorts{0};
 constexpr std::size_t kMinSourceBytes = 64 * 1024;
 constexpr std::size_t kMaxSourceBytes = 64 * 1024 * 1024;
 constexpr std::size_t kFeedChunk = 64 * 1024;
+// Pictures decoded in one burst in paced play.
+constexpr std::size_t kDecodeBurst = 4;
 // A frame more than this after the one before it (a gap in the recording) or before it is shown
 // at once and restarts the clock.
 constexpr std::int64_t kGapMs = 3000;
@@ -222,7 +224,8 @@ unsigned Port::sourceRemain()
         return 0;
     if (m_decodeGeneration != m_generation)
         return unsigned(m_ringSize);
-    return unsigned(m_ringSize + m_demuxBytes) + unsigned(std::max(0, m_unitsInDecoder.load()));
+    return unsigned(m_ringSize + m_demuxBytes) + unsigned(std::max(0, m_unitsInDecoder.load())) +
+           unsigned(m_ready.size());
 }
 
 bool Port::resetSource()
@@ -528,6 +531,7 @@ void Port::run()
     m_discardApplied = -1;
     m_pendingTimes.clear();
     m_unitsInDecoder = 0;
+    m_ready.clear();
     std::vector<std::uint8_t> chunk;
     Clock::time_point idleSince = Clock::now();
 
@@ -547,6 +551,7 @@ void Port::run()
             m_pendingTimes.clear();
             m_unitsInDecoder = 0;
             lock.lock();
+            m_ready.clear();
             m_demuxBytes = 0;
             m_decodeGeneration = generation;
             m_clockReset = true;
@@ -585,12 +590,17 @@ void Port::run()
                 lock.unlock();
                 m_decoder.drain();
                 lock.lock();
-                decodePending(lock, generation);
+                decodePending(lock, generation, true);
                 lock.unlock();
                 m_decoder.flush();
                 lock.lock();
                 m_unitsInDecoder = 0;
                 m_needKey = true;
+                continue;
+            }
+            if (!m_ready.empty()) {
+                // No more input for now: what is decoded goes out.
+                decodePending(lock, generation, true);
                 continue;
             }
             m_wake.wait_for(lock, kWaitSlice * 2);
@@ -654,32 +664,44 @@ void Port::handleUnit(const kvsc::Unit& unit, std::uint64_t generation)
         m_pendingTimes.erase(m_pendingTimes.begin());
 }
 
-// Shows every picture the decoder has ready. Called and returns with the lock held.
-void Port::decodePending(Lock& lock, std::uint64_t generation)
+// Shows the pictures the decoder has ready, in bursts in paced play. Called and returns with the
+// lock held.
+void Port::decodePending(Lock& lock, std::uint64_t generation, bool flush)
 {
     for (;;) {
         lock.unlock();
         std::int64_t tag = -1;
         std::shared_ptr<Frame> frame = m_decoder.receive(&tag, &m_spare);
         lock.lock();
-        if (frame) {
-            const auto it = m_pendingTimes.find(tag);
-            if (it != m_pendingTimes.end()) {
-                frame->wallMs = wallTimeMs(it->second.first);
-                frame->packed = packWallTime(it->second.first);
-                frame->keyFrame = frame->keyFrame || it->second.second;
-                m_pendingTimes.erase(m_pendingTimes.begin(), std::next(it));
-            } else if (m_current) {
-                frame->wallMs = m_lastShownMs;
-                frame->packed = m_current->packed;
-            }
-        }
         if (!frame)
-            return;
+            break;
+        const auto it = m_pendingTimes.find(tag);
+        if (it != m_pendingTimes.end()) {
+            frame->wallMs = wallTimeMs(it->second.first);
+            frame->packed = packWallTime(it->second.first);
+            frame->keyFrame = frame->keyFrame || it->second.second;
+            m_pendingTimes.erase(m_pendingTimes.begin(), std::next(it));
+        } else if (!m_ready.empty()) {
+            frame->wallMs = m_ready.back()->wallMs;
+            frame->packed = m_ready.back()->packed;
+        } else if (m_current) {
+            frame->wallMs = m_lastShownMs;
+            frame->packed = m_current->packed;
+        }
         if (m_unitsInDecoder > 0)
             --m_unitsInDecoder;
-        if (!present(lock, std::move(frame), generation))
+        m_ready.push_back(std::move(frame));
+    }
+    const bool paced = m_playing && !m_paused && !m_freeRun && !m_showFromActive;
+    if (paced && !flush && m_ready.size() < kDecodeBurst)
+        return;
+    while (!m_ready.empty()) {
+        FramePtr frame = std::move(m_ready.front());
+        m_ready.pop_front();
+        if (!present(lock, std::move(frame), generation)) {
+            m_ready.clear();
             return;
+        }
     }
 }
 

@@ -96,7 +96,11 @@ private:
     // Decode thread.
     void run();
     void handleUnit(const kvsc::Unit& unit, std::uint64_t generation);
-    void decodePending(Lock& lock, std::uint64_t generation);
+    // Takes the pictures the decoder has ready and shows them; in paced play they are gathered
+    // until a few are ready (or flush), so that the decoder works in short bursts with its reference
+    // pictures still in the caches instead of one picture a frame interval, after the other ports
+    // have pushed them out.
+    void decodePending(Lock& lock, std::uint64_t generation, bool flush = false);
     bool present(Lock& lock, FramePtr frame, std::uint64_t generation);
     Clock::time_point dueLocked(const Frame& frame);
     void showLocked(Lock& lock, FramePtr frame, bool fromHistory);
@@ -171,6 +175,7 @@ private:
     std::map<std::int64_t, std::pair<kvsc::WallTime, bool>> m_pendingTimes;
     // Written by the decode thread; sourceRemain reads it too (frames sent but not yet out).
     std::atomic<int> m_unitsInDecoder{0};
+    std::deque<std::shared_ptr<Frame>> m_ready; // decoded, not shown yet (guarded by m_mutex)
     Scaler m_scaler;
     std::shared_ptr<Frame> m_spare; // a frame that left the history, for its buffer
 };
