@@ -13,8 +13,9 @@ extern "C" {
 
 namespace lunder {
 
-// What a packed buffer of ours carries behind its picture: the picture halved, filled band by band
-// as the codec finishes them, and this record at the very end of the buffer.
+// What a packed buffer of ours carries behind its picture: the picture reduced (halved one or more
+// times), filled band by band as the codec finishes them, and this record at the very end of the
+// buffer.
 struct BandState
 {
     static constexpr std::uint32_t kMagic = 0x4B56484Cu;
