@@ -236,8 +236,10 @@ void TestLunder::playShowsFramesOnSurface()
     for (std::size_t i = 1; i < seen.size(); ++i)
         QVERIFY2(seen[i] > seen[i - 1], "packed times on screen only grow");
 
+    // A frame counts as shown just before its display callback runs: the last one may still be on
+    // its way.
+    QTRY_COMPARE_WITH_TIMEOUT(stampsOf(player.port).size(), std::size_t(100), kWaitMs);
     const std::vector<long> stamps = stampsOf(player.port);
-    QCOMPARE(stamps.size(), std::size_t(100));
     for (std::size_t i = 1; i < stamps.size(); ++i)
         QCOMPARE(stamps[i] - stamps[i - 1], 40L);
 
