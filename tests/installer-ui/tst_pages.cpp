@@ -35,6 +35,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace pellinor;
 
 namespace {
@@ -71,6 +73,23 @@ quint64 measuredFreeMB(const QString& folder)
     while (!QFileInfo::exists(path))
         path = QFileInfo(path).absolutePath();
     return static_cast<quint64>(QStorageInfo(path).bytesAvailable()) / 1024 / 1024;
+}
+
+// Whether a label shows the free space of folder, in FormatSpaceMB's form. Other tests running
+// beside this one write and delete files, so the figure may have moved a little by the time it is
+// measured again here: a wrong drive or a wrong unit is still far off.
+bool showsFreeSpace(const QString& text, const QString& prefix, const QString& folder)
+{
+    const QString expected = FormatSpaceMB(measuredFreeMB(folder));
+    const QString unit = expected.right(2);
+    if (!text.startsWith(prefix) || !text.endsWith(unit))
+        return false;
+    bool ok = false;
+    const QString figure = text.mid(prefix.size()).chopped(2);
+    const double shownMB = figure.toDouble(&ok) * (unit == QLatin1String("GB") ? 1024.0 : 1.0);
+    const double measuredMB = double(measuredFreeMB(folder));
+    return ok && (unit != QLatin1String("GB") || figure.section(QLatin1Char('.'), 1).size() == 2) &&
+           std::abs(shownMB - measuredMB) <= 256.0;
 }
 
 } // namespace
@@ -500,7 +519,8 @@ void TestPages::folderPageFigures()
     QCOMPARE(labelText(&page, "m_pSpaceRequiredNumLabel"), required);
     const QString folder = child<Morwick::CPathFrame>(&page, "m_pDirLineEdit")->GetDirectory();
     QCOMPARE(folder, uitest::installDir());
-    QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), FormatSpaceMB(measuredFreeMB(folder)));
+    QVERIFY2(showsFreeSpace(labelText(&page, "m_pFreeSpaceNumLabel"), QString(), folder),
+             qPrintable(labelText(&page, "m_pFreeSpaceNumLabel")));
     testsupport::saveScreen(&page, QStringLiteral("installer_folder"));
 }
 
@@ -536,7 +556,8 @@ void TestPages::folderPageInstallClick()
     const QString chosen = uitest::homeDir() + QStringLiteral("/Elsewhere/");
     uitest::PromptScript script({chosen});
     QTest::mouseClick(frame->browseButton(), Qt::LeftButton);
-    QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), FormatSpaceMB(measuredFreeMB(chosen)));
+    QVERIFY2(showsFreeSpace(labelText(&page, "m_pFreeSpaceNumLabel"), QString(), chosen),
+             qPrintable(labelText(&page, "m_pFreeSpaceNumLabel")));
     QTest::mouseClick(install, Qt::LeftButton);
     QCOMPARE(installSpy.count(), 1);
     QCOMPARE(installSpy.first().first().toString(), QDir::toNativeSeparators(chosen));
@@ -557,14 +578,15 @@ void TestPages::diskSpaceDialog()
                                    QCOMPARE(drives->currentIndex(), 0);
                                    QCOMPARE(labelText(dialog, "m_pRequiredSpaceNumLabel"),
                                             QStringLiteral(": ") + FormatSpaceMB(page.requiredSpaceMB()));
-                                   QCOMPARE(labelText(dialog, "m_pFreeSpaceNumLabel"),
-                                            QStringLiteral(" : ") + FormatSpaceMB(measuredFreeMB("/")));
+                                   QVERIFY2(showsFreeSpace(labelText(dialog, "m_pFreeSpaceNumLabel"),
+                                                           QStringLiteral(" : "), QStringLiteral("/")),
+                                            qPrintable(labelText(dialog, "m_pFreeSpaceNumLabel")));
                                    testsupport::saveScreen(dialog, QStringLiteral("installer_disk_space"));
                                    if (drives->count() > 1) {
                                        drives->setCurrentIndex(1);
-                                       QCOMPARE(labelText(dialog, "m_pFreeSpaceNumLabel"),
-                                                QStringLiteral(" : ") +
-                                                    FormatSpaceMB(measuredFreeMB(drives->itemText(1))));
+                                       QVERIFY2(showsFreeSpace(labelText(dialog, "m_pFreeSpaceNumLabel"),
+                                                               QStringLiteral(" : "), drives->itemText(1)),
+                                                qPrintable(labelText(dialog, "m_pFreeSpaceNumLabel")));
                                    }
                                }));
     QVERIFY(uitest::whileModal([&] { QTest::mouseClick(link, Qt::LeftButton); },
