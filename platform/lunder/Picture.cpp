@@ -85,6 +85,12 @@ bool haveAvx2()
 }
 #endif
 
+// Whether the display halves a picture of this size once more for target.
+bool halvesFurther(int width, int height, QSize target)
+{
+    return width / 2 >= target.width() && height / 2 >= target.height() && width >= 4 && height >= 4;
+}
+
 // A size at or a little above target: the paint stretches it without a visible change.
 bool closeAbove(int size, int target)
 {
@@ -236,15 +242,6 @@ QImage Scaler::toDisplay(const std::uint8_t* i420, int width, int height, QRect 
     const Planes planes = i420Planes(i420, width, height);
     return toDisplay(planes.data, planes.stride, width, height, crop, target, reduced, reducedLevel);
 }
-
-namespace {
-
-bool halvesFurther(int width, int height, QSize target)
-{
-    return width / 2 >= target.width() && height / 2 >= target.height() && width >= 4 && height >= 4;
-}
-
-} // namespace
 
 int Scaler::halvingsFor(int width, int height, QSize target)
 {
