@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes demo recordings with kvgen (a recorder disk image and a backup
-# tree, attached through a volume table) and starts Korvane on them. With a display Korvane opens as
-# usual. Without one it runs under Xvfb: it searches the recorder disk, plays its four channels and
+# Installs what is missing, builds what the demo runs (Korvane with its plug-ins and the files beside it,
+# kvgen and the demo driver; no test program), makes demo recordings with kvgen (a recorder disk image and
+# a backup tree, attached through a volume table) and starts Korvane on them. With a display Korvane opens
+# as usual. Without one it runs under Xvfb: it searches the recorder disk, plays its four channels and
 # writes a screenshot, whose path it prints.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$top/scripts/deps.sh"
-BUILD_DIR="$top/build" bash "$top/scripts/build.sh"
 
 bin="$top/build"
 demo="$bin/demo"
 kvgen="$bin/tools/kvgen/kvgen"
 day=$(date +%Y%m%d)
 mkdir -p "$demo"
+# Qt warns when it has no runtime folder: set one before anything of ours starts.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$demo/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+echo "Building Korvane and the demo tools in $bin (log: $demo/build.log) ..."
+if ! { cmake -S "$top" -B "$bin" -G Ninja &&
+       cmake --build "$bin" --parallel "$(nproc)" --target korvane kvdemo kvgen; } >"$demo/build.log" 2>&1; then
+  tail -n 40 "$demo/build.log" >&2
+  echo "The build failed; the whole log is $demo/build.log" >&2
+  exit 1
+fi
 if [ ! -f "$demo/volumes.txt" ] || [ "$(cat "$demo/day" 2>/dev/null)" != "$day" ]; then
   echo "Making demo recordings in $demo ..."
   rm -rf "$demo/backup" "$demo/disk1.img"
@@ -31,10 +44,6 @@ if [ ! -f "$demo/volumes.txt" ] || [ "$(cat "$demo/day" 2>/dev/null)" != "$day" 
   echo "$day" > "$demo/day"
 fi
 export KORVANE_VOLUMES="$demo/volumes.txt"
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$demo/runtime"
-  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin/korvane/main/korvane" "$@"
@@ -43,5 +52,9 @@ fi
 echo "No display: running Korvane under Xvfb on the demo recordings (KORVANE_VOLUMES=$KORVANE_VOLUMES)"
 shot="$demo/korvane-demo.png"
 rm -f "$shot"
-xvfb-run -a -s "-screen 0 1600x900x24" "$bin/korvane/main/kvdemo" "$shot" "Disk 1" 8 2>"$demo/korvane.log"
+if ! xvfb-run -a -s "-screen 0 1600x900x24" "$bin/korvane/main/kvdemo" "$shot" "Disk 1" 8 >"$demo/korvane.log" 2>&1; then
+  tail -n 20 "$demo/korvane.log" >&2
+  echo "The demo run failed; its whole output is $demo/korvane.log" >&2
+  exit 1
+fi
 echo "Screenshot: $shot"
