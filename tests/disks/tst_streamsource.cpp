@@ -30,6 +30,7 @@ struct Receiver
     std::atomic<std::size_t> bytes{0};
     std::atomic<int> sleepMs{0};
     std::atomic<bool> stopInCallback{false};
+    std::atomic<bool> opened{false}; // the opener has returned with the handle
     std::atomic<int> lateHandle{-1}; // callbacks of this handle count as late
     std::atomic<int> lateCalls{0};
     std::atomic<int> headerHandles[2] = {{-1}, {-1}};
@@ -49,8 +50,13 @@ struct Receiver
         }
         ++r->blocks;
         r->bytes += std::size_t(length);
-        if (r->stopInCallback.exchange(false))
+        if (r->stopInCallback.exchange(false)) {
+            // The first block can come before the opener has the stream's handle: stop only once
+            // it has, as an owner would.
+            for (int waited = 0; !r->opened && waited < 30000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r->source.Stop();
+        }
         if (r->sleepMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(r->sleepMs.load()));
     }
@@ -207,6 +213,7 @@ private slots:
         r.source.SetBackupMode(backup);
         r.stopInCallback = true;
         QVERIFY(r.source.GetStreamByFile(fileName(backup).c_str()));
+        r.opened = true;
         QTRY_COMPARE_WITH_TIMEOUT(r.blocks.load(), 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(r.source.GetPos(), 0, kWaitMs);
         QTest::qWait(100);
