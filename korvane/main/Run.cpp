@@ -19,8 +19,11 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
     zem::ToolApplicationHull* hull = zem::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Korvane"), true);
     hull->setAppName(QObject::tr("Korvane"));
-    if (!hull->startApp())
+    if (!hull->startApp()) {
+        if (hull->anotherCopyRuns())
+            sayAnotherCopyRuns(nullptr);
         return 0;
+    }
 
     CSettingsManager::instance()->Load(zemui::GetTargetPathFile(QStringLiteral("Settings.xml")));
 
@@ -68,7 +71,9 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
 
         if (ready)
             ready(&window);
-        result = QApplication::exec();
+        // A termination request during the start check already ended the loops: do not start one.
+        if (!zem::ToolApplicationHull::quitRequested())
+            result = QApplication::exec();
         hull->distory();
         // The update dialog, then the window, go while the application still exists.
     }

@@ -1,5 +1,8 @@
 #include "Startup.h"
 
+#include <tolvaro/WarningDlg.h>
+
+#include <QCoreApplication>
 #include <QRegExp>
 #include <QWidget>
 
@@ -23,4 +26,10 @@ void placeMainWindow(QWidget* window, const QRect& available)
     } else {
         window->resize(1024, 720);
     }
+}
+
+void sayAnotherCopyRuns(QWidget* parent)
+{
+    zemui::WarningDlg::ShowMessageInfo(QCoreApplication::translate("QObject", "Korvane"),
+                                       QCoreApplication::translate("QObject", "Korvane is already running."), parent);
 }

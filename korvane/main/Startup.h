@@ -13,3 +13,6 @@ QString versionFromAboutText(const QString& aboutText);
 // gets the whole available area (as minimum size and size, at (0,0)); any other gets 1024 by 720,
 // which the window's own minimum size may raise.
 void placeMainWindow(QWidget* window, const QRect& available);
+
+// Tells the user that Korvane already runs (a second copy started), and returns when they close it.
+void sayAnotherCopyRuns(QWidget* parent);

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -117,6 +118,7 @@ void CSettingsManager::SetItems(QVector<CSettings*> items)
 bool CSettingsManager::Load(QString path)
 {
     QRT_MutexLocker lock(settingsLock());
+    m_loadDamaged = false;
     QFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug() << "No file to read...";
@@ -144,19 +146,35 @@ bool CSettingsManager::Load(QString path)
                 --depth;
             }
         }
+        // An item the document ends inside (a cut file) has lost its value: dropped, so the
+        // page's default applies instead of an empty text.
+        if (reader.hasError())
+            break;
         // A new item is owned by nobody yet: no ownership search, so loading stays linear.
         m_items.append(item.get());
         m_ownedSet.insert(item.get());
         m_owned.push_back(std::move(item));
     }
+    if (reader.hasError() || file.error() != QFileDevice::NoError) {
+        qDebug() << "Settings file damaged:" << reader.errorString();
+        m_loadDamaged = true;
+        return false;
+    }
     return true;
+}
+
+bool CSettingsManager::LoadDamaged() const
+{
+    QRT_MutexLocker lock(settingsLock());
+    return m_loadDamaged;
 }
 
 bool CSettingsManager::Save(QString path)
 {
     QRT_MutexLocker lock(settingsLock());
-    QFile file(kvsys::nativeFilePath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Written aside and put in place in one step: a full disk leaves the old file as it was.
+    QSaveFile file(kvsys::nativeFilePath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qDebug() << "Error: cannot write file";
         return false;
     }
@@ -172,6 +190,16 @@ bool CSettingsManager::Save(QString path)
     }
     // No writeEndDocument: the file ends at the closing root tag, without a line break.
     writer.writeEndElement();
-    file.close();
-    return file.error() == QFileDevice::NoError && !writer.hasError();
+    // flush() before commit(): a small file sits in the write buffer until then, and commit()
+    // would put a file cut short by a failed final write in place.
+    if (writer.hasError() || !file.flush()) {
+        file.cancelWriting();
+        qDebug() << "Error: cannot write file";
+        return false;
+    }
+    if (!file.commit()) {
+        qDebug() << "Error: cannot write file" << file.errorString();
+        return false;
+    }
+    return true;
 }

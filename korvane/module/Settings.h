@@ -59,9 +59,13 @@ public:
     // pointer once handed out stays valid.
     void SetItems(QVector<CSettings*> items);
     // Appends the items of a settings file, one per element under the root, each with the text of
-    // its Value child. False when it cannot be opened.
+    // its Value child. False when it cannot be opened or is damaged (not well-formed, cut short):
+    // the items before the damage are kept, the one it cuts is dropped, and LoadDamaged() is true
+    // until the next Load.
     bool Load(QString path);
-    // Writes the list to a settings file. False when it cannot be opened for writing.
+    bool LoadDamaged() const;
+    // Writes the list to a settings file, replacing it in one step: false when it cannot be written
+    // completely, and the old file then stays as it was.
     bool Save(QString path);
 
     CSettingsManager(const CSettingsManager&) = delete;
@@ -73,6 +77,7 @@ private:
     void Adopt(CSettings* item);
 
     QVector<CSettings*> m_items;
+    bool m_loadDamaged = false;
     std::vector<std::unique_ptr<CSettings>> m_owned; // every item ever listed
     std::unordered_set<CSettings*> m_ownedSet;      // the same, for a constant-time ownership test
 };

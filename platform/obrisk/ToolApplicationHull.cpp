@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTranslator>
+#include <QWidget>
 #include <QDebug>
 #include <QSocketNotifier>
 
@@ -34,6 +35,7 @@ int systemLanguage()
 }
 
 int g_quitPipe[2] = {-1, -1};
+bool g_quitRequested = false;
 
 void onQuitSignal(int)
 {
@@ -53,7 +55,7 @@ void quitOnTermination(QApplication* application)
     QObject::connect(notifier, &QSocketNotifier::activated, application, [] {
         char byte = 0;
         (void)!::read(g_quitPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        ToolApplicationHull::requestQuit();
     });
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
@@ -74,6 +76,7 @@ struct ToolApplicationHull::Private
     int language = 0;
     int versionType = 0;
     bool started = false;
+    bool anotherCopyRuns = false;
     bool initialized = false;
     std::unique_ptr<QLockFile> lock;
     std::vector<std::unique_ptr<QTranslator>> translators;
@@ -243,11 +246,20 @@ void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setu
         if (runtime.isEmpty())
             runtime = QDir::tempPath();
         d->lock = std::make_unique<QLockFile>(QDir(runtime).filePath(appName + QStringLiteral(".lock")));
-        d->lock->setStaleLockTime(0);
-        d->started = d->lock->tryLock(0);
+        switch (lockRunningCopy(d->lock.get())) {
+        case RunningCopyLock::Taken:
+            break;
+        case RunningCopyLock::HeldByAnother:
+            d->started = false;
+            d->anotherCopyRuns = true;
+            break;
+        case RunningCopyLock::Unavailable:
+            // A full or read-only runtime folder says nothing about other copies: run unguarded.
+            qWarning("Cannot make the running-copy lock in %s; starting without it", qPrintable(runtime));
+            d->lock.reset();
+            break;
+        }
     }
-    if (!d->started)
-        return;
     d->installTranslators();
     d->loadResources();
     d->loadStyle();
@@ -263,6 +275,36 @@ void ToolApplicationHull::setAppName(const QString& name)
 bool ToolApplicationHull::startApp() const
 {
     return d->started;
+}
+
+bool ToolApplicationHull::anotherCopyRuns() const
+{
+    return d->anotherCopyRuns;
+}
+
+ToolApplicationHull::RunningCopyLock ToolApplicationHull::lockRunningCopy(QLockFile* lock)
+{
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return RunningCopyLock::Taken;
+    return lock->error() == QLockFile::LockFailedError ? RunningCopyLock::HeldByAnother : RunningCopyLock::Unavailable;
+}
+
+void ToolApplicationHull::requestQuit()
+{
+    g_quitRequested = true;
+    // A modal dialog runs a loop of its own: close it (as its close box would), or it stays on
+    // screen after the loops end.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close())
+            break;
+    }
+    QCoreApplication::quit();
+}
+
+bool ToolApplicationHull::quitRequested()
+{
+    return g_quitRequested;
 }
 
 int ToolApplicationHull::language() const

@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 namespace zemui {
 
@@ -23,6 +25,19 @@ bool canWriteInto(const QString& folder)
         return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kv-write-probe-XXXXXX")));
     return probe.open();
+}
+
+// True when the bytes are well-formed XML (a strict reader, which refuses characters XML cannot
+// carry) and load as a document with that root.
+bool readsBack(const QByteArray& bytes, const QString& rootName)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        return false;
+    QDomDocument document;
+    return document.setContent(bytes) && document.documentElement().tagName() == rootName;
 }
 
 } // namespace
@@ -150,11 +165,24 @@ bool GenericDS::SaveXML(const QString& path) const
 {
     if (!m_document || m_document->isNull())
         return false;
+    // Our own declaration, in the encoding really written: the document's first "xml" instruction is
+    // left out, whatever it announced or however its values are quoted.
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setCodec("UTF-8");
+        m_document->save(stream, 4, QDomNode::EncodingFromTextStream);
+    }
+    // What could not be read back (a text with characters XML cannot carry, a stray instruction)
+    // is never put in place of a good file.
+    if (!readsBack(bytes, m_document->documentElement().tagName()))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = m_document->toByteArray(4);
-    if (file.write(bytes) != bytes.size()) {
+    // flush() before commit(): a small document sits in the write buffer until then, and commit()
+    // would put a file cut short by a failed final write in place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

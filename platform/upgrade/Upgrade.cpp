@@ -10,11 +10,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 namespace upgrade {
 
@@ -30,6 +34,13 @@ struct Entry
     QString package;
     QByteArray sha256; // lower-case hex
 };
+
+// Versions are dotted numbers only: anything else in a manifest is not a version.
+bool isVersionText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,7}$"));
+    return pattern.match(text).hasMatch();
+}
 
 // Reads the manifest entry of one product; false when the document or the entry is damaged.
 bool parseManifest(const QByteArray& xml, const QString& product, Entry* entry)
@@ -53,7 +64,7 @@ bool parseManifest(const QByteArray& xml, const QString& product, Entry* entry)
             else if (name == QLatin1String("Sha256"))
                 found.sha256 = text.toLower().toLatin1();
         }
-        if (reader.hasError() || found.version.isEmpty())
+        if (reader.hasError() || !isVersionText(found.version))
             return false;
         *entry = found;
         return true;
@@ -87,15 +98,24 @@ QUrl childUrl(const QUrl& base, const QString& name)
     return url;
 }
 
-// Fetches a URL within the time limit; file URLs are read directly.
-bool fetch(const QUrl& url, qint64 limit, QByteArray* data)
+// Hands the body of a URL to sink piece by piece, so a large package never sits in memory whole.
+// Network requests are bounded by the time limit. False when the URL cannot be read, the body is
+// larger than limit or sink refuses a piece.
+bool fetch(const QUrl& url, qint64 limit, const std::function<bool(const QByteArray&)>& sink)
 {
+    constexpr qint64 kPiece = 1 << 20;
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
         if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
             return false;
-        *data = file.readAll();
-        return true;
+        qint64 total = 0;
+        while (!file.atEnd()) {
+            const QByteArray piece = file.read(kPiece);
+            total += piece.size();
+            if (piece.isEmpty() || total > limit || !sink(piece))
+                return false;
+        }
+        return file.error() == QFileDevice::NoError;
     }
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return false;
@@ -108,23 +128,41 @@ bool fetch(const QUrl& url, qint64 limit, QByteArray* data)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    qint64 total = 0;
+    bool refused = false;
+    auto take = [&] {
+        const QByteArray piece = reply->readAll();
+        if (refused || piece.isEmpty())
+            return;
+        total += piece.size();
+        if (total > limit || !sink(piece)) {
+            refused = true;
+            reply->abort();
+        }
+    };
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > limit)
-            reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     timer.start(kTimeoutMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     bool ok = false;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError) {
-        *data = reply->readAll();
-        ok = data->size() <= limit;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError && !refused) {
+        take();
+        ok = !refused;
     } else {
         reply->abort();
     }
     delete reply;
     return ok;
+}
+
+bool fetch(const QUrl& url, qint64 limit, QByteArray* data)
+{
+    data->clear();
+    return fetch(url, limit, [data](const QByteArray& piece) {
+        data->append(piece);
+        return true;
+    });
 }
 
 } // namespace
@@ -194,22 +232,31 @@ bool Upgrade::dowmloadPackage()
 {
     if (!d->found || !isPlainFileName(d->entry.package) || d->entry.sha256.size() != 64)
         return false;
-    QByteArray package;
-    if (!fetch(childUrl(baseUrl(d->address), d->entry.package), kPackageLimit, &package))
+    // A folder of our own (made new, mode 0700): nobody else can plant a link or swap the package
+    // between the digest check and the start. The file in it is made new as well.
+    QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                             .filePath(QStringLiteral("korvane-update-XXXXXX")));
+    if (!folder.isValid())
         return false;
-    if (QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() != d->entry.sha256)
-        return false;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path = QDir(folder).filePath(d->entry.package);
-    QFile::remove(path);
+    const QString path = folder.filePath(d->entry.package);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool fetched = fetch(childUrl(baseUrl(d->address), d->entry.package), kPackageLimit,
+                               [&](const QByteArray& piece) {
+                                   hash.addData(piece);
+                                   return file.write(piece) == piece.size();
+                               });
     file.close();
+    if (!fetched || file.error() != QFileDevice::NoError || hash.result().toHex() != d->entry.sha256)
+        return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    folder.setAutoRemove(false);
     d->downloaded = QFile::encodeName(path).toStdString();
     // Started directly, with no shell between: the name can carry no command of its own.
-    return QProcess::startDetached(path, QStringList());
+    return QProcess::startDetached(path, QStringList(), folder.path());
 }
 
 std::string Upgrade::downloadedPath() const

@@ -101,6 +101,7 @@ private slots:
     void downloadByFile();
     void downloadByTime();
     void stopAndStartAgain();
+    void closeBoxAndEscapeHide();
 
 private:
     QCheckBox* periodCheck(int i) const;
@@ -719,6 +720,24 @@ int runDownloadDialogTests(int argc, char** argv)
 {
     DownloadDialogTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// The close box and Escape hide the dialog as its "Cannel" button does, and the next request shows
+// it again with its state.
+void DownloadDialogTest::closeBoxAndEscapeHide()
+{
+    openDialog(PaneRecordings);
+    checkRows({1});
+    testsupport::saveScreen(m_dialog.get(), "download-dialog-before-close");
+    QTest::mouseClick(m_dialog->getCloseButton(), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+
+    m_dialog->InitDownloadFiles();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(rowChecked(1));
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
 }
 
 #include "tst_downloaddialog.moc"

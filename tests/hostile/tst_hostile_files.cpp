@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -125,20 +126,31 @@ private slots:
                        "</Value></Extra" + QByteArray::number(i % 97) + ">";
             return xml + "</Settings>";
         };
-        QVERIFY(writeFile(path("small.xml"), build(4000)));
-        QVERIFY(writeFile(path("large.xml"), build(40000)));
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY(loadFresh(path("small.xml")));
-        const qint64 smallMs = timer.elapsed();
-        timer.restart();
-        QVERIFY(loadFresh(path("large.xml")));
-        const qint64 largeMs = timer.elapsed();
-        qInfo("4,000 elements: %lld ms, 40,000 elements: %lld ms", smallMs, largeMs);
+        // Best of a few runs each, so a busy machine's pauses do not count. 64 times the elements
+        // take 60 to 100 times as long when linear (caches included), about a thousand times when
+        // quadratic.
+        QVERIFY(writeFile(path("small.xml"), build(2000)));
+        QVERIFY(writeFile(path("large.xml"), build(128000)));
+        auto bestLoadNs = [&](const QString& file, int runs) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                const bool loaded = loadFresh(path(file));
+                const qint64 ns = timer.nsecsElapsed();
+                if (!loaded)
+                    return qint64(-1);
+                best = qMin(best, ns);
+            }
+            return best;
+        };
+        const qint64 smallNs = bestLoadNs("small.xml", 7);
+        const qint64 largeNs = bestLoadNs("large.xml", 3);
+        QVERIFY(smallNs > 0 && largeNs > 0);
+        qInfo("2,000 elements: %lld us, 128,000 elements: %lld us", smallNs / 1000, largeNs / 1000);
         QVERIFY(CSettingsManager::instance()->Save(path("large-out.xml")));
-        QCOMPARE(savedKeys(readFile(path("large-out.xml"))).size(), 40000);
-        // Linear: ten times the elements, about ten times the time (quadratic would be a hundred).
-        QVERIFY2(largeMs < 30 * smallMs + 500, qPrintable(QStringLiteral("%1 ms").arg(largeMs)));
+        QCOMPARE(savedKeys(readFile(path("large-out.xml"))).size(), 128000);
+        QVERIFY2(largeNs < 320 * smallNs, qPrintable(QStringLiteral("ratio %1").arg(double(largeNs) / smallNs)));
         CSettingsManager::instance()->SetItems({});
     }
 

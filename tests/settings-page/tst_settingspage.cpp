@@ -2,8 +2,10 @@
 // free space from a volume table.
 #include "SettingPage/SettingWidget.h"
 
+#include "EngineHelpers.h"
 #include "Settings.h"
 
+#include <FileSizeLimit.h>
 #include <Screens.h>
 #include <Skin.h>
 #include <tolvaro/Functions.h>
@@ -231,6 +233,103 @@ private slots:
         page.resize(967, 700);
         page.show();
         QVERIFY(!testsupport::saveScreen(&page, "settings_page").isEmpty());
+    }
+
+    // A save that cannot be written completely (a full disk) leaves the old file byte for byte.
+    void failedSaveKeepsOldFile()
+    {
+        start(fullSet());
+        const QByteArray before = readFile(settingsPath());
+        SettingWidget page;
+        child<QComboBox>(page, "picTypeComboBox")->setCurrentIndex(0);
+        {
+            testsupport::FileSizeLimit full(64);
+            const bool failed = page.onSave();
+            QVERIFY2(failed, qPrintable(TestSeam::last().text));
+        }
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(readFile(settingsPath()), before);
+        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
+    }
+
+    // A damaged file: the load says so, an item it cuts is dropped (its default applies, so a save
+    // is not refused for an empty folder), and the page says once that defaults are shown.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("kept"); // keys still loaded
+        QTest::newRow("cut inside a value")
+            << QByteArray("<?xml version=\"1.0\"?>\n<Settings>\n    <CaptureSaveType>\n        <Value>1</Value>\n"
+                          "    </CaptureSaveType>\n    <ClipSavePath>\n        <Value>/roo")
+            << QStringList{"CaptureSaveType"};
+        QTest::newRow("empty") << QByteArray() << QStringList();
+        QTest::newRow("not xml") << QByteArray("\x01\x02 not a settings file") << QStringList();
+    }
+    void damagedFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, kept);
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        CSettingsManager* manager = CSettingsManager::instance();
+        manager->SetItems({});
+        QVERIFY(!manager->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QVERIFY(manager->LoadDamaged());
+        QVector<CSettings*> items;
+        manager->CopyTo(items);
+        for (int i = 0; i < CSettingsManager::KeyCount; ++i)
+            QCOMPARE(items[i] != nullptr, kept.contains(CSettingsManager::KeyName(i)));
+
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(QDir(m_roomy).absolutePath()));
+        SettingWidget page;
+        qputenv("HOME", home);
+        QCOMPARE(child<QLineEdit>(page, "clipFileSavePathEdit")->text(), m_roomy);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 0);
+        page.resize(967, 700);
+        page.show();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Settings.xml is damaged: defaults are shown."));
+        QCOMPARE(TestSeam::last().pictureType, 2);
+        page.hide();
+        page.show();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
+
+        child<QComboBox>(page, "downLoadFileSizeCombobox")->setCurrentIndex(2);
+        QVERIFY(!page.onSave());
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QVERIFY(manager->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QVERIFY(!manager->LoadDamaged());
+    }
+
+    // First start, no file yet: the defaults the page shows are in effect at once, so a snapshot
+    // into the default folder is not refused for want of a folder; nothing is said about damage.
+    void firstStartDefaultsInEffect()
+    {
+        QFile::remove(settingsPath());
+        CSettingsManager* manager = CSettingsManager::instance();
+        manager->SetItems({});
+        QVERIFY(!manager->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QVERIFY(!manager->LoadDamaged());
+        QVERIFY(IsDiskSpaceLow(0.5f, CSettingsManager::CaptureSavePath));
+
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(QDir(m_roomy).absolutePath()));
+        SettingWidget page;
+        qputenv("HOME", home);
+        const QString shown[CSettingsManager::KeyCount] = {"0", m_roomy, "1", m_roomy, "1", m_roomy};
+        for (int i = 0; i < CSettingsManager::KeyCount; ++i) {
+            CSettings* item = manager->GetSetting(i);
+            QVERIFY2(item, qPrintable(CSettingsManager::KeyName(i)));
+            QCOMPARE(item->GetValue(), shown[i]);
+        }
+        QVERIFY(!IsDiskSpaceLow(0.5f, CSettingsManager::CaptureSavePath));
+        QVERIFY(!page.isSettingsChanged());
+        page.show();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 0);
+        QVERIFY(!QFile::exists(settingsPath()));
     }
 };
 

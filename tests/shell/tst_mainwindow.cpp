@@ -6,13 +6,13 @@
 #include "SettingPage/SettingWidget.h"
 #include "Startup.h"
 
+#include <FakeOpener.h>
 #include <Screens.h>
 #include <Skin.h>
 #include <tolvaro/StackedWidget.h>
 #include <tolvaro/TestSeam.h>
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -20,21 +20,11 @@
 
 using tolvaro::TestSeam;
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TestMainWindow : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_program;
-    UrlCatcher m_desktop;
 
     static QStackedWidget* pages(Korvane& window) { return window.findChild<QStackedWidget*>("stackedWidget"); }
 
@@ -44,11 +34,9 @@ private slots:
         QVERIFY(testsupport::applySkin());
         TestSeam::setProgramFolder(m_program.path());
         qputenv("KORVANE_VOLUMES", QFile::encodeName(m_program.filePath("none.txt")));
-        QDesktopServices::setUrlHandler("file", &m_desktop, "open");
     }
     void cleanupTestCase()
     {
-        QDesktopServices::unsetUrlHandler("file");
         TestSeam::setProgramFolder(QString());
     }
     void init() { TestSeam::reset(); }
@@ -136,11 +124,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n");
         file.close();
-        m_desktop.urls.clear();
+        testsupport::FakeOpener opener(0);
         QTest::keyClick(&window, Qt::Key_F1);
-        QCOMPARE(m_desktop.urls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened().size(), 1, 10000);
         QTest::keyClick(&window, Qt::Key_F2);
-        QCOMPARE(m_desktop.urls.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(opener.opened().size(), 1);
         QFile::remove(manual);
         QTest::keyClick(&window, Qt::Key_F1);
         QCOMPARE(TestSeam::last().text, QStringLiteral("No user manual found."));

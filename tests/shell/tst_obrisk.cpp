@@ -2,11 +2,13 @@
 #include <obrisk/ToolApplicationHull.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using zem::ToolApplicationHull;
@@ -83,6 +85,49 @@ private slots:
         QWidget stillWorks;
         stillWorks.show();
         QVERIFY(stillWorks.isVisible());
+    }
+
+    // A lock another copy holds stops the start; a lock that cannot be made at all does not.
+    void runningCopyLock_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::addColumn<int>("expected");
+        using Lock = ToolApplicationHull::RunningCopyLock;
+        QTest::newRow("free") << "runtime" << false << int(Lock::Taken);
+        QTest::newRow("held by another") << "runtime" << true << int(Lock::HeldByAnother);
+        QTest::newRow("runtime folder missing") << "missing/runtime" << false << int(Lock::Unavailable);
+        QTest::newRow("runtime path is a file") << "file" << false << int(Lock::Unavailable);
+    }
+    void runningCopyLock()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, heldElsewhere);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("runtime"));
+        QFile file(dir.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = QDir(dir.filePath(where)).filePath("Korvane.lock");
+        QLockFile other(path);
+        if (heldElsewhere)
+            QVERIFY(other.tryLock(0));
+        QLockFile lock(path);
+        QCOMPARE(int(ToolApplicationHull::lockRunningCopy(&lock)), expected);
+    }
+
+    // A termination request closes a modal dialog that runs its own loop (it would stay on screen
+    // once the loops end) and tells a caller not yet in its event loop not to enter it. Last: the
+    // quit it makes ends every loop of this process from then on.
+    void zzTerminationClosesModalDialog()
+    {
+        QVERIFY(!ToolApplicationHull::quitRequested());
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [] { ToolApplicationHull::requestQuit(); });
+        dialog.exec();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(ToolApplicationHull::quitRequested());
     }
 };
 

@@ -3,43 +3,28 @@
 #include "Korvane/OperateSelWidget.h"
 #include "Korvane/TitleBar.h"
 
+#include <FakeOpener.h>
 #include <Screens.h>
 #include <Skin.h>
 #include <tolvaro/PlaneMenu.h>
 #include <tolvaro/TestSeam.h>
 
-#include <QDesktopServices>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 using tolvaro::TestSeam;
 
-// Stands in for the desktop: records the URLs it is asked to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TestTitleBar : public QObject
 {
     Q_OBJECT
 
-    UrlCatcher m_desktop;
     QString manual() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/help.pdf"); }
 
 private slots:
     void initTestCase() {
-        QVERIFY(testsupport::applySkin()); QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open"); }
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QFile::remove(manual());
-    }
+        QVERIFY(testsupport::applySkin()); }
+    void cleanupTestCase() { QFile::remove(manual()); }
     void init() { TestSeam::reset(); }
 
     void pageSelector()
@@ -103,9 +88,10 @@ private slots:
         QVERIFY(bar.aboutVersion().startsWith(QLatin1String("v3.0.2.4build")));
     }
 
-    // F1 hands the manual to the desktop as a local file URL; without it, a hint.
+    // F1 hands the manual to the desktop's opener as a local file URL; without it, a hint.
     void manualThroughF1()
     {
+        testsupport::FakeOpener opener(0);
         QWidget window;
         TitleBar bar(&window);
         QFile::remove(manual());
@@ -116,16 +102,47 @@ private slots:
         QCOMPARE(TestSeam::last().text, QStringLiteral("No user manual found."));
         QCOMPARE(TestSeam::last().parentAddress, static_cast<const QWidget*>(&bar));
         QCOMPARE(cover.count(), 1);
-        QVERIFY(m_desktop.urls.isEmpty());
+        QVERIFY(opener.opened().isEmpty());
 
         QFile file(manual());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n");
         file.close();
+        TestSeam::reset();
         QVERIFY(bar.onKeyF1Pressed());
-        QCOMPARE(m_desktop.urls.size(), 1);
-        QCOMPARE(m_desktop.urls.first(), QUrl::fromLocalFile(QFileInfo(manual()).absoluteFilePath()));
-        QCOMPARE(m_desktop.urls.first().toLocalFile(), QFileInfo(manual()).absoluteFilePath());
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened().size(), 1, 10000);
+        const QUrl url(opener.opened().first());
+        QCOMPARE(url, QUrl::fromLocalFile(QFileInfo(manual()).absoluteFilePath()));
+        QCOMPARE(url.toLocalFile(), QFileInfo(manual()).absoluteFilePath());
+        // The opener's success says nothing more.
+        QTest::qWait(200);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+    }
+
+    // An opener that fails (it finds no PDF viewer) or that is not there is said in words, after
+    // F1 has returned.
+    void manualOpenerFails_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("no viewer") << 3;
+        QTest::newRow("no opener") << -1;
+    }
+    void manualOpenerFails()
+    {
+        QFETCH(int, status);
+        testsupport::FakeOpener opener(status);
+        QWidget window;
+        TitleBar bar(&window);
+        QFile file(manual());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        QVERIFY(bar.onKeyF1Pressed());
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSeam::count(TestSeam::Kind::Message), 1, 10000);
+        QCOMPARE(TestSeam::last().title, QStringLiteral("Hint"));
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Open User's Manual fail."));
+        QCOMPARE(opener.opened().size(), status < 0 ? 0 : 1);
     }
 
     // The maximise button's name follows the window state, by button and by double click alike.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using upgrade::Upgrade;
 using upgrade::tagAppProperty;
 
@@ -49,7 +51,15 @@ class TestUpgrade : public QObject
 {
     Q_OBJECT
 
+    // The temporary folder of this test alone: packages land there and go with it.
+    QTemporaryDir m_tmp;
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    }
     void compareVersions_data()
     {
         QTest::addColumn<QString>("a");
@@ -86,6 +96,11 @@ private slots:
         QTest::newRow("other product only") << manifest("else", "9", "p.run", "") << false << false << "";
         QTest::newRow("damaged") << QByteArray("<Update><Product key=\"korvane\"><Version>4") << false << false << "";
         QTest::newRow("not xml") << QByteArray("\x01\x02garbage") << false << false << "";
+        // The version is shown to the user: only dotted numbers are a version.
+        QTest::newRow("markup as version")
+            << manifest("korvane", "9.1&lt;b style='color:red'&gt;x&lt;/b&gt;", "p.run", "") << false << false << "";
+        QTest::newRow("letters in version") << manifest("korvane", "4.0beta", "p.run", "") << false << false << "";
+        QTest::newRow("empty part") << manifest("korvane", "4..0", "p.run", "") << false << false << "";
     }
     void checkFolder()
     {
@@ -148,11 +163,58 @@ private slots:
         QCOMPARE(client.dowmloadPackage(), started);
         if (started) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
-            QFile::remove(QString::fromStdString(client.downloadedPath()));
         } else {
             QTest::qWait(300);
             QVERIFY(!QFile::exists(mark));
         }
+    }
+
+    // The package goes into a new folder of the user's own: a link planted under the package's name
+    // in the shared temporary folder is neither written through nor started.
+    void downloadIntoPrivateFolder()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir dir;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(shared.path()));
+        const QString mark = dir.filePath("ran");
+        const QByteArray script = markingScript(mark);
+        QVERIFY(QDir(dir.path()).mkpath("server"));
+        writeFile(dir.filePath("server/korvane-update.run"), script);
+        writeFile(dir.filePath("server/update.xml"),
+                  manifest("korvane", "4.0", "korvane-update.run",
+                           QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex()));
+        const QString victim = dir.filePath("victim");
+        writeFile(victim, "the victim's own file");
+        QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::link(victim, QDir(shared.path()).filePath("korvane-update.run")));
+
+        Upgrade client;
+        client.setServerAddr(dir.filePath("server").toStdString());
+        std::string version;
+        QVERIFY(client.checkUpdate(version, korvane("3.0.2.4")));
+        const bool started = client.dowmloadPackage();
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+        QVERIFY(started);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
+
+        QFile victimFile(victim);
+        QVERIFY(victimFile.open(QIODevice::ReadOnly));
+        QCOMPARE(victimFile.readAll(), QByteArray("the victim's own file"));
+        QCOMPARE(QFile::permissions(victim) & QFileDevice::ExeOwner, QFileDevice::Permissions());
+        const QFileInfo package(QString::fromStdString(client.downloadedPath()));
+        QVERIFY(!package.isSymLink());
+        QCOMPARE(package.dir().absolutePath().section('/', 0, -2), QDir(shared.path()).absolutePath());
+        struct stat folder = {};
+        QCOMPARE(::lstat(QFile::encodeName(package.absolutePath()).constData(), &folder), 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+        QFile packageFile(package.absoluteFilePath());
+        QVERIFY(packageFile.open(QIODevice::ReadOnly));
+        QCOMPARE(packageFile.readAll(), script);
     }
 
     // A server that takes the connection and never answers costs the caller at most the time limit.

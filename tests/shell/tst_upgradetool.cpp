@@ -8,7 +8,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using tolvaro::TestSeam;
@@ -164,9 +167,52 @@ private slots:
         QCOMPARE(tool.newVersion(), shown);
         if (found) {
             QCOMPARE(tool.findChild<QLabel*>("versionLabel")->text(), shown);
+            QCOMPARE(tool.findChild<QLabel*>("versionLabel")->textFormat(), Qt::PlainText);
             tool.show();
             QVERIFY(!testsupport::saveScreen(&tool, "shell_update_notice").isEmpty());
         }
+    }
+
+    // The shown notice ends through its own controls: "Upgrade" and Enter give 1, "Cancel", the
+    // close box and Escape give 0.
+    void noticeEndsByItsControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Upgrade") << "upgrade" << 1;
+        QTest::newRow("Enter") << "enter" << 1;
+        QTest::newRow("Cancel") << "cancel" << 0;
+        QTest::newRow("close box") << "close" << 0;
+        QTest::newRow("Escape") << "escape" << 0;
+    }
+    void noticeEndsByItsControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, result);
+        writeFile(path(), settings("", "", "1"));
+        UpgradeTool tool(appProperty(0));
+        bool shown = false;
+        QTimer::singleShot(0, &tool, [&] {
+            shown = tool.isVisible();
+            if (control == QLatin1String("upgrade")) {
+                QVERIFY(!testsupport::saveScreen(&tool, "shell_update_notice_controls").isEmpty());
+                QTest::mouseClick(tool.getConfirmButtom(), Qt::LeftButton);
+            } else if (control == QLatin1String("cancel")) {
+                QTest::mouseClick(tool.getCancelButton(), Qt::LeftButton);
+            } else if (control == QLatin1String("close")) {
+                QTest::mouseClick(tool.getCloseButton(), Qt::LeftButton);
+            } else {
+                QTest::keyClick(&tool, control == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Escape);
+            }
+            // A notice the control did not end is ended here, so the test fails instead of hanging.
+            QTimer::singleShot(0, &tool, [&] {
+                if (tool.isVisible())
+                    tool.done(-1);
+            });
+        });
+        QCOMPARE(tool.exec(), result);
+        QVERIFY(shown);
+        QVERIFY(!tool.isVisible());
     }
 };
 

@@ -4,9 +4,16 @@
 #include <tolvaro/WarningDlg.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
+
+namespace {
+
+// Opens a file with the user's preferred program for its type.
+const char kOpener[] = "xdg-open";
+
+} // namespace
 
 AboutDialog::AboutDialog(QObject* parent, int versionType)
     : zemui::DialogAbout(parent)
@@ -57,11 +64,28 @@ bool AboutDialog::onGetHelp()
 {
     const QFileInfo manual(manualPath());
     if (manual.exists() && manual.isFile() && manual.suffix() == QLatin1String("pdf")) {
-        // A local file URL made from the path itself, so spaces and other characters stay intact.
-        if (QDesktopServices::openUrl(QUrl::fromLocalFile(manual.absoluteFilePath())))
-            return true;
-        showHint(tr("Open User's Manual fail."));
-        return false;
+        // The desktop's opener, run so that its exit status is known (an opener that finds no PDF
+        // viewer fails) and without waiting for it. A local file URL made from the path itself, so
+        // spaces and other characters stay intact; no shell between.
+        auto* opener = new QProcess(this);
+        opener->setProgram(QLatin1String(kOpener));
+        opener->setArguments({QUrl::fromLocalFile(manual.absoluteFilePath()).toString(QUrl::FullyEncoded)});
+        opener->setStandardInputFile(QProcess::nullDevice());
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        KV_CONNECT(opener, &QProcess::errorOccurred, this, [this, opener](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            opener->deleteLater();
+            showHint(tr("Open User's Manual fail."));
+        });
+        KV_CONNECT(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                   [this, opener](int code, QProcess::ExitStatus status) {
+                       opener->deleteLater();
+                       if (status != QProcess::NormalExit || code != 0)
+                           showHint(tr("Open User's Manual fail."));
+                   });
+        opener->start();
+        return true;
     }
     showHint(tr("No user manual found."));
     return false;

@@ -24,7 +24,8 @@ signals:
     void signalDiscover();
 
 public slots:
-    // True when the manual was handed to the desktop.
+    // True when the manual was handed to the desktop's opener; when the opener cannot start or
+    // fails (no viewer), a hint says so later, without blocking the window meanwhile.
     bool onGetHelp();
 
 private:

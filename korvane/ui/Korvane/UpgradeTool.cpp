@@ -37,6 +37,8 @@ UpgradeTool::UpgradeTool(upgrade::tagAppProperty property, QWidget* parent)
     setCenterWidget(ui->frame);
     setCenterMargin(0);
     initDialog();
+    // "Upgrade" ends exec() with 1; "Cancel", the close box and Escape end it with 0.
+    setEnableDefaultConnections(true, true, true, true, true);
     KV_CONNECT(ui->checkBox, &QCheckBox::stateChanged, this, &UpgradeTool::onCheckBoxStateChange);
 }
 
@@ -54,6 +56,8 @@ void UpgradeTool::initDialog()
     setTitle(tr("Upgrade"));
     // The form lays the texts side by side without spacing; keep the version apart from its caption.
     ui->label_2->setContentsMargins(8, 0, 4, 0);
+    // The version comes from the update server: shown as it is, never as markup.
+    ui->versionLabel->setTextFormat(Qt::PlainText);
     ui->iconLabel->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/Wendmar/Public/Image/Public/warn.png"))));
 
     zemui::GenericDS document;

@@ -24,8 +24,18 @@ SettingWidget::SettingWidget(QWidget* parent)
     ui->setupUi(this);
     initComboBoxes();
     initConnect();
-    CSettingsManager::instance()->CopyTo(m_saved);
+    CSettingsManager* manager = CSettingsManager::instance();
+    manager->CopyTo(m_saved);
     loadSettings();
+    if (!m_own.empty()) {
+        // The defaults shown are the ones in effect from the start (a first start has no file), not
+        // only after the next save.
+        m_tellDefaults = manager->LoadDamaged();
+        manager->SetItems(m_saved);
+        for (auto& item : m_own)
+            item.release();
+        m_own.clear();
+    }
     for (CSettings* saved : m_saved) {
         auto copy = std::make_unique<CSettings>();
         copy->SetKey(saved->GetKey());
@@ -38,6 +48,16 @@ SettingWidget::SettingWidget(QWidget* parent)
 }
 
 SettingWidget::~SettingWidget() = default;
+
+void SettingWidget::showEvent(QShowEvent* event)
+{
+    zemui::Widget::showEvent(event);
+    if (m_tellDefaults) {
+        m_tellDefaults = false;
+        zemui::WarningDialog::showWarningDialog(4000, 2, tr("Settings.xml is damaged: defaults are shown."), this,
+                                                nullptr, nullptr, m_icons, QSize(310, 120));
+    }
+}
 
 void SettingWidget::initComboBoxes()
 {

@@ -33,6 +33,9 @@ public slots:
     bool onSave();
     bool isSettingsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void initComboBoxes();
     void initConnect();
@@ -47,4 +50,5 @@ private:
     std::vector<std::unique_ptr<CSettings>> m_own;  // items made for missing keys, until the manager takes them
     std::vector<std::unique_ptr<CSettings>> m_edit; // scratch copies of the form's values
     QStringList m_icons;
+    bool m_tellDefaults = false; // a damaged file lost settings: say so the first time the page shows
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QApplication;
+class QLockFile;
 
 namespace zem {
 
@@ -24,8 +25,24 @@ public:
     void initialize(int& argc, char** argv, const QString& setupFile, const QString& appName, bool singleInstance);
     void setAppName(const QString& name);
 
-    // False when the program must not start (another copy runs).
+    // False when the program must not start: another copy runs (anotherCopyRuns). A lock that
+    // cannot be made at all (full or read-only runtime folder) does not stop the start.
     bool startApp() const;
+    bool anotherCopyRuns() const;
+
+    enum class RunningCopyLock
+    {
+        Taken,
+        HeldByAnother, // another live process holds it
+        Unavailable,   // the lock file cannot be made
+    };
+    static RunningCopyLock lockRunningCopy(QLockFile* lock);
+
+    // What a termination request (SIGTERM, SIGINT) does: closes the open modal dialogs and quits
+    // the event loop. From then on quitRequested() is true, so a caller that is not yet in its
+    // event loop knows not to enter it.
+    static void requestQuit();
+    static bool quitRequested();
 
     int language() const;    // 0 English, 1 Chinese
     int versionType() const; // 0 enables update checks

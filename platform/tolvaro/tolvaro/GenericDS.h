@@ -30,8 +30,9 @@ public:
     QString GetValue() const;
     // Replaces the element's text; false (and nothing changed) on a null document.
     bool SetValue(const QString& text);
-    // Writes the whole document to the file, replacing it in one step, so a failed write never
-    // leaves a half-written file. False when nothing could be written.
+    // Writes the whole document to the file in UTF-8 under a declaration of its own, replacing the
+    // file in one step, so a failed write never leaves a half-written file. False (and the file
+    // untouched) when nothing could be written or the bytes would not read back as a document.
     bool SaveXML(const QString& path) const;
     QString toString() const;
 

@@ -5,7 +5,7 @@
 //
 //   <Update>
 //     <Product key="korvane">
-//       <Version>3.0.3.0</Version>
+//       <Version>3.0.3.0</Version>         (dotted numbers only)
 //       <Package>Korvane-3.0.3.0.run</Package>
 //       <Sha256>hex digest of the package</Sha256>
 //     </Product>
@@ -47,8 +47,9 @@ public:
     // limit, a damaged manifest, no entry for the product) counts as "no update".
     bool checkUpdate(std::string& newVersion, const tagAppProperty& property);
 
-    // Copies the package found by the last successful checkUpdate into the temporary folder,
-    // checks its digest and starts it. False when there is nothing to fetch or any step fails.
+    // Copies the package found by the last successful checkUpdate into a new private folder
+    // (mode 0700) under the temporary folder, hashing it on the way, and starts it from there
+    // when its digest matches. False when there is nothing to fetch or any step fails.
     bool dowmloadPackage();
 
     // Where the last dowmloadPackage put the package (empty before).

@@ -48,6 +48,8 @@ CPlaybackDownLoad::CPlaybackDownLoad(PlaybackSession* session, int window, QWidg
     , m_iWindow(window)
 {
     setBottomVisible(false);
+    // The close box and Escape hide the dialog as "Cannel" does; a running download goes on.
+    setEnableDefaultConnections(false, false, true, true, false);
     InitFrame();
     m_alertIcons = QStringList{
         QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png"),
