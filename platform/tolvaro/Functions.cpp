@@ -13,11 +13,7 @@
 
 namespace zemui {
 
-namespace {
-
-// A folder counts as writable when a file can really be made in it: permission bits say nothing
-// for root, nor for read-only mounts.
-bool canWriteInto(const QString& folder)
+bool CanWriteInto(const QString& folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
@@ -25,12 +21,10 @@ bool canWriteInto(const QString& folder)
     return probe.open();
 }
 
-} // namespace
-
 QString GetTargetFolder()
 {
     const QString programFolder = tolvaro::TestSeam::programFolder();
-    if (!tolvaro::TestSeam::isProgramFolderReadOnly() && canWriteInto(programFolder))
+    if (!tolvaro::TestSeam::isProgramFolderReadOnly() && CanWriteInto(programFolder))
         return QDir(programFolder).absolutePath() + QLatin1Char('/');
     // An installed program's folder is not the user's to write: one per-user folder instead.
     QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

@@ -137,6 +137,9 @@ void DownloadDialogTest::initTestCase()
                                    "1,20190102110100,20190102110129"}));
     for (const char* sub : {"F", "G", "H", "I"})
         QVERIFY(QDir(m_dir.path()).mkpath(sub));
+    QFile plain(m_dir.filePath("F/plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
     QFile table(m_dir.filePath("volumes.txt"));
     QVERIFY(table.open(QIODevice::WriteOnly));
     table.write(QString("disk 0 %1\ndisk 1 %2\n"
@@ -469,6 +472,8 @@ void DownloadDialogTest::startRefused_data()
     QTest::newRow("nothing selected") << "F:\\save" << false << "No file to download.";
     QTest::newRow("no save folder") << "" << true << "Please choose a folder to save the files in.";
     QTest::newRow("drive short of 2 GB") << "G:\\save" << true << "At least 2G disk space is need.";
+    // A folder below a plain file can never be made, for root too.
+    QTest::newRow("folder cannot be written") << "F:\\plain\\save" << true << "The download folder cannot be written.";
 }
 
 void DownloadDialogTest::startRefused()
