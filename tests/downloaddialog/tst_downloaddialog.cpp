@@ -10,6 +10,7 @@
 #include "SearchThread.h"
 #include "kvsystem/Paths.h"
 #include "tolvaro/TestSeam.h"
+#include "tolvaro/WarningDialog.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -494,6 +495,11 @@ void DownloadDialogTest::startRefused()
     QVERIFY(!button("m_pStopBtn")->isEnabled());
     QCOMPARE(status(0), QStringLiteral("Wait"));
     QVERIFY(packagesUnder(kvsys::nativeFilePath(saveFolder.isEmpty() ? "F:\\" : saveFolder)).isEmpty());
+    if (message == QStringLiteral("The download folder cannot be written.")) {
+        const QList<zemui::WarningDialog*> shown = m_dialog->window()->findChildren<zemui::WarningDialog*>();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!testsupport::saveScreen(shown.last(), "download-dialog-unwritable").isEmpty());
+    }
 }
 
 void DownloadDialogTest::savePathIsTheCheckedFolder()

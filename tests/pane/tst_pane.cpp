@@ -12,6 +12,7 @@
 #include "SynPlaybackInteraction.h"
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
+#include "tolvaro/InformationDlg.h"
 #include "tolvaro/TestSeam.h"
 
 #include <QAction>
@@ -661,6 +662,15 @@ void PaneTest::spaceNotices()
     }
     QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
     QCOMPARE(Seam::last().text, notice);
+    if (notice.contains("cannot be written")) {
+        zemui::InformationDlg* shown = nullptr;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* dialog = qobject_cast<zemui::InformationDlg*>(w); dialog && dialog->isVisible())
+                shown = dialog;
+        }
+        QVERIFY(shown);
+        QVERIFY(!testsupport::saveScreen(shown, "pane_notice_" + request + "_unwritable").isEmpty());
+    }
 }
 
 void PaneTest::failedClipWriteShowsStopped()

@@ -8,6 +8,7 @@
 #include <Skin.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/TestSeam.h>
+#include <tolvaro/WarningDialog.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -201,6 +202,9 @@ private slots:
         QCOMPARE(TestSeam::last().pictureType, 2);
         QCOMPARE(readFile(settingsPath()), before);
         QCOMPARE(child<QLineEdit>(page, field.toLatin1().constData())->text(), m_roomy + "plain/saved/");
+        const QList<zemui::WarningDialog*> shown = page.findChildren<zemui::WarningDialog*>();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!testsupport::saveScreen(shown.last(), QStringLiteral("settings_page_unwritable_%1").arg(QTest::currentDataTag())).isEmpty());
 
         // Once a folder that can be written is chosen, the save goes through.
         const char* chooser = key == "CaptureSavePath" ? "savePicBtn" : key == "ClipSavePath" ? "clipFileSaveBtn" : "downLoadFileSaveBtn";
