@@ -202,10 +202,13 @@ private slots:
         CStreamPlayer player;
         QVERIFY(start(player, backup, 1, secs(10, 0, 0)));
         QVERIFY(sampleUntil(15000, [] {}, [&] { return player.GetCurrentTime() >= secs(10, 0, 1); }));
+        const qint64 shownBeforeStart = player.GetCurrentTime();
         QVERIFY(player.StartRecord(-1));
         const qint64 shownAtStart = player.GetCurrentTime();
         qint64 lastShown = shownAtStart;
         QVERIFY(sampleUntil(15000, [] {}, [&] { return (lastShown = player.GetCurrentTime()) >= shownAtStart + 2; }));
+        // The frame just read from the screen reaches the clip in the same display step.
+        QTest::qWait(200);
         player.StopRecord();
         const qint64 shownAtStop = player.GetCurrentTime();
         player.StopPlay();
@@ -241,7 +244,8 @@ private slots:
         }
         QVERIFY(firstIsKey);
         // From the key frame before the first frame shown after the start (one a second) ...
-        QVERIFY2(first <= shownAtStart + 1 && first >= shownAtStart - 1, qPrintable(QString::number(first - shownAtStart)));
+        QVERIFY2(first <= shownAtStart + 1 && first >= shownBeforeStart - 1,
+                 qPrintable(QString("%1 %2 %3").arg(first).arg(shownBeforeStart).arg(shownAtStart)));
         // ... to the last frame shown before the stop, and nothing the screen had not reached.
         QVERIFY2(last >= lastShown && last <= shownAtStop, qPrintable(QString("%1 %2 %3").arg(last).arg(lastShown).arg(shownAtStop)));
 

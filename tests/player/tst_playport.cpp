@@ -151,6 +151,7 @@ private slots:
     void snapshotWithoutNewFrameGivesUp();
     void clipPackageLimit_data();
     void clipPackageLimit();
+    void clipTakesFramesAsShown();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
     void soundOnePortAtATime();
@@ -476,6 +477,61 @@ void feedShown(CPlayPort& port, const QByteArray& bytes, const std::function<boo
 }
 
 } // namespace
+
+// A clip takes the packs of the frames shown while it runs, from the key frame before the first one,
+// however far the input runs ahead; a frame shown again (stepping back) adds nothing.
+void TestPlayPort::clipTakesFramesAsShown()
+{
+    const QString root = m_dir.filePath(QStringLiteral("asshown")) + QLatin1Char('/');
+    setSettings({{CSettingsManager::ClipSavePath, root}});
+    struct Frame
+    {
+        qint64 begin = -1; // first pack
+        qint64 end = 0;    // after the last pack
+        bool key = false;
+        std::int64_t stamp = 0;
+    };
+    std::vector<Frame> frames;
+    kvsc::Demuxer demuxer;
+    demuxer.setCollectPayloads(false);
+    const QByteArray body = m_recording.mid(40);
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(body.constData()), std::size_t(body.size()));
+    demuxer.finish();
+    kvsc::Unit unit;
+    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        if (unit.kind != kvsc::UnitKind::VideoPack)
+            continue;
+        if (unit.frameStart)
+            frames.push_back({qint64(unit.offset), 0, unit.keyFrame, lunder::wallTimeMs(unit.time)});
+        frames.back().end = qint64(unit.offset + unit.length);
+    }
+    QVERIFY(frames.size() >= 60);
+    int key = 0; // the last key frame at or before frame 40
+    for (int i = 0; i <= 40; ++i)
+        key = frames[std::size_t(i)].key ? i : key;
+    QVERIFY2(key > 0 && key < 40, "the recording has a key frame after its first");
+
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0)); // the player itself is given nothing
+    // The whole recording is given at once, as a player reads ahead; frames up to 39 are on screen.
+    port.WriteClip(reinterpret_cast<const unsigned char*>(body.constData()), body.size());
+    for (int i = 0; i < 40; ++i)
+        port.OnFrameShown(frames[std::size_t(i)].stamp);
+    QVERIFY(port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
+    port.OnFrameShown(frames[38].stamp); // shown again: not a frame after the start
+    for (int i = 40; i < 50; ++i)
+        port.OnFrameShown(frames[std::size_t(i)].stamp);
+    port.OnFrameShown(frames[45].stamp);
+    port.StopClip();
+    port.OnFrameShown(frames[50].stamp); // after the stop
+
+    const QByteArray clip = readAll(QString::fromLocal8Bit(port.GetLastClipPath().c_str()));
+    const qint64 from = frames[std::size_t(key)].begin;
+    const qint64 to = frames[49].end;
+    QCOMPARE(clip.left(40), m_recording.left(40));
+    QCOMPARE(clip.size(), int(40 + to - from));
+    QVERIFY(clip.mid(40) == body.mid(int(from), int(to - from)));
+}
 
 void TestPlayPort::clipPackagesRollOverWithoutLoss()
 {
