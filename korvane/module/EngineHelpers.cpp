@@ -2,7 +2,11 @@
 
 #include "Settings.h"
 #include "kvsystem/DiskSpace.h"
+#include "kvsystem/Paths.h"
 #include "qrt.h"
+#include "tolvaro/Functions.h"
+
+#include <QFileInfo>
 
 #include <cctype>
 #include <cstdlib>
@@ -27,6 +31,21 @@ bool IsDiskSpaceLow(float gigabytes, int settingIndex, const QString& path)
         available = 0;
     const float needed = gigabytes * 1024.0f * 1024.0f * 1024.0f;
     return needed > static_cast<float>(available);
+}
+
+bool IsFolderWritable(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    // MakeDirs makes a missing folder on first use, so the nearest existing one decides.
+    QString at = QFileInfo(kvsys::nativeFilePath(folder)).absoluteFilePath();
+    while (!QFileInfo::exists(at)) {
+        const QString up = QFileInfo(at).absolutePath();
+        if (up == at)
+            return false;
+        at = up;
+    }
+    return zemui::CanWriteInto(at);
 }
 
 void MakeDirs(const char* path)

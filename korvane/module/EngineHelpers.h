@@ -1,5 +1,5 @@
-// Helpers shared across the engine and the pages: the free-space test, folder creation along a
-// file path, and the 14-digit local date text to seconds.
+// Helpers shared across the engine and the pages: the free-space and write tests of a save
+// folder, folder creation along a file path, and the 14-digit local date text to seconds.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,11 @@
 // counts as short. A text with a drive letter ("E:/Clips") is judged on its drive's root; any
 // other path on the file system of its nearest existing folder.
 bool IsDiskSpaceLow(float gigabytes, int settingIndex, const QString& path = QString());
+
+// True when files can be saved under the folder (Windows form or native): a file can be made in
+// it, or, for a folder not made yet, in the nearest one that exists. An empty text, or a path
+// that runs into a file, cannot be written.
+bool IsFolderWritable(const QString& folder);
 
 // Creates every folder along a file path ("E:\a\b\c.mp4" makes "E:\a" and "E:\a\b"), ignoring
 // failures; the last part is the file's name and is not created.

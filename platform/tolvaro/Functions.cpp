@@ -15,17 +15,15 @@
 
 namespace zemui {
 
-namespace {
-
-// A folder counts as writable when a file can really be made in it: permission bits say nothing
-// for root, nor for read-only mounts.
-bool canWriteInto(const QString& folder)
+bool CanWriteInto(const QString& folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kv-write-probe-XXXXXX")));
     return probe.open();
 }
+
+namespace {
 
 // True when the bytes are well-formed XML (a strict reader, which refuses characters XML cannot
 // carry) and load as a document with that root.
@@ -45,7 +43,7 @@ bool readsBack(const QByteArray& bytes, const QString& rootName)
 QString GetTargetFolder()
 {
     const QString programFolder = tolvaro::TestSeam::programFolder();
-    if (!tolvaro::TestSeam::isProgramFolderReadOnly() && canWriteInto(programFolder))
+    if (!tolvaro::TestSeam::isProgramFolderReadOnly() && CanWriteInto(programFolder))
         return QDir(programFolder).absolutePath() + QLatin1Char('/');
     // An installed program's folder is not the user's to write: one per-user folder instead.
     QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

@@ -176,6 +176,7 @@ private slots:
     void endedByCaller();
     void newRequestWhileRunning();
     void rollOver();
+    void diskShortOfSpace_data();
     void diskShortOfSpace();
     void writeFailure_data();
     void writeFailure();
@@ -580,16 +581,43 @@ void TestDownload::rollOver()
     QVERIFY(joined == recording);
 }
 
+void TestDownload::diskShortOfSpace_data()
+{
+    QTest::addColumn<bool>("byTime");
+    QTest::newRow("by file") << false;
+    QTest::newRow("by time") << true;
+}
+
+// A drive short of space refuses the start in words (event 6) and is left as it was: no package,
+// no folder, and what was there before stays.
 void TestDownload::diskShortOfSpace()
 {
+    QFETCH(bool, byTime);
+    const QString video = native("F:\\Video");
+    QVERIFY(QDir().mkpath(video));
+    const QString earlier = video + "/earlier.mp4";
+    QFile before(earlier);
+    QVERIFY(before.open(QIODevice::WriteOnly) && before.write("kept") == 4);
+    before.close();
+
     auto d = makeDownloader(0, "F:\\Video");
     QVERIFY(d);
     Recorder rec(d.get());
-    QVERIFY(d->DownloadByFile(m_small.records, {}, {}));
-    QTRY_COMPARE_WITH_TIMEOUT(rec.count(CStreamDownloader::EventDiskLow), 1, kWaitMs);
-    QCOMPARE(rec.log(), QStringList({"file", "event 4 -1 3", "event 0 -1 3", "event 6 0 3"}));
+    const bool started = byTime ? d->DownloadByTime(m_small.records, kT0.toSecsSinceEpoch(),
+                                                    kT0.addSecs(25).toSecsSinceEpoch())
+                                : d->DownloadByFile(m_small.records, {}, {});
+    QVERIFY(!started);
+    QCOMPARE(rec.log(), QStringList({"event 6 0 3"}));
     QVERIFY(!d->IsDownloading());
-    QVERIFY(d->GetProgress() < 100);
+    QCOMPARE(QDir(video).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"earlier.mp4"}));
+    QCOMPARE(fileSize(earlier), qint64(4));
+    QVERIFY(QFile::remove(earlier));
+
+    // The same downloader starts once it is given a drive with room.
+    d->SetSavePath("E:\\Video");
+    QVERIFY(d->DownloadByFile({m_small.records[0]}, {}, {}));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.count(CStreamDownloader::EventComplete), 1, kWaitMs);
+    QCOMPARE(packagesIn(dayFolder()).size(), 1);
 }
 
 void TestDownload::writeFailure_data()

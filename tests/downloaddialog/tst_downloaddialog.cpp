@@ -10,6 +10,7 @@
 #include "SearchThread.h"
 #include "kvsystem/Paths.h"
 #include "tolvaro/TestSeam.h"
+#include "tolvaro/WarningDialog.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -138,6 +139,9 @@ void DownloadDialogTest::initTestCase()
                                    "1,20190102110100,20190102110129"}));
     for (const char* sub : {"F", "G", "H", "I"})
         QVERIFY(QDir(m_dir.path()).mkpath(sub));
+    QFile plain(m_dir.filePath("F/plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
     QFile table(m_dir.filePath("volumes.txt"));
     QVERIFY(table.open(QIODevice::WriteOnly));
     table.write(QString("disk 0 %1\ndisk 1 %2\n"
@@ -470,6 +474,8 @@ void DownloadDialogTest::startRefused_data()
     QTest::newRow("nothing selected") << "F:\\save" << false << "No file to download.";
     QTest::newRow("no save folder") << "" << true << "Please choose a folder to save the files in.";
     QTest::newRow("drive short of 2 GB") << "G:\\save" << true << "At least 2G disk space is need.";
+    // A folder below a plain file can never be made, for root too.
+    QTest::newRow("folder cannot be written") << "F:\\plain\\save" << true << "The download folder cannot be written.";
 }
 
 void DownloadDialogTest::startRefused()
@@ -490,6 +496,11 @@ void DownloadDialogTest::startRefused()
     QVERIFY(!button("m_pStopBtn")->isEnabled());
     QCOMPARE(status(0), QStringLiteral("Wait"));
     QVERIFY(packagesUnder(kvsys::nativeFilePath(saveFolder.isEmpty() ? "F:\\" : saveFolder)).isEmpty());
+    if (message == QStringLiteral("The download folder cannot be written.")) {
+        const QList<zemui::WarningDialog*> shown = m_dialog->window()->findChildren<zemui::WarningDialog*>();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!testsupport::saveScreen(shown.last(), "download-dialog-unwritable").isEmpty());
+    }
 }
 
 void DownloadDialogTest::savePathIsTheCheckedFolder()

@@ -12,6 +12,7 @@
 #include "SynPlaybackInteraction.h"
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
+#include "tolvaro/InformationDlg.h"
 #include "tolvaro/TestSeam.h"
 
 #include <QAction>
@@ -141,12 +142,18 @@ void PaneTest::initTestCase()
     QVERIFY(m_dir.isValid());
     const QString image = m_dir.filePath("disk.img");
     QVERIFY(writeRecorderDisk(image));
-    for (const char* sub : {"E", "F", "G"})
+    for (const char* sub : {"E", "F", "G", "H"})
         QVERIFY(QDir(m_dir.path()).mkpath(sub));
+    // On H the save folders are plain files: roomy, but nothing can be saved below them.
+    for (const char* plain : {"H/shots", "H/clips"}) {
+        QFile file(m_dir.filePath(plain));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     // E roomy, F 400 MiB free (short for snapshots), G 1 GiB free (short for clips).
     QFile table(m_dir.filePath("volumes.txt"));
     QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write(QString("disk 0 %1\nletter E E free=100G\nletter F F free=400M\nletter G G free=1G\n")
+    table.write(QString("disk 0 %1\nletter E E free=100G\nletter F F free=400M\nletter G G free=1G\n"
+                        "letter H H free=100G\n")
                     .arg(image)
                     .toUtf8());
     table.close();
@@ -602,6 +609,14 @@ void PaneTest::spaceNotices_data()
                                                     << "E"
                                                     << "G"
                                                     << "At least 2G disk space is need.";
+    QTest::newRow("snapshot, folder cannot be written") << "snapshot"
+                                                        << "H"
+                                                        << "E"
+                                                        << "Snapshot failed: the snapshot folder cannot be written.";
+    QTest::newRow("record, folder cannot be written") << "record"
+                                                      << "E"
+                                                      << "H"
+                                                      << "Recording failed: the clip folder cannot be written.";
     QTest::newRow("record, room") << "record"
                                   << "E"
                                   << "E"
@@ -647,6 +662,15 @@ void PaneTest::spaceNotices()
     }
     QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
     QCOMPARE(Seam::last().text, notice);
+    if (notice.contains("cannot be written")) {
+        zemui::InformationDlg* shown = nullptr;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* dialog = qobject_cast<zemui::InformationDlg*>(w); dialog && dialog->isVisible())
+                shown = dialog;
+        }
+        QVERIFY(shown);
+        QVERIFY(!testsupport::saveScreen(shown, "pane_notice_" + request + "_unwritable").isEmpty());
+    }
 }
 
 void PaneTest::failedClipWriteShowsStopped()

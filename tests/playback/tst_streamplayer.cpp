@@ -9,9 +9,16 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "kvsc/StreamCoding.h"
+
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 using ZEM_KVN::CStreamPlayer;
 using ZEM_KVN::PlayTarget;
@@ -175,6 +182,106 @@ private slots:
         QVERIFY(!player.GetPort().IsOpen());
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
         QVERIFY(!player.SeekByTime(secs(10, 0, 0)));
+    }
+
+    void clipHoldsTheFramesShown_data()
+    {
+        QTest::addColumn<bool>("backup");
+        // Both recordings are small enough for the player to have read far ahead of the clip.
+        QTest::newRow("recorder disk") << false;
+        QTest::newRow("backup tree") << true;
+    }
+
+    // A clip holds the frames shown between its start and its stop, beginning at a key frame so that
+    // it decodes from its first frame, whatever the player has read ahead of the screen.
+    void clipHoldsTheFramesShown()
+    {
+        QFETCH(bool, backup);
+        QTemporaryDir clips;
+        useSettings({{CSettingsManager::ClipSavePath, clips.path() + "/"}, {CSettingsManager::ClipPackageSize, "0"}});
+        CStreamPlayer player;
+        QVERIFY(start(player, backup, 1, secs(10, 0, 0)));
+        QVERIFY(sampleUntil(15000, [] {}, [&] { return player.GetCurrentTime() >= secs(10, 0, 1); }));
+        const qint64 shownBeforeStart = player.GetCurrentTime();
+        QVERIFY(player.StartRecord(-1));
+        const qint64 shownAtStart = player.GetCurrentTime();
+        qint64 lastShown = shownAtStart;
+        QVERIFY(sampleUntil(15000, [] {}, [&] { return (lastShown = player.GetCurrentTime()) >= shownAtStart + 2; }));
+        // The frame just read from the screen reaches the clip in the same display step.
+        QTest::qWait(200);
+        player.StopRecord();
+        const qint64 shownAtStop = player.GetCurrentTime();
+        player.StopPlay();
+
+        const QString path = QString::fromLocal8Bit(player.GetPort().GetLastClipPath().c_str());
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray clip = file.readAll();
+        QVERIFY2(clip.size() > 40, qPrintable(QString::number(clip.size())));
+        QCOMPARE(kvsc::decodeHeader(reinterpret_cast<const std::uint8_t*>(clip.constData()), 40), kvsc::HeaderStatus::Ok);
+
+        kvsc::Demuxer demuxer;
+        demuxer.feed(reinterpret_cast<const std::uint8_t*>(clip.constData()) + 40, std::size_t(clip.size() - 40));
+        demuxer.finish();
+        kvsc::Unit unit;
+        int frames = 0;
+        bool firstIsKey = false;
+        qint64 first = -1;
+        qint64 last = -1;
+        while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+            QVERIFY(unit.kind != kvsc::UnitKind::Garbage);
+            if (unit.kind != kvsc::UnitKind::VideoPack || !unit.frameStart)
+                continue;
+            const qint64 t = QDateTime(QDate(unit.time.year, unit.time.month, unit.time.day),
+                                       QTime(unit.time.hour, unit.time.minute, unit.time.second))
+                                 .toSecsSinceEpoch();
+            if (frames++ == 0) {
+                firstIsKey = unit.keyFrame;
+                first = t;
+            }
+            QVERIFY(t >= last); // no frame twice, none out of place
+            last = t;
+        }
+        QVERIFY(firstIsKey);
+        // From the key frame before the first frame shown after the start (one a second) ...
+        QVERIFY2(first <= shownAtStart + 1 && first >= shownBeforeStart - 1,
+                 qPrintable(QString("%1 %2 %3").arg(first).arg(shownBeforeStart).arg(shownAtStart)));
+        // ... to the last frame shown before the stop, and nothing the screen had not reached.
+        QVERIFY2(last >= lastShown && last <= shownAtStop, qPrintable(QString("%1 %2 %3").arg(last).arg(lastShown).arg(shownAtStop)));
+
+        // It plays: every frame decodes, the first one included.
+        AVFormatContext* format = nullptr;
+        QCOMPARE(avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr), 0);
+        QVERIFY(avformat_find_stream_info(format, nullptr) >= 0);
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        QVERIFY(video >= 0);
+        QCOMPARE(format->streams[video]->codecpar->codec_id, AV_CODEC_ID_H264);
+        AVCodecContext* codec = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
+        QVERIFY(codec && avcodec_parameters_to_context(codec, format->streams[video]->codecpar) >= 0);
+        QVERIFY(avcodec_open2(codec, nullptr, nullptr) == 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* picture = av_frame_alloc();
+        int decoded = 0;
+        int damaged = 0;
+        auto receive = [&] {
+            while (avcodec_receive_frame(codec, picture) == 0) {
+                ++decoded;
+                damaged += (picture->flags & AV_FRAME_FLAG_CORRUPT) || picture->decode_error_flags ? 1 : 0;
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == video && avcodec_send_packet(codec, packet) == 0)
+                receive();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(codec, nullptr);
+        receive();
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        QCOMPARE(decoded, frames);
+        QCOMPARE(damaged, 0);
     }
 
     // Channel 2's second file cannot be read half-way: playback ends with status 2 and the clip

@@ -15,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "kvsc/StreamCoding.h"
+
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
@@ -148,6 +151,7 @@ private slots:
     void snapshotWithoutNewFrameGivesUp();
     void clipPackageLimit_data();
     void clipPackageLimit();
+    void clipTakesFramesAsShown();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
     void soundOnePortAtATime();
@@ -453,6 +457,82 @@ void TestPlayPort::clipPackageLimit()
     QCOMPARE(quint64(CPlayPort::ClipPackageLimit()), limit);
 }
 
+namespace {
+
+// Gives the port the packs of bytes as the player would take them, and tells it that each frame was
+// shown as soon as its last pack is in, as a port playing freely would; stops early once keepGoing
+// answers false.
+void feedShown(CPlayPort& port, const QByteArray& bytes, const std::function<bool()>& keepGoing = [] { return true; })
+{
+    kvsc::Demuxer demuxer;
+    demuxer.setCollectPayloads(false);
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+    demuxer.finish();
+    kvsc::Unit unit;
+    while (keepGoing() && demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        port.WriteClip(reinterpret_cast<const unsigned char*>(bytes.constData()) + unit.offset, int(unit.length));
+        if (unit.kind == kvsc::UnitKind::VideoPack && unit.frameEnd)
+            port.OnFrameShown(lunder::wallTimeMs(unit.time));
+    }
+}
+
+} // namespace
+
+// A clip takes the packs of the frames shown while it runs, from the key frame before the first one,
+// however far the input runs ahead; a frame shown again (stepping back) adds nothing.
+void TestPlayPort::clipTakesFramesAsShown()
+{
+    const QString root = m_dir.filePath(QStringLiteral("asshown")) + QLatin1Char('/');
+    setSettings({{CSettingsManager::ClipSavePath, root}});
+    struct Frame
+    {
+        qint64 begin = -1; // first pack
+        qint64 end = 0;    // after the last pack
+        bool key = false;
+        std::int64_t stamp = 0;
+    };
+    std::vector<Frame> frames;
+    kvsc::Demuxer demuxer;
+    demuxer.setCollectPayloads(false);
+    const QByteArray body = m_recording.mid(40);
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(body.constData()), std::size_t(body.size()));
+    demuxer.finish();
+    kvsc::Unit unit;
+    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        if (unit.kind != kvsc::UnitKind::VideoPack)
+            continue;
+        if (unit.frameStart)
+            frames.push_back({qint64(unit.offset), 0, unit.keyFrame, lunder::wallTimeMs(unit.time)});
+        frames.back().end = qint64(unit.offset + unit.length);
+    }
+    QVERIFY(frames.size() >= 60);
+    int key = 0; // the last key frame at or before frame 40
+    for (int i = 0; i <= 40; ++i)
+        key = frames[std::size_t(i)].key ? i : key;
+    QVERIFY2(key > 0 && key < 40, "the recording has a key frame after its first");
+
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0)); // the player itself is given nothing
+    // The whole recording is given at once, as a player reads ahead; frames up to 39 are on screen.
+    port.WriteClip(reinterpret_cast<const unsigned char*>(body.constData()), body.size());
+    for (int i = 0; i < 40; ++i)
+        port.OnFrameShown(frames[std::size_t(i)].stamp);
+    QVERIFY(port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
+    port.OnFrameShown(frames[38].stamp); // shown again: not a frame after the start
+    for (int i = 40; i < 50; ++i)
+        port.OnFrameShown(frames[std::size_t(i)].stamp);
+    port.OnFrameShown(frames[45].stamp);
+    port.StopClip();
+    port.OnFrameShown(frames[50].stamp); // after the stop
+
+    const QByteArray clip = readAll(QString::fromLocal8Bit(port.GetLastClipPath().c_str()));
+    const qint64 from = frames[std::size_t(key)].begin;
+    const qint64 to = frames[49].end;
+    QCOMPARE(clip.left(40), m_recording.left(40));
+    QCOMPARE(clip.size(), int(40 + to - from));
+    QVERIFY(clip.mid(40) == body.mid(int(from), int(to - from)));
+}
+
 void TestPlayPort::clipPackagesRollOverWithoutLoss()
 {
     const QString root = m_dir.filePath(QStringLiteral("clips")) + QLatin1Char('/');
@@ -465,24 +545,17 @@ void TestPlayPort::clipPackagesRollOverWithoutLoss()
     }
     QTRY_VERIFY_WITH_TIMEOUT(framesShown(port) >= 2, kWaitMs);
     QVERIFY(port.Pause(true)); // the frame on screen names the roll-over package: 2022-08-22
+    QTest::qWait(200);
+    // What the player was given so far is done with: the clip below takes only the body.
+    port.ResetSourceBuffer();
 
     // The clip starts the evening before; its first package lies in that day's folder.
     const std::int64_t start = QDateTime(QDate(2022, 8, 21), QTime(23, 59, 50)).toSecsSinceEpoch();
     QVERIFY(port.StartClip(start, channelFile(4, "Gate")));
     QVERIFY(port.IsClipOn());
 
-    // Blocks fill the first package to exactly 32 MiB, then one more block crosses the limit.
-    const QByteArray& body = m_body;
-    const int limit = 32 * 1024 * 1024;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(body.constData());
-    int at = 0;
-    port.WriteClip(bytes, limit - 40 - 511 * 65536);
-    at = limit - 40 - 511 * 65536;
-    while (at < body.size()) {
-        const int n = std::min(65536, body.size() - at);
-        port.WriteClip(bytes + at, n);
-        at += n;
-    }
+    // 33 MiB of frames shown: more than one 32 MiB package holds.
+    feedShown(port, m_body);
     port.StopClip();
     QVERIFY(!port.IsClipOn());
 
@@ -496,10 +569,12 @@ void TestPlayPort::clipPackagesRollOverWithoutLoss()
 
     const QByteArray a = readAll(first[0]);
     const QByteArray b = readAll(second[0]);
-    QCOMPARE(a.size(), limit); // a block that reaches the limit exactly still goes in
+    const int limit = 32 * 1024 * 1024;
+    // Whole packs only: the first package stops short of the limit by less than one pack.
+    QVERIFY2(a.size() <= limit && a.size() > limit - int(kvsc::kMaxPackBytes), qPrintable(QString::number(a.size())));
     QCOMPARE(a.left(40), m_recording.left(40));
     QCOMPARE(b.left(40), m_recording.left(40));
-    QVERIFY2(a.mid(40) + b.mid(40) == body, "every byte lands in one package or the next");
+    QVERIFY2(a.mid(40) + b.mid(40) == m_body, "every byte lands in one package or the next");
 
     for (const QString& path : {first[0], second[0]}) {
         AVFormatContext* format = nullptr;
@@ -516,7 +591,7 @@ void TestPlayPort::clipPackagesRollOverWithoutLoss()
 
 void TestPlayPort::failedClipWriteStopsTheClip()
 {
-    // No ClipPackageSize item: blocks are written all the same, into 1 GiB packages.
+    // No ClipPackageSize item: packs are written all the same, into 1 GiB packages.
     const QString root = m_dir.filePath(QStringLiteral("full")) + QLatin1Char('/');
     setSettings({{CSettingsManager::ClipSavePath, root}});
     CPlayPort port;
@@ -531,20 +606,21 @@ void TestPlayPort::failedClipWriteStopsTheClip()
     rlimit small = previous;
     small.rlim_cur = 256 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_body.constData());
-    int blocks = 0;
-    while (port.IsClipOn() && blocks < 16)
-        port.WriteClip(bytes + blocks++ * 32768, 32768);
+    feedShown(port, m_body.left(4 * 1024 * 1024), [&] { return port.IsClipOn(); });
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!port.IsClipOn());
-    QCOMPARE(blocks, 8); // 40 + 7 x 32 KiB fit, the eighth block does not
     const QStringList files = filesUnder(root + QStringLiteral("20220822/Clip"));
     QCOMPARE(files.size(), 1);
     QVERIFY(files[0].endsWith(QStringLiteral(".mp4")) &&
             QFileInfo(files[0]).fileName().startsWith("channel1_"));
+    QVERIFY(QFileInfo(files[0]).size() <= 256 * 1024);
     QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), files[0]);
+    // Packs that come after the failure go nowhere.
+    feedShown(port, m_body.left(1024 * 1024));
+    QVERIFY(!port.IsClipOn());
+    QVERIFY(QFileInfo(files[0]).size() <= 256 * 1024);
     port.Close();
 }
 

@@ -10,6 +10,7 @@
 #include <Skin.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/TestSeam.h>
+#include <tolvaro/WarningDialog.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,6 +82,10 @@ private slots:
         m_roomy = m_root.filePath("roomy") + "/";
         m_tight = m_root.filePath("tight") + "/";
         QVERIFY(QDir().mkpath(m_program) && QDir().mkpath(m_roomy) && QDir().mkpath(m_tight));
+        // A folder below a plain file can never be made: not writable, for root too.
+        QFile plain(m_roomy + "plain");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
         const QString table = m_root.filePath("volumes.txt");
         QFile file(table);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -171,6 +176,47 @@ private slots:
         QVERIFY(!page.isSettingsChanged());
     }
 
+    // A folder that cannot be written (here: one below a plain file) is not saved: the page says
+    // which, and the file stays as it was.
+    void unwritableFolderOnSave_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("snapshots") << "CaptureSavePath" << "picSavePahtLineEdit" << "The snapshot folder cannot be written.";
+        QTest::newRow("clips") << "ClipSavePath" << "clipFileSavePathEdit" << "The clip folder cannot be written.";
+        QTest::newRow("downloads") << "DownloadSavePath" << "downLoadFileSavePathEdit" << "The download folder cannot be written.";
+    }
+    void unwritableFolderOnSave()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        QMap<QString, QString> values = fullSet();
+        values[key] = m_roomy + "plain/saved/";
+        start(values);
+        const QByteArray before = readFile(settingsPath());
+        SettingWidget page;
+        child<QComboBox>(page, "picTypeComboBox")->setCurrentIndex(0);
+        QTest::mouseClick(child<QToolButton>(page, "saveBtn"), Qt::LeftButton);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
+        QCOMPARE(TestSeam::last().text, message);
+        QCOMPARE(TestSeam::last().pictureType, 2);
+        QCOMPARE(readFile(settingsPath()), before);
+        QCOMPARE(child<QLineEdit>(page, field.toLatin1().constData())->text(), m_roomy + "plain/saved/");
+        const QList<zemui::WarningDialog*> shown = page.findChildren<zemui::WarningDialog*>();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!testsupport::saveScreen(shown.last(), QStringLiteral("settings_page_unwritable_%1").arg(QTest::currentDataTag())).isEmpty());
+
+        // Once a folder that can be written is chosen, the save goes through.
+        const char* chooser = key == "CaptureSavePath" ? "savePicBtn" : key == "ClipSavePath" ? "clipFileSaveBtn" : "downLoadFileSaveBtn";
+        TestSeam::queueFileDialogAnswer(m_roomy);
+        QTest::mouseClick(child<QToolButton>(page, chooser), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(page, "saveBtn"), Qt::LeftButton);
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QVERIFY(readFile(settingsPath()) != before);
+    }
+
     void folderChooser_data()
     {
         QTest::addColumn<QString>("button");
@@ -187,6 +233,14 @@ private slots:
         QTest::newRow("tight drive for snapshots") << "savePicBtn" << "picSavePahtLineEdit" << m_tight << m_tight << "";
         QTest::newRow("too long") << "downLoadFileSaveBtn" << "downLoadFileSavePathEdit" << deep << "<saved>"
                                   << "The file path is too long.";
+        // Typed into the dialog: a plain file where a folder is wanted.
+        QTest::newRow("download folder is a file") << "downLoadFileSaveBtn" << "downLoadFileSavePathEdit"
+                                                   << m_roomy + "plain" << "<saved>"
+                                                   << "The download folder cannot be written.";
+        QTest::newRow("snapshot folder is a file") << "savePicBtn" << "picSavePahtLineEdit" << m_roomy + "plain"
+                                                   << "<saved>" << "The snapshot folder cannot be written.";
+        QTest::newRow("folder not made yet") << "clipFileSaveBtn" << "clipFileSavePathEdit" << m_roomy + "newclips"
+                                             << m_roomy + "newclips/" << "";
     }
     void folderChooser()
     {

@@ -95,10 +95,11 @@ CPlayPort::~CPlayPort()
 void CPlayPort::DisplayCallback(long port, char* buffer, long size, long width, long height, long stamp,
                                 long type, long reserved)
 {
-    (void)stamp;
     (void)reserved;
-    if (CPlayPort* object = PortRegistry::Find(int(port)))
+    if (CPlayPort* object = PortRegistry::Find(int(port))) {
         object->OnDisplayFrame(buffer, size, width, height, type);
+        object->OnFrameShown(std::int64_t(stamp));
+    }
 }
 
 // After a failed open the port is given back for good. Its registry entry goes with it, so that no
@@ -145,6 +146,7 @@ bool CPlayPort::OpenStream(const StreamHeader* header, int length, HWND window)
     {
         QRT_MutexLocker lock(m_lock);
         std::memcpy(&m_headerCopy, header, sizeof(m_headerCopy));
+        m_clipFeed.Reset();
     }
     m_window = window;
     m_stopInput = false;
@@ -182,6 +184,7 @@ void CPlayPort::Close()
     m_window = 0;
     QRT_MutexLocker lock(m_lock);
     m_headerCopy = StreamHeader();
+    m_clipFeed.Reset();
 }
 
 bool CPlayPort::IsSameHeader(const StreamHeader* header)
@@ -198,8 +201,11 @@ bool CPlayPort::IsSameHeader(const StreamHeader* header)
 
 void CPlayPort::ResetSourceBuffer()
 {
-    if (m_open)
-        Vexo_ResetSourceBuffer(m_port);
+    if (!m_open)
+        return;
+    Vexo_ResetSourceBuffer(m_port);
+    QRT_MutexLocker lock(m_lock);
+    m_clipFeed.Reset();
 }
 
 int CPlayPort::GetSourceBufferRemain()

@@ -3,6 +3,7 @@
 // registry, because the player's display callback names only the number.
 #pragma once
 
+#include "ClipFeed.h"
 #include "Storage.h"
 #include "StreamHeader.h"
 #include "lunder/Vexo.h"
@@ -79,11 +80,15 @@ public:
     // The snapshot step of the display callback (player's display thread).
     void OnDisplayFrame(char* buffer, long size, long width, long height, long type);
 
-    // Clips: the stream as it arrives, in packages of the configured size. time -1 = the frame on
-    // screen.
+    // Clips: the frames shown while the clip runs, from the key frame at or before the first one,
+    // in packages of the configured size. time -1 names the first package after the frame on screen.
     bool StartClip(std::int64_t time, const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
-    // Every block given to the player (under the port's lock).
+    // Every block given to the player (under the port's lock): held until its frames are shown,
+    // as the player reads ahead of what it shows.
     void WriteClip(const unsigned char* data, int length);
+    // The clip step of the display callback: a running clip takes the packs of the frame shown
+    // (player's display thread).
+    void OnFrameShown(std::int64_t stampMs);
     void StopClip();
     std::string GetLastClipPath();
     bool IsClipOn() const;
@@ -104,6 +109,10 @@ private:
     void GiveBackPort();
     bool MakeCapturePath(const std::shared_ptr<ZEM_KVN::CSingleFile>& file, std::string* path);
     bool OpenClipPackage(time_t t);
+    // Closes the package being written; the clip itself may go on in the next one.
+    void CloseClipPackage();
+    // One pack into the clip, rolling over to the next package at the limit; false ends the clip.
+    bool WriteClipPack(const unsigned char* data, unsigned length);
 
     int m_port = -1;
     std::atomic<bool> m_open{false};
@@ -126,6 +135,7 @@ private:
     StreamHeader m_headerCopy;
 
     // Clip state, guarded by m_lock.
+    CClipFeed m_clipFeed;
     CStorage m_clipWriter;
     bool m_clipOn = false;
     std::uint64_t m_packageBytes = 0;

@@ -222,45 +222,70 @@ bool CPlayPort::StartClip(std::int64_t time, const std::shared_ptr<ZEM_KVN::CSin
     QRT_MutexLocker lock(m_lock);
     m_clipChannelNumber = file->m_channelNumber + 1;
     m_clipChannelName = file->m_channelName;
-    return OpenClipPackage(time_t(time));
+    if (!OpenClipPackage(time_t(time)))
+        return false;
+    m_clipFeed.BeginClip();
+    return true;
 }
 
 void CPlayPort::WriteClip(const unsigned char* data, int length)
 {
     QRT_MutexLocker lock(m_lock);
-    if (!m_clipOn || !data || length <= 0)
+    if (!data || length <= 0)
         return;
+    // Held whether a clip runs or not: one started later begins at a key frame already given.
+    m_clipFeed.Add(data, std::size_t(length));
+}
+
+void CPlayPort::OnFrameShown(std::int64_t stampMs)
+{
+    QRT_MutexLocker lock(m_lock);
+    m_clipFeed.Shown(stampMs, [this](const unsigned char* data, unsigned length) {
+        return WriteClipPack(data, length);
+    });
+}
+
+bool CPlayPort::WriteClipPack(const unsigned char* data, unsigned length)
+{
+    if (!m_clipOn)
+        return false;
     const std::uint64_t limit = ClipPackageLimit();
-    // A package that holds only its header takes any block, so that a block larger than the
-    // limit cannot make an endless chain of empty packages.
-    if (m_packageBytes + std::uint64_t(length) > limit && m_packageBytes > sizeof(m_headerCopy)) {
-        StopClip();
-        if (!m_open)
-            return;
-        const std::int64_t t = GetCurrentTime();
+    // A package that holds only its header takes any pack, so that a pack larger than the limit
+    // cannot make an endless chain of empty packages.
+    if (m_packageBytes + length > limit && m_packageBytes > sizeof(m_headerCopy)) {
+        CloseClipPackage();
+        const std::int64_t t = m_open ? GetCurrentTime() : -1;
         if (t == -1 || !OpenClipPackage(time_t(t)))
-            return; // the recording has ended
-        // The block that crossed the limit goes into the new package, after its header.
+            return false; // the recording has ended
+        // The pack that crossed the limit goes into the new package, after its header.
     }
     try {
-        m_clipWriter.Write(data, unsigned(length));
-        m_packageBytes += std::uint64_t(length);
+        m_clipWriter.Write(data, length);
+        m_packageBytes += length;
     } catch (const ZEM_KVN::CStorageException&) {
         // A clip that cannot be written stops, so that the window can tell the user.
         qDebug("---vorm--- WriteClip failed: %s", m_clipPath.c_str());
-        StopClip();
+        CloseClipPackage();
+        return false;
     }
+    return true;
 }
 
-void CPlayPort::StopClip()
+void CPlayPort::CloseClipPackage()
 {
-    QRT_MutexLocker lock(m_lock);
     if (!m_clipOn)
         return;
     m_clipWriter.Close();
     m_lastClipPath = m_clipPath;
     m_clipOn = false;
     m_packageBytes = 0;
+}
+
+void CPlayPort::StopClip()
+{
+    QRT_MutexLocker lock(m_lock);
+    CloseClipPackage();
+    m_clipFeed.EndClip();
 }
 
 std::string CPlayPort::GetLastClipPath()

@@ -231,6 +231,12 @@ bool CStreamDownloader::AcceptRequest(const std::vector<CSingleFile*>& records, 
     if (!argumentsValid || !m_bParamSet || records.empty() ||
         std::find(records.begin(), records.end(), nullptr) != records.end())
         return false;
+    if (IsDiskSpaceLow(kMinFreeGigabytes, -1, SavePath())) {
+        // Refused before a folder or a package is made on the short drive, and said as a running
+        // request says it; a start that went on would leave a cut package behind.
+        Emit(EventDiskLow, 0, static_cast<int>(records.size()));
+        return false;
+    }
     m_files = records;
     m_reportedIndex = -1;
     m_bytesWritten = 0;

@@ -48,7 +48,7 @@ public:
         EventError = 3,         // stream, write or open failure, or a stop with error
         EventRecordStarted = 4, // by file only: a start (-1, n) or the next record (index just done, n)
         EventRecordDone = 5,    // that record's index, n
-        EventDiskLow = 6,       // save drive under 2.0 GB free; reported index + 1, n
+        EventDiskLow = 6,       // save drive under 2.0 GB free; reported index + 1, n (also a refused start: 0, n)
     };
 
     static constexpr int kHeaderBytes = 40;
@@ -70,7 +70,8 @@ public:
     void SetSavePath(QString path);
 
     // The records stay the caller's and must live until the request ends. listA and listB are the
-    // dialog's own and only need equal lengths.
+    // dialog's own and only need equal lengths. A save drive short of space refuses the start with
+    // event 6 before anything is made on it.
     bool DownloadByFile(const std::vector<CSingleFile*>& records, const std::vector<std::int32_t>& listA,
                         const std::vector<std::int32_t>& listB);
     // records sorted by start; the period in seconds since 1970, both ends included.

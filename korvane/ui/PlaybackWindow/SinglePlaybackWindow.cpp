@@ -66,6 +66,13 @@ const char* const kSoundDisMenuIcon = ":/Playback/preview/Images/PlayBack/Previe
 constexpr float kClipSpaceGb = 2.0f;
 constexpr float kSnapshotSpaceGb = 0.5f;
 
+// Whether files can be saved in the folder a setting names; a missing setting is the space test's.
+bool settingFolderWritable(int settingIndex)
+{
+    const CSettings* setting = CSettingsManager::instance()->GetSetting(settingIndex);
+    return setting && IsFolderWritable(setting->GetValue());
+}
+
 QString speedText(int level)
 {
     static const char* const texts[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x"};
@@ -627,6 +634,9 @@ void SinglePlaybackWindow::onRecord()
     } else if (IsDiskSpaceLow(kClipSpaceGb, CSettingsManager::ClipSavePath, QString())) {
         notice(tr("At least 2G disk space is need."));
         return;
+    } else if (!settingFolderWritable(CSettingsManager::ClipSavePath)) {
+        notice(tr("Recording failed: the clip folder cannot be written."));
+        return;
     } else if (object->StartRecord(-1)) {
         m_bClipSeen = true;
         notice(tr("start recording."));
@@ -643,6 +653,10 @@ void SinglePlaybackWindow::onSnapshot()
         return;
     if (IsDiskSpaceLow(kSnapshotSpaceGb, CSettingsManager::CaptureSavePath, QString())) {
         notice(tr("At least 512M disk space is need."));
+        return;
+    }
+    if (!settingFolderWritable(CSettingsManager::CaptureSavePath)) {
+        notice(tr("Snapshot failed: the snapshot folder cannot be written."));
         return;
     }
     if (object->Capture()) {

@@ -148,11 +148,23 @@ bool SettingWidget::refuseLowSpace(QLineEdit* field, int index, float gigabytes,
     return true;
 }
 
+bool SettingWidget::refuseUnwritable(QLineEdit* field, int index, const char* message)
+{
+    if (IsFolderWritable(field->text()))
+        return false;
+    warn(tr(message), 2);
+    field->setText(m_saved[index]->GetValue());
+    return true;
+}
+
 bool SettingWidget::onSave()
 {
     if (refuseLowSpace(ui->picSavePahtLineEdit, 1, 0.5f, "At least 512M disk space is need.")
         || refuseLowSpace(ui->clipFileSavePathEdit, 3, 2.0f, "At least 2G disk space is need.")
-        || refuseLowSpace(ui->downLoadFileSavePathEdit, 5, 2.0f, "At least 2G disk space is need."))
+        || refuseLowSpace(ui->downLoadFileSavePathEdit, 5, 2.0f, "At least 2G disk space is need.")
+        || refuseUnwritable(ui->picSavePahtLineEdit, 1, QT_TR_NOOP("The snapshot folder cannot be written."))
+        || refuseUnwritable(ui->clipFileSavePathEdit, 3, QT_TR_NOOP("The clip folder cannot be written."))
+        || refuseUnwritable(ui->downLoadFileSavePathEdit, 5, QT_TR_NOOP("The download folder cannot be written.")))
         return false;
     if (isSettingsChanged()) {
         for (int i = 0; i < CSettingsManager::KeyCount; ++i) {
@@ -201,7 +213,8 @@ QString SettingWidget::chooseDirectory(const QString& start)
     return chosen;
 }
 
-void SettingWidget::chooseFolder(QLineEdit* field, int index, float gigabytes, const char* message)
+void SettingWidget::chooseFolder(QLineEdit* field, int index, float gigabytes, const char* message,
+                                 const char* unwritable)
 {
     const QString start = field->text().isEmpty() ? QStringLiteral(".") : field->text();
     const QString chosen = chooseDirectory(start);
@@ -210,6 +223,9 @@ void SettingWidget::chooseFolder(QLineEdit* field, int index, float gigabytes, c
     if (IsDiskSpaceLow(gigabytes, -1, chosen)) {
         warn(tr(message), 2);
         field->setText(m_saved[index]->GetValue());
+    } else if (!IsFolderWritable(chosen)) {
+        warn(tr(unwritable), 2);
+        field->setText(m_saved[index]->GetValue());
     } else {
         field->setText(chosen);
     }
@@ -217,15 +233,18 @@ void SettingWidget::chooseFolder(QLineEdit* field, int index, float gigabytes, c
 
 void SettingWidget::onSavePicture()
 {
-    chooseFolder(ui->picSavePahtLineEdit, 1, 0.5f, QT_TR_NOOP("At least 512M disk space is need."));
+    chooseFolder(ui->picSavePahtLineEdit, 1, 0.5f, QT_TR_NOOP("At least 512M disk space is need."),
+                 QT_TR_NOOP("The snapshot folder cannot be written."));
 }
 
 void SettingWidget::onSaveClipVedio()
 {
-    chooseFolder(ui->clipFileSavePathEdit, 3, 2.0f, QT_TR_NOOP("At least 2G disk space is need."));
+    chooseFolder(ui->clipFileSavePathEdit, 3, 2.0f, QT_TR_NOOP("At least 2G disk space is need."),
+                 QT_TR_NOOP("The clip folder cannot be written."));
 }
 
 void SettingWidget::onSaveDownloadVedio()
 {
-    chooseFolder(ui->downLoadFileSavePathEdit, 5, 2.0f, QT_TR_NOOP("At least 2G disk space is need."));
+    chooseFolder(ui->downLoadFileSavePathEdit, 5, 2.0f, QT_TR_NOOP("At least 2G disk space is need."),
+                 QT_TR_NOOP("The download folder cannot be written."));
 }

@@ -41,8 +41,10 @@ private:
     void initConnect();
     void loadSettings();
     QString chooseDirectory(const QString& start);
-    void chooseFolder(QLineEdit* field, int index, float gigabytes, const char* message);
+    // A folder chosen is refused (the saved one goes back) when its drive is short or it cannot be written.
+    void chooseFolder(QLineEdit* field, int index, float gigabytes, const char* message, const char* unwritable);
     bool refuseLowSpace(QLineEdit* field, int index, float gigabytes, const char* message);
+    bool refuseUnwritable(QLineEdit* field, int index, const char* message);
     void warn(const QString& text, int pictureType);
 
     std::unique_ptr<Ui::SettingWidget> ui;

@@ -4,6 +4,12 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+
+namespace kvsc {
+struct WallTime;
+}
+
 namespace lunder {
 
 struct PortInfo
@@ -36,6 +42,9 @@ int openPortCount();
 // Frames of the port's current input earlier than the local wall-clock time `from` are decoded
 // but not shown; the port's clock starts at the first frame shown. False for no such port.
 bool showFrom(int port, int year, int month, int day, int hour, int minute, int second);
+
+// The display callback's time stamp of a frame with this wall-clock time.
+std::int64_t wallTimeMs(const kvsc::WallTime& t);
 
 // The port whose sound plays (one at a time), or -1.
 int soundingPort();

@@ -1,4 +1,5 @@
 #include "PlaybackDownLoad.h"
+#include "EngineHelpers.h"
 
 #include "ui_PlaybackDownLoad.h"
 
@@ -340,6 +341,10 @@ void CPlaybackDownLoad::OnDownLoad()
     }
     if (updateFreeSpace(m_saveFolder) == kSpaceShort) {
         showWarning(tr("At least 2G disk space is need."), kStartWarningMs);
+        return;
+    }
+    if (!IsFolderWritable(m_saveFolder)) {
+        showWarning(tr("The download folder cannot be written."), kStartWarningMs);
         return;
     }
     m_downloader.SetBackupMode(m_bBackupMode);

@@ -1,0 +1,120 @@
+#include "ClipFeed.h"
+
+#include "lunder/LunderControl.h"
+
+#include <algorithm>
+
+CClipFeed::CClipFeed()
+{
+    m_demuxer.setCollectPayloads(false);
+}
+
+void CClipFeed::Reset()
+{
+    m_demuxer.reset();
+    m_bytes.clear();
+    m_base = 0;
+    m_dropped = 0;
+    m_packs.clear();
+    m_shown = 0;
+    m_taken = 0;
+    if (m_clipOn)
+        m_clipWaiting = true;
+}
+
+void CClipFeed::Add(const unsigned char* data, std::size_t length)
+{
+    if (!data || length == 0)
+        return;
+    m_bytes.insert(m_bytes.end(), data, data + length);
+    m_demuxer.feed(data, length);
+    kvsc::Unit unit;
+    while (m_demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        Pack pack;
+        pack.offset = unit.offset;
+        pack.length = unit.length;
+        pack.media = unit.kind == kvsc::UnitKind::VideoPack || unit.kind == kvsc::UnitKind::AudioPack;
+        if (unit.kind == kvsc::UnitKind::VideoPack) {
+            pack.keyStart = unit.keyFrame && unit.frameStart;
+            pack.frameEnd = unit.frameEnd;
+            pack.stampMs = lunder::wallTimeMs(unit.time);
+        }
+        m_packs.push_back(pack);
+    }
+    while (!m_packs.empty() && HeldBytes() > kMaxHeldBytes)
+        DropFront(1);
+}
+
+void CClipFeed::Shown(std::int64_t stampMs, const Sink& sink)
+{
+    // The frame's last pack, looked for among the packs not shown yet: a frame shown again lies
+    // before them, and the same time met again later (a clock set back) is a later frame.
+    std::size_t end = m_shown;
+    while (end < m_packs.size() && !(m_packs[end].frameEnd && m_packs[end].stampMs == stampMs))
+        ++end;
+    if (end == m_packs.size())
+        return;
+    ++end;
+    if (m_clipOn && m_clipWaiting) {
+        std::size_t start = end;
+        while (start > 0 && !m_packs[start - 1].keyStart)
+            --start;
+        if (start > 0) {
+            m_taken = start - 1;
+            m_clipWaiting = false;
+        }
+    }
+    if (m_clipOn && !m_clipWaiting) {
+        for (std::size_t i = m_taken; i < end && m_clipOn; ++i) {
+            const Pack& pack = m_packs[i];
+            if (!pack.media)
+                continue;
+            const unsigned char* bytes = m_bytes.data() + (pack.offset - m_base);
+            if (!sink(bytes, pack.length))
+                m_clipOn = false;
+        }
+        m_taken = end;
+    }
+    m_shown = end;
+    // Kept from the key frame of the frame on screen on: a clip started now needs it.
+    std::size_t key = end;
+    while (key > 0 && !m_packs[key - 1].keyStart)
+        --key;
+    if (key > 0)
+        DropFront(key - 1);
+}
+
+void CClipFeed::BeginClip()
+{
+    m_clipOn = true;
+    m_clipWaiting = true;
+}
+
+void CClipFeed::EndClip()
+{
+    m_clipOn = false;
+    m_clipWaiting = false;
+}
+
+void CClipFeed::DropFront(std::size_t count)
+{
+    count = std::min(count, m_packs.size());
+    if (count == 0)
+        return;
+    const Pack& last = m_packs[count - 1];
+    m_dropped = std::size_t(last.offset + last.length - m_base);
+    m_packs.erase(m_packs.begin(), m_packs.begin() + std::ptrdiff_t(count));
+    m_shown = m_shown > count ? m_shown - count : 0;
+    m_taken = m_taken > count ? m_taken - count : 0;
+    Compact();
+}
+
+void CClipFeed::Compact()
+{
+    // The front is cut off once it is the larger part, so that every byte moves only a few times.
+    if (m_dropped < 64 * 1024 || m_dropped < m_bytes.size() / 2)
+        return;
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(m_dropped));
+    m_base += m_dropped;
+    m_dropped = 0;
+}

@@ -1,0 +1,66 @@
+// What a clip takes from a port's input: the packs of the frames the port shows. The player reads
+// ahead of what it shows by up to its whole source buffer, so blocks are kept here as they are given
+// to it and go to the clip only once their frames are on screen.
+#pragma once
+
+#include "kvsc/StreamCoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class CClipFeed
+{
+public:
+    // Takes one pack's bytes; false ends the clip (its package could not be written).
+    using Sink = std::function<bool(const unsigned char* data, unsigned length)>;
+
+    // At most this much input is held; beyond it the oldest packs go, shown or not (a stream whose
+    // frames never show would otherwise be kept whole).
+    static constexpr std::size_t kMaxHeldBytes = 32 * 1024 * 1024;
+
+    CClipFeed();
+
+    // A new stream or a source reset: what is held belongs to the old position. A running clip
+    // goes on from the next key frame shown.
+    void Reset();
+    // A block the player took, in the order it took them.
+    void Add(const unsigned char* data, std::size_t length);
+    // A frame was shown: stamp is the display callback's (lunder::wallTimeMs of the frame's time).
+    // A running clip takes the packs up to the end of that frame. A frame shown again (stepping
+    // back) or one not held is passed over.
+    void Shown(std::int64_t stampMs, const Sink& sink);
+    // The clip starts with the next frame shown, from the key frame at or before it, so that the
+    // package decodes from its first frame.
+    void BeginClip();
+    void EndClip();
+    bool ClipRunning() const { return m_clipOn; }
+
+    std::size_t HeldBytes() const { return m_bytes.size() - m_dropped; }
+
+private:
+    struct Pack
+    {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+        bool media = false;    // a video or audio pack (stream headers and garbage stay out of a clip)
+        bool keyStart = false; // the first pack of a key frame
+        bool frameEnd = false; // the last pack of a video frame
+        std::int64_t stampMs = 0;
+    };
+
+    void DropFront(std::size_t count);
+    void Compact();
+
+    kvsc::Demuxer m_demuxer;
+    std::vector<unsigned char> m_bytes; // input from offset m_base on
+    std::uint64_t m_base = 0;
+    std::size_t m_dropped = 0; // bytes at the front of m_bytes no pack refers to any more
+    std::deque<Pack> m_packs;
+    std::size_t m_shown = 0; // packs before this index belong to frames shown
+    std::size_t m_taken = 0; // a running clip has taken the packs before this index
+    bool m_clipOn = false;
+    bool m_clipWaiting = false; // started, no frame shown since
+};
