@@ -371,37 +371,40 @@ private slots:
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QStringList>("values"); // six entries; "<null>" for a missing key
+        QTest::addColumn<bool>("whole");         // what Load answers: false for a damaged file
         const QString null = "<null>";
         QTest::newRow("two keys") << QByteArray(
                                          "<?xml version=\"1.0\"?><Settings>"
                                          "<CaptureSavePath><Value>E:/Capture</Value></CaptureSavePath>"
                                          "<DownloadSavePath><Value>/home/u/Down</Value></DownloadSavePath>"
                                          "</Settings>")
-                                  << QStringList{null, "E:/Capture", null, null, null, "/home/u/Down"};
+                                  << QStringList{null, "E:/Capture", null, null, null, "/home/u/Down"} << true;
         // A key without a Value child keeps an empty value, and the next key keeps its own.
         QTest::newRow("key without value") << QByteArray("<Settings><ClipSavePath/>"
                                                          "<ClipPackageSize><Value>3</Value></ClipPackageSize>"
                                                          "<ClipSavePath2><Value>x</Value></ClipSavePath2>"
                                                          "</Settings>")
-                                           << QStringList{null, null, "3", "", null, null};
+                                           << QStringList{null, null, "3", "", null, null} << true;
         QTest::newRow("other children are passed over")
             << QByteArray(
                    "<Settings><CaptureSaveType><Note>n</Note><Value>1</Value></CaptureSaveType>"
                    "<Unknown><Value>9</Value></Unknown><CaptureSaveType><Value>0</Value></CaptureSaveType>"
                    "</Settings>")
-            << QStringList{"1", null, null, null, null, null};
+            << QStringList{"1", null, null, null, null, null} << true;
+        // A damaged file is reported; the item the damage cuts is dropped, the ones before it stay.
         QTest::newRow("malformed keeps what was read")
             << QByteArray("<Settings><ClipSavePath><Value>C:/c</Value></ClipSavePath><ClipPackageSize><Va")
-            << QStringList{null, null, "", "C:/c", null, null};
+            << QStringList{null, null, null, "C:/c", null, null} << false;
     }
 
     void settingsLoad()
     {
         QFETCH(QByteArray, xml);
         QFETCH(QStringList, values);
+        QFETCH(bool, whole);
         clearSettings();
         writeFile(path("load.xml"), xml);
-        QVERIFY(CSettingsManager::instance()->Load(path("load.xml")));
+        QCOMPARE(CSettingsManager::instance()->Load(path("load.xml")), whole);
         QVector<CSettings*> items{nullptr};
         CSettingsManager::instance()->CopyTo(items);
         QCOMPARE(items.size(), 6);
