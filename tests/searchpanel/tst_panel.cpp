@@ -15,8 +15,10 @@
 #include <QDrag>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <map>
@@ -429,9 +431,10 @@ private slots:
         QSignalSpy resets(parts.model(), &QAbstractItemModel::modelReset);
         QSignalSpy inserts(parts.model(), &QAbstractItemModel::rowsInserted);
         QVERIFY(parts.waitForEnd());
-        // One build, in one insertion, and exactly the result: no pass with the old filter.
+        // One build (a single reset, no row insertions after it), and exactly the result: no pass
+        // with the old filter.
         QCOMPARE(resets.count(), 1);
-        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(inserts.count(), 0);
         QCOMPARE(types->currentIndex(), 0);
         const QStringList diskTree = predictTree({{"E:\\", m_diskManifest, false}});
         QCOMPARE(outline(*parts.model()), diskTree);
@@ -645,6 +648,58 @@ private slots:
         QTest::keyClicks(box, "cam_");
         QCOMPARE(colourOf(device), blue);
         QCOMPARE(colourOf(findRow(model, "E:\\/DVR Video")), grey);
+        // A file row under a channel never opened is matched and marked as well.
+        box->clear();
+        QTest::keyClicks(box, "11:00:04");
+        QVERIFY(!parts.view->isExpanded(file.parent()));
+        for (const QModelIndex& row : allRows(model))
+            QCOMPARE(colourOf(row), row == file ? blue : grey);
+    }
+
+    // What the screen shows of a search-box match: the panel's window as last flushed, not a fresh
+    // rendering, so a row whose colour changed without a repaint still reads grey.
+    void foundRowsRepainted()
+    {
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        Parts parts(panel.get());
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        const QModelIndex device = findRow(*parts.model(), "F:\\/cam_7");
+        const QModelIndex other = findRow(*parts.model(), "E:\\/DVR Video");
+        QVERIFY(device.isValid() && other.isValid());
+        const auto textArea = [&](const QModelIndex& row) {
+            const QRect rect = parts.view->visualRect(row);
+            return QRect(parts.view->viewport()->mapTo(panel.get(), rect.topLeft()), rect.size());
+        };
+        // Pixels of the row's text drawn in the found colour (also blended with the background).
+        const auto bluePixels = [&](const QModelIndex& row) {
+            QCoreApplication::processEvents();
+            const QRect area = textArea(row);
+            const QImage shown = panel->windowHandle()->screen()->grabWindow(panel->winId()).toImage();
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c(shown.pixel(x, y));
+                    count += c.blue() - c.red() > 80 && c.green() > c.red() ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QVERIFY(!parts.view->visualRect(device).isEmpty());
+        const int deviceBefore = bluePixels(device);
+        const int otherBefore = bluePixels(other);
+        auto* box = panel->findChild<zemui::LocationViewWidget*>("locationViewWidget");
+        QVERIFY(box);
+        QTest::keyClicks(box, "cam_");
+        QTRY_VERIFY2(
+            bluePixels(device) > deviceBefore + 10,
+            qPrintable(
+                QStringLiteral("%1 blue pixels before, %2 after").arg(deviceBefore).arg(bluePixels(device))));
+        QCOMPARE(bluePixels(other), otherBefore);
+        testsupport::saveScreen(panel.get(), "searchpanel-found-rows");
+        // Clearing the box draws the row grey again.
+        box->clear();
+        QTRY_COMPARE(bluePixels(device), deviceBefore);
     }
 
     void branchPictures_data()
