@@ -313,6 +313,39 @@ private slots:
         testsupport::saveScreen(panel.get(), "searchpanel-disk-mode");
     }
 
+    // Both range fields show their whole text at the panel's width, with the program's look.
+    void rangesReadWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("search range") << "searchRangeDateTimeEdit";
+        QTest::newRow("filter range") << "rangeDateTimeEdit";
+    }
+    void rangesReadWhole()
+    {
+        QFETCH(QString, field);
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        auto* edit = panel->findChild<zemui::RangeDateTimeEdit*>(field);
+        QVERIFY(edit);
+        // The widest range there is: eights are the widest digits of most fonts.
+        edit->setDateTimeRange(QDateTime(QDate(2028, 8, 28), QTime(8, 8, 8)),
+                               QDateTime(QDate(2028, 8, 28), QTime(18, 58, 58)));
+        QCoreApplication::processEvents();
+        QVERIFY(edit->text().contains("2028-08-28 08:08:08") && edit->text().contains("2028-08-28 18:58:58"));
+        // The cursor at the end lies as far from the start as the text is wide unless the text
+        // had to scroll to show its end (a line edit scrolls when it paints).
+        const auto cursorX = [&](int position) {
+            edit->setCursorPosition(position);
+            edit->repaint();
+            return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        };
+        const int end = cursorX(edit->text().size());
+        const int start = cursorX(0);
+        QCOMPARE(end - start, edit->fontMetrics().horizontalAdvance(edit->text()));
+        testsupport::saveScreen(panel.get(), "searchpanel-ranges-" + field);
+    }
+
     void nothingTicked()
     {
         auto panel = searchedPanel();
