@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(fileRow.data(DiskTextRole).toString(), QStringLiteral("E:\\"));
         QCOMPARE(fileRow.data(RecordFileRole).value<void*>(),
                  static_cast<void*>(records.results()[2]->m_files[0]));
-        QCOMPARE(fileRow.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(102, 102, 102));
+        QVERIFY(!fileRow.data(Qt::ForegroundRole).isValid()); // the view's text colour
         // A rebuild replaces the rows.
         model.setRecords({});
         QCOMPARE(model.rowCount(), 0);

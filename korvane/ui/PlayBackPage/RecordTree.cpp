@@ -13,7 +13,6 @@ namespace recordtree {
 
 namespace {
 
-const QColor kRowColour(102, 102, 102);
 const QColor kFoundColour(21, 164, 250);
 const char kDiskIcon[] = ":/Korvane/Images/PlayBack/Search/cipan.png";
 const char kDeviceIcon[] = ":/Korvane/Images/PlayBack/Search/device.png";
@@ -285,7 +284,8 @@ QVariant RecordTreeModel::data(const QModelIndex& index, int role) const
             return m_channelIcon;
         return node->kind == Node::Disk ? m_diskIcon : m_deviceIcon;
     case Qt::ForegroundRole:
-        return QBrush(parent->childFound(row) ? kFoundColour : kRowColour);
+        // Other rows keep the view's own text colour, which the skin gives.
+        return parent->childFound(row) ? QVariant(QBrush(kFoundColour)) : QVariant();
     case RowKindRole:
         if (fileRow)
             return QStringLiteral("file");

@@ -70,8 +70,8 @@ public:
 
     void setRecords(const QVector<SearchCondition*>& records);
     void clear();
-    // Draws these rows in the found colour and every other row in the row colour; views repaint
-    // the rows whose colour changed.
+    // Draws these rows in the found colour; every other row keeps the view's text colour. Views
+    // repaint the rows whose colour changed.
     void setFound(const QModelIndexList& rows);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
