@@ -305,6 +305,27 @@ private slots:
                  QStringList({"Disk 1/DVR Video/0:a", "Disk 1/DVR Video/0:e"}));
     }
 
+    void rowsOutliveFilteredCopies()
+    {
+        // A filter pass frees the copies the rows were made from before the rows are replaced: until
+        // then the rows read as before (the sanitizer build catches a read of a freed copy).
+        SearchRecords records;
+        fill(records);
+        records.filter(0, kT0, kT0.addSecs(7200));
+        recordtree::RecordTreeModel model;
+        model.setRecords(records.shown());
+        const QModelIndex channel = findRow(model, "Disk 1/DVR Video/channel1");
+        QVERIFY(channel.isValid());
+        records.filter(2, kT0, kT0.addSecs(7200));
+        QCOMPARE(channel.data().toString(), QStringLiteral("channel1"));
+        QCOMPARE(channel.data(ChannelNumberRole).toInt(), 0);
+        QCOMPARE(channel.data(BackupFlagRole).toBool(), false);
+        QCOMPARE(channel.data(DeviceTextRole).toString(), QStringLiteral("DVR Video"));
+        QCOMPARE(channel.data(DiskTextRole).toString(), QStringLiteral("Disk 1"));
+        QCOMPARE(model.index(0, 0, channel).data().toString(),
+                 QStringLiteral("2019-05-01  10:00:00~2019-05-01  10:09:59"));
+    }
+
     void tasksFromSelection_data()
     {
         QTest::addColumn<QStringList>("selected");

@@ -144,11 +144,15 @@ struct RecordTreeModel::Node
     QString text;
     bool found = false;
     std::vector<std::unique_ptr<Node>> children; // disk, device and root nodes
-    // Channel nodes: the record and its files; the files' texts are made when first read.
-    const SearchCondition* record = nullptr;
+    // Channel nodes: what the record says of its channel, and its files (which live with the search
+    // results, not with the record: a filter pass frees its copies of records before the rows go).
+    int channelNumber = 0;
+    bool backup = false;
+    QString deviceText;
+    QString diskText;
     std::vector<ZEM_KVN::CSingleFile*> files;
-    mutable std::vector<QString> fileTexts;
-    std::vector<char> filesFound; // empty while no file row is found
+    mutable std::vector<QString> fileTexts; // made when first read
+    std::vector<char> filesFound;           // empty while no file row is found
 };
 
 RecordTreeModel::RecordTreeModel(QObject* parent)
@@ -184,7 +188,10 @@ void RecordTreeModel::setRecords(const QVector<SearchCondition*>& records)
         device->children.push_back(
             std::make_unique<Node>(Node::Channel, device, channelRowText(record->m_channel)));
         Node* channel = device->children.back().get();
-        channel->record = record;
+        channel->channelNumber = record->m_channel.m_number;
+        channel->backup = record->m_channel.m_bBackup;
+        channel->deviceText = record->m_deviceText;
+        channel->diskText = record->m_diskText;
         channel->files.reserve(record->m_files.size());
         for (ZEM_KVN::CSingleFile* file : record->m_files) {
             if (file)
@@ -293,13 +300,13 @@ QVariant RecordTreeModel::data(const QModelIndex& index, int role) const
                : node->kind == Node::Device ? QStringLiteral("device")
                                             : QStringLiteral("channel");
     case ChannelNumberRole:
-        return channel ? QVariant(channel->record->m_channel.m_number) : QVariant();
+        return channel ? QVariant(channel->channelNumber) : QVariant();
     case BackupFlagRole:
-        return channel ? QVariant(channel->record->m_channel.m_bBackup) : QVariant();
+        return channel ? QVariant(channel->backup) : QVariant();
     case DeviceTextRole:
-        return channel ? QVariant(channel->record->m_deviceText) : QVariant();
+        return channel ? QVariant(channel->deviceText) : QVariant();
     case DiskTextRole:
-        return channel ? QVariant(channel->record->m_diskText) : QVariant();
+        return channel ? QVariant(channel->diskText) : QVariant();
     case FileNameRole:
         if (!fileRow)
             return {};

@@ -59,8 +59,9 @@ QString channelRowText(const ZEM_KVN::CChannel& channel);
 // The record tree's rows over the records the panel shows: one disk row per disk text, one device
 // row per device text under it, one channel row per record and one file row per file of it. Only
 // disk, device and channel rows are made when the records are set; a file row is read from its
-// record when a view or a caller asks for it, so a result of 100,000 files shows at once. The
-// records and their files must outlive the rows: setRecords or clear before they go.
+// record when a view or a caller asks for it, so a result of 100,000 files shows at once. The rows
+// keep what they show of the records, but point at the files: setRecords or clear before the
+// files go.
 class RecordTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
