@@ -301,21 +301,11 @@ private slots:
         records.filter(0, kT0, kT0.addSecs(7200));
         recordtree::RecordTreeModel model;
         model.setRecords(records.shown());
-        QCOMPARE(describe(records.tasksFromItem(findRow(model, "Disk 1/DVR Video/channel1"), kT0, kT0)),
-                 QStringList({"Disk 1/DVR Video/0:a", "Disk 1/DVR Video/0:e"}));
-    }
-
-    void rowsOutliveFilteredCopies()
-    {
-        // A filter pass frees the copies the rows were made from before the rows are replaced: until
-        // then the rows read as before (the sanitizer build catches a read of a freed copy).
-        SearchRecords records;
-        fill(records);
-        records.filter(0, kT0, kT0.addSecs(7200));
-        recordtree::RecordTreeModel model;
-        model.setRecords(records.shown());
         const QModelIndex channel = findRow(model, "Disk 1/DVR Video/channel1");
-        QVERIFY(channel.isValid());
+        QCOMPARE(describe(records.tasksFromItem(channel, kT0, kT0)),
+                 QStringList({"Disk 1/DVR Video/0:a", "Disk 1/DVR Video/0:e"}));
+        // The next pass frees those copies before the rows are replaced: until then the rows read as
+        // before (the sanitizer build catches a read of a freed copy).
         records.filter(2, kT0, kT0.addSecs(7200));
         QCOMPARE(channel.data().toString(), QStringLiteral("channel1"));
         QCOMPARE(channel.data(ChannelNumberRole).toInt(), 0);
