@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     const double searchMs = arrival.at / 1e6;
     const double referenceMs = flatReferenceMs(records, first);
     std::printf("records %d, search thread %.0f ms\n", records, searchMs);
-    std::printf("tree shown %.1f ms after the result (wanted: below 1000 ms)\n", treeMs);
+    std::printf("tree shown %.1f ms after the result (wanted: at most 300 ms)\n", treeMs);
     std::printf("reference: flat view of the same rows %.1f ms\n", referenceMs);
     std::printf("ratio tree / reference %.2f\n", referenceMs > 0 ? treeMs / referenceMs : 0.0);
     return 0;

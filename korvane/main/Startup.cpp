@@ -23,8 +23,17 @@ void placeMainWindow(QWidget* window, const QRect& available)
         window->setMinimumSize(available.size());
         window->resize(available.size());
         window->move(0, 0);
-    } else {
-        window->resize(1024, 720);
+        return;
+    }
+    window->resize(1024, 720);
+    // A window larger than the area would hide its lower part, the time bar, or its right edge:
+    // where the window's own minimum does not fit, the area bounds the minimum and the size.
+    const QSize usual = window->minimumSize();
+    if (usual.width() > available.width() || usual.height() > available.height()) {
+        const QSize fit = usual.boundedTo(available.size());
+        window->setMinimumSize(fit);
+        window->resize(fit);
+        window->move(available.topLeft());
     }
 }
 

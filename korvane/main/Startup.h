@@ -11,7 +11,8 @@ QString versionFromAboutText(const QString& aboutText);
 
 // Sizes the main window for the available desktop: a desktop lower or narrower than 720 pixels
 // gets the whole available area (as minimum size and size, at (0,0)); any other gets 1024 by 720,
-// which the window's own minimum size may raise.
+// which the window's own minimum size raises as far as the area allows: a smaller area becomes the
+// bound of the minimum and the size, with the window at the area's top left.
 void placeMainWindow(QWidget* window, const QRect& available);
 
 // Tells the user that Korvane already runs (a second copy started), and returns when they close it.

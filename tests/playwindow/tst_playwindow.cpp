@@ -2,9 +2,9 @@
 // full screen, titles and the release of everything.
 #include "PageFixture.h"
 #include "Screens.h"
-#include "Skin.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QtTest>
 
 using namespace pagefixture;
@@ -431,8 +431,27 @@ void PlayWindowTest::screens()
     QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
     m_page->session()->selectWindow(0);
     emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    // The pictures show the page once the time bar has its bars and centre time and every playing
+    // pane its played time (the panes' 300 ms timer), with the posted repaints done.
+    const auto updated = [&] {
+        QCoreApplication::sendPostedEvents();
+        if (!m_page->slider()->chartView()->timeText().startsWith(QLatin1String("2024-03-05 10:0")))
+            return false;
+        int timed = 0;
+        for (QLabel* time : m_page->window()->findChildren<QLabel*>("m_pTimeLabel"))
+            timed += time->text().startsWith(QLatin1String("2024-03-05 10:0")) ? 1 : 0;
+        for (int pane = 0; pane < 5; ++pane) {
+            if (m_page->barsOnRow(pane) == 0)
+                return false;
+        }
+        return timed == 5;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(updated(), 20000);
+    QCoreApplication::processEvents();
     testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-assigned");
     m_page->window()->onShowHideTitle();
+    QCoreApplication::processEvents();
+    QVERIFY(updated());
     testsupport::saveScreen(m_page->harness.get(), "playwindow-titles-hidden");
 }
 
@@ -508,8 +527,8 @@ void PlayWindowTest::destructorReleasesPanes()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The program's look, so that the pictures show what a user sees.
-    testsupport::applySkin();
+    // The program's look, loaded as the program loads it, so that the pictures show what a user sees.
+    PageHarness::useProgramLook(argc, argv);
     PlayWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -11,12 +11,16 @@
 #include <tolvaro/ComboBox.h>
 #include <tolvaro/LocationViewWidget.h>
 #include <tolvaro/TestSeam.h>
+#include <tolvaro/TreeView.h>
 
 #include <QDrag>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <map>
@@ -311,6 +315,39 @@ private slots:
         testsupport::saveScreen(panel.get(), "searchpanel-disk-mode");
     }
 
+    // Both range fields show their whole text at the panel's width, with the program's look.
+    void rangesReadWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("search range") << "searchRangeDateTimeEdit";
+        QTest::newRow("filter range") << "rangeDateTimeEdit";
+    }
+    void rangesReadWhole()
+    {
+        QFETCH(QString, field);
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        auto* edit = panel->findChild<zemui::RangeDateTimeEdit*>(field);
+        QVERIFY(edit);
+        // The widest range there is: eights are the widest digits of most fonts.
+        edit->setDateTimeRange(QDateTime(QDate(2028, 8, 28), QTime(8, 8, 8)),
+                               QDateTime(QDate(2028, 8, 28), QTime(18, 58, 58)));
+        QCoreApplication::processEvents();
+        QVERIFY(edit->text().contains("2028-08-28 08:08:08") && edit->text().contains("2028-08-28 18:58:58"));
+        // The cursor at the end lies as far from the start as the text is wide unless the text
+        // had to scroll to show its end (a line edit scrolls when it paints).
+        const auto cursorX = [&](int position) {
+            edit->setCursorPosition(position);
+            edit->repaint();
+            return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        };
+        const int end = cursorX(edit->text().size());
+        const int start = cursorX(0);
+        QCOMPARE(end - start, edit->fontMetrics().horizontalAdvance(edit->text()));
+        testsupport::saveScreen(panel.get(), "searchpanel-ranges-" + field);
+    }
+
     void nothingTicked()
     {
         auto panel = searchedPanel();
@@ -429,9 +466,10 @@ private slots:
         QSignalSpy resets(parts.model(), &QAbstractItemModel::modelReset);
         QSignalSpy inserts(parts.model(), &QAbstractItemModel::rowsInserted);
         QVERIFY(parts.waitForEnd());
-        // One build, in one insertion, and exactly the result: no pass with the old filter.
+        // One build (a single reset, no row insertions after it), and exactly the result: no pass
+        // with the old filter.
         QCOMPARE(resets.count(), 1);
-        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(inserts.count(), 0);
         QCOMPARE(types->currentIndex(), 0);
         const QStringList diskTree = predictTree({{"E:\\", m_diskManifest, false}});
         QCOMPARE(outline(*parts.model()), diskTree);
@@ -624,27 +662,125 @@ private slots:
         QVERIFY(panel);
         Parts parts(panel.get());
         const QAbstractItemModel& model = *parts.model();
-        const QColor grey(102, 102, 102);
+        // Rows not found carry no colour of their own: the view's text colour shows.
+        const QColor plain;
         const QColor blue(21, 164, 250);
         const auto colourOf = [](const QModelIndex& row) {
-            return row.data(Qt::ForegroundRole).value<QBrush>().color();
+            const QVariant brush = row.data(Qt::ForegroundRole);
+            return brush.isValid() ? brush.value<QBrush>().color() : QColor();
         };
         const QModelIndex device = findRow(model, "F:\\/cam_7");
         const QModelIndex file = findRow(model, "E:\\/DVR Video/channel2/" + rowTime("20240305110000") + '~' +
                                                     rowTime("20240305110004"));
         panel->onChangeColor({device, file});
         for (const QModelIndex& row : allRows(model))
-            QCOMPARE(colourOf(row), (row == device || row == file) ? blue : grey);
+            QCOMPARE(colourOf(row), (row == device || row == file) ? blue : plain);
         panel->onChangeColor({});
         for (const QModelIndex& row : allRows(model))
-            QCOMPARE(colourOf(row), grey);
+            QCOMPARE(colourOf(row), plain);
         // Typing into the search box marks the rows it matches.
         auto* box = panel->findChild<zemui::LocationViewWidget*>("locationViewWidget");
         QVERIFY(box);
         QCOMPARE(box->maxLength(), 32);
         QTest::keyClicks(box, "cam_");
         QCOMPARE(colourOf(device), blue);
-        QCOMPARE(colourOf(findRow(model, "E:\\/DVR Video")), grey);
+        QCOMPARE(colourOf(findRow(model, "E:\\/DVR Video")), plain);
+        // A file row under a channel never opened is matched and marked as well.
+        box->clear();
+        QTest::keyClicks(box, "11:00:04");
+        QVERIFY(!parts.view->isExpanded(file.parent()));
+        for (const QModelIndex& row : allRows(model))
+            QCOMPARE(colourOf(row), row == file ? blue : plain);
+    }
+
+    // What the screen shows of a search-box match: the panel's window as last flushed, not a fresh
+    // rendering, so a row whose colour changed without a repaint still reads plain.
+    void foundRowsRepainted()
+    {
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        Parts parts(panel.get());
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        const QModelIndex device = findRow(*parts.model(), "F:\\/cam_7");
+        const QModelIndex other = findRow(*parts.model(), "E:\\/DVR Video");
+        QVERIFY(device.isValid() && other.isValid());
+        const auto textArea = [&](const QModelIndex& row) {
+            const QRect rect = parts.view->visualRect(row);
+            return QRect(parts.view->viewport()->mapTo(panel.get(), rect.topLeft()), rect.size());
+        };
+        // Pixels of the row's text drawn in the found colour (also blended with the background).
+        const auto bluePixels = [&](const QModelIndex& row) {
+            QCoreApplication::processEvents();
+            const QRect area = textArea(row);
+            const QImage shown = panel->windowHandle()->screen()->grabWindow(panel->winId()).toImage();
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c(shown.pixel(x, y));
+                    count += c.blue() - c.red() > 80 && c.green() > c.red() ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        QVERIFY(!parts.view->visualRect(device).isEmpty());
+        const int deviceBefore = bluePixels(device);
+        const int otherBefore = bluePixels(other);
+        auto* box = panel->findChild<zemui::LocationViewWidget*>("locationViewWidget");
+        QVERIFY(box);
+        QTest::keyClicks(box, "cam_");
+        QTRY_VERIFY2(
+            bluePixels(device) > deviceBefore + 10,
+            qPrintable(
+                QStringLiteral("%1 blue pixels before, %2 after").arg(deviceBefore).arg(bluePixels(device))));
+        QCOMPARE(bluePixels(other), otherBefore);
+        testsupport::saveScreen(panel.get(), "searchpanel-found-rows");
+        // Clearing the box draws the row in the text colour again.
+        box->clear();
+        QTRY_COMPARE(bluePixels(device), deviceBefore);
+    }
+
+    // With the program's skin the record tree is drawn as any other tree view of the program: the
+    // same ground and the same text colour.
+    void treeLooksAsOtherViews()
+    {
+        auto panel = searchedPanel();
+        QVERIFY(panel);
+        Parts parts(panel.get());
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QWidget reference;
+        auto* referenceView = new zemui::TreeView(&reference);
+        QStandardItemModel referenceModel;
+        referenceModel.appendRow(new QStandardItem(QStringLiteral("channel1")));
+        referenceView->setModel(&referenceModel);
+        referenceView->setGeometry(0, 0, 200, 100);
+        reference.resize(200, 100);
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        QCoreApplication::processEvents();
+        const QImage expected = referenceView->viewport()->grab().toImage();
+        const QImage shown = parts.view->viewport()->grab().toImage();
+        // The ground: below the last row.
+        QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() - 4)),
+                 QColor(expected.pixel(expected.width() / 2, expected.height() - 4)));
+        // The text: the reference row's lightest pixel is its text colour; the panel's device row
+        // is drawn with it.
+        const QRect referenceRow = referenceView->visualRect(referenceModel.index(0, 0));
+        QColor text = QColor(expected.pixel(referenceRow.topLeft()));
+        for (int y = referenceRow.top(); y <= referenceRow.bottom(); ++y) {
+            for (int x = referenceRow.left(); x <= referenceRow.right(); ++x) {
+                if (QColor(expected.pixel(x, y)).lightness() > text.lightness())
+                    text = QColor(expected.pixel(x, y));
+            }
+        }
+        const QRect row = parts.view->visualRect(findRow(*parts.model(), "E:\\/DVR Video"));
+        int textPixels = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x)
+                textPixels += QColor(shown.pixel(x, y)) == text ? 1 : 0;
+        }
+        QVERIFY2(textPixels > 10,
+                 qPrintable(QStringLiteral("%1 pixels of %2").arg(textPixels).arg(text.name())));
+        testsupport::saveScreen(panel.get(), "searchpanel-skin");
     }
 
     void branchPictures_data()

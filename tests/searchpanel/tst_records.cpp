@@ -7,7 +7,6 @@
 #include "TreeHelpers.h"
 
 #include <QSet>
-#include <QStandardItemModel>
 #include <QtTest>
 
 #include <limits>
@@ -169,8 +168,8 @@ private slots:
     {
         SearchRecords records;
         fill(records);
-        QStandardItemModel model;
-        recordtree::buildTree(model, records.shown());
+        recordtree::RecordTreeModel model;
+        model.setRecords(records.shown());
         QCOMPARE(outline(model), QStringList({
                                      "disk Disk 1",
                                      "  device DVR Video",
@@ -196,11 +195,39 @@ private slots:
         QCOMPARE(fileRow.data(DiskTextRole).toString(), QStringLiteral("E:\\"));
         QCOMPARE(fileRow.data(RecordFileRole).value<void*>(),
                  static_cast<void*>(records.results()[2]->m_files[0]));
-        QCOMPARE(fileRow.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(102, 102, 102));
+        QVERIFY(!fileRow.data(Qt::ForegroundRole).isValid()); // the view's text colour
         // A rebuild replaces the rows.
-        recordtree::buildTree(model, {});
+        model.setRecords({});
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 1);
+    }
+
+    void bigResultMakesNoFileRows()
+    {
+        // Setting a result costs a few bytes a file, not a row object each (several hundred bytes
+        // with its texts and roles); a file row is read from its record when asked for.
+        constexpr int kFiles = 20000;
+        std::vector<CSingleFile*> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.push_back(file(QString::number(i), kT0.addSecs(i * 60), 1, i % 3));
+        SearchRecords records;
+        records.takeResults({record("Disk 1", "DVR Video", 0, false, std::move(files))});
+        recordtree::RecordTreeModel model;
+        const std::size_t before = heapInUse();
+        model.setRecords(records.shown());
+        const qint64 growth = qint64(heapInUse()) - qint64(before);
+        QVERIFY2(growth < kFiles * 64,
+                 qPrintable(QStringLiteral("%1 bytes for %2 files").arg(growth).arg(kFiles)));
+        const QModelIndex channel = findRow(model, "Disk 1/DVR Video/channel1");
+        QCOMPARE(model.rowCount(channel), kFiles);
+        const CSingleFile* lastFile = records.results()[0]->m_files.back();
+        const QModelIndex last = model.index(kFiles - 1, 0, channel);
+        QCOMPARE(last.data().toString(), recordtree::fileRowText(*lastFile));
+        QCOMPARE(last.data(FileNameRole).toString(), QString::number(kFiles - 1));
+        QCOMPARE(last.data(RecordFileRole).value<void*>(), static_cast<const void*>(lastFile));
+        QCOMPARE(last.parent(), channel);
+        QVERIFY(!model.index(kFiles, 0, channel).isValid());
+        QCOMPARE(model.rowCount(last), 0);
     }
 
     void filterPass()
@@ -247,8 +274,8 @@ private slots:
         QFETCH(QStringList, tasks);
         SearchRecords records;
         fill(records);
-        QStandardItemModel model;
-        recordtree::buildTree(model, records.shown());
+        recordtree::RecordTreeModel model;
+        model.setRecords(records.shown());
         const QModelIndex index = findRow(model, row);
         QVERIFY(index.isValid());
         const QVector<SearchCondition*> got = records.tasksFromItem(index, kT0, kT0.addDays(1));
@@ -272,10 +299,21 @@ private slots:
         SearchRecords records;
         fill(records);
         records.filter(0, kT0, kT0.addSecs(7200));
-        QStandardItemModel model;
-        recordtree::buildTree(model, records.shown());
-        QCOMPARE(describe(records.tasksFromItem(findRow(model, "Disk 1/DVR Video/channel1"), kT0, kT0)),
+        recordtree::RecordTreeModel model;
+        model.setRecords(records.shown());
+        const QModelIndex channel = findRow(model, "Disk 1/DVR Video/channel1");
+        QCOMPARE(describe(records.tasksFromItem(channel, kT0, kT0)),
                  QStringList({"Disk 1/DVR Video/0:a", "Disk 1/DVR Video/0:e"}));
+        // The next pass frees those copies before the rows are replaced: until then the rows read as
+        // before (the sanitizer build catches a read of a freed copy).
+        records.filter(2, kT0, kT0.addSecs(7200));
+        QCOMPARE(channel.data().toString(), QStringLiteral("channel1"));
+        QCOMPARE(channel.data(ChannelNumberRole).toInt(), 0);
+        QCOMPARE(channel.data(BackupFlagRole).toBool(), false);
+        QCOMPARE(channel.data(DeviceTextRole).toString(), QStringLiteral("DVR Video"));
+        QCOMPARE(channel.data(DiskTextRole).toString(), QStringLiteral("Disk 1"));
+        QCOMPARE(model.index(0, 0, channel).data().toString(),
+                 QStringLiteral("2019-05-01  10:00:00~2019-05-01  10:09:59"));
     }
 
     void tasksFromSelection_data()
@@ -303,8 +341,8 @@ private slots:
         QFETCH(QStringList, tasks);
         SearchRecords records;
         fill(records);
-        QStandardItemModel model;
-        recordtree::buildTree(model, records.shown());
+        recordtree::RecordTreeModel model;
+        model.setRecords(records.shown());
         QSet<QPersistentModelIndex> chosen;
         for (const QString& path : selected) {
             const QModelIndex row = findRow(model, path);
@@ -320,14 +358,14 @@ private slots:
     void noGrowth()
     {
         // Results, filtered copies and tasks are freed when their lists are emptied, search after search.
-        QStandardItemModel model;
+        recordtree::RecordTreeModel model;
         const auto cycle = [&] {
             SearchRecords records;
             for (int search = 0; search < 3; ++search) {
                 fill(records);
                 records.filter(0, kT0, kT0.addSecs(7200));
                 records.filter(2, kT0, kT0.addSecs(7200));
-                recordtree::buildTree(model, records.shown());
+                model.setRecords(records.shown());
                 const auto all = [](const QModelIndex&) { return true; };
                 const auto files = [](const QModelIndex& i) { return i.data(RowKindRole) == "file"; };
                 records.tasksFromSelection(model, all, kT0, kT0);
@@ -338,7 +376,7 @@ private slots:
                     kT0, kT0);
                 records.tasksFromItem(
                     findRow(model, "E:\\/K/channel3/2019-05-01  10:00:00~2019-05-01  10:29:59"), kT0, kT0);
-                recordtree::buildTree(model, {});
+                model.setRecords({});
             }
         };
         cycle();

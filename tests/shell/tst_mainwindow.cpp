@@ -3,6 +3,7 @@
 #include "Korvane/Korvane.h"
 #include "Korvane/OperateSelWidget.h"
 #include "Korvane/TitleBar.h"
+#include "PlayBackPage/VideoTimeSliderWidget.h"
 #include "SettingPage/SettingWidget.h"
 #include "Startup.h"
 
@@ -26,7 +27,10 @@ class TestMainWindow : public QObject
 
     QTemporaryDir m_program;
 
-    static QStackedWidget* pages(Korvane& window) { return window.findChild<QStackedWidget*>("stackedWidget"); }
+    static QStackedWidget* pages(Korvane& window)
+    {
+        return window.findChild<QStackedWidget*>("stackedWidget");
+    }
 
 private slots:
     void initTestCase()
@@ -45,37 +49,67 @@ private slots:
     {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("atOrigin");
-        QTest::newRow("small screen") << QRect(0, 0, 1366, 700) << QSize(1366, 700) << true;
-        QTest::newRow("narrow screen") << QRect(0, 0, 700, 1000) << QSize(700, 1000) << true;
-        QTest::newRow("large screen") << QRect(0, 0, 1920, 1040) << QSize(1270, 760) << false;
-        QTest::newRow("not below 720") << QRect(0, 0, 1200, 900) << QSize(1270, 760) << false;
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QPoint>("at"); // (-1,-1): where it was
+        QTest::newRow("small screen")
+            << QRect(0, 0, 1366, 700) << QSize(1366, 700) << QSize(1366, 700) << QPoint(0, 0);
+        QTest::newRow("narrow screen")
+            << QRect(0, 0, 700, 1000) << QSize(700, 1000) << QSize(700, 1000) << QPoint(0, 0);
+        QTest::newRow("large screen")
+            << QRect(0, 0, 1920, 1040) << QSize(1270, 760) << QSize(1270, 760) << QPoint(-1, -1);
+        QTest::newRow("exactly the default")
+            << QRect(0, 0, 1270, 760) << QSize(1270, 760) << QSize(1270, 760) << QPoint(-1, -1);
+        // Not below 720, yet smaller than the window's usual minimum: the window fits the area.
+        QTest::newRow("lower than 760")
+            << QRect(0, 0, 1366, 740) << QSize(1270, 740) << QSize(1270, 740) << QPoint(0, 0);
+        QTest::newRow("720 high") << QRect(0, 0, 1280, 720) << QSize(1270, 720) << QSize(1270, 720)
+                                  << QPoint(0, 0);
+        QTest::newRow("narrower than 1270")
+            << QRect(0, 0, 1200, 900) << QSize(1200, 760) << QSize(1200, 760) << QPoint(0, 0);
+        QTest::newRow("below a top panel")
+            << QRect(0, 27, 1366, 741) << QSize(1270, 741) << QSize(1270, 741) << QPoint(0, 27);
     }
     void sizing()
     {
         QFETCH(QRect, available);
         QFETCH(QSize, size);
-        QFETCH(bool, atOrigin);
+        QFETCH(QSize, minimum);
+        QFETCH(QPoint, at);
         Korvane window;
         window.move(50, 50);
         placeMainWindow(&window, available);
         QCOMPARE(window.size(), size);
-        if (atOrigin) {
-            QCOMPARE(window.minimumSize(), size);
-            QCOMPARE(window.pos(), QPoint(0, 0));
-        } else {
-            QCOMPARE(window.minimumSize(), QSize(1270, 760));
-        }
+        QCOMPARE(window.minimumSize(), minimum);
+        QCOMPARE(window.pos(), at == QPoint(-1, -1) ? QPoint(50, 50) : at);
+        // The page's lowest part, the time bar, is inside the window.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), size);
+        QWidget* timeBar = window.timeSlider();
+        QVERIFY(timeBar && timeBar->isVisible());
+        const QRect timeBarArea(timeBar->mapTo(&window, QPoint(0, 0)), timeBar->size());
+        QVERIFY2(window.rect().contains(timeBarArea), qPrintable(QStringLiteral("time bar at %1,%2 %3x%4")
+                                                                     .arg(timeBarArea.x())
+                                                                     .arg(timeBarArea.y())
+                                                                     .arg(timeBarArea.width())
+                                                                     .arg(timeBarArea.height())));
+        if (available.size() == QSize(1280, 720))
+            testsupport::saveScreen(&window, "mainwindow-720-high");
     }
 
     void versionText_data()
     {
         QTest::addColumn<QString>("about");
         QTest::addColumn<QString>("version");
-        QTest::newRow("plain") << "v3.0.2.4build20220616" << "3.0.2.4";
-        QTest::newRow("with spaces") << "v 3.0.2.4 build 20220616" << "3.0.2.4";
-        QTest::newRow("no build") << "v3.1" << "3.1";
-        QTest::newRow("upper case build") << "v3.0.2.5BUILD20220616" << "3.0.2.5";
+        QTest::newRow("plain") << "v3.0.2.4build20220616"
+                               << "3.0.2.4";
+        QTest::newRow("with spaces") << "v 3.0.2.4 build 20220616"
+                                     << "3.0.2.4";
+        QTest::newRow("no build") << "v3.1"
+                                  << "3.1";
+        QTest::newRow("upper case build") << "v3.0.2.5BUILD20220616"
+                                          << "3.0.2.5";
     }
     void versionText()
     {

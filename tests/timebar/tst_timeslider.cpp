@@ -1,3 +1,4 @@
+#include "Screens.h"
 #include "TestSupport.h"
 #include "TimeSlider/ChartSeries.h"
 #include "TimeSlider/MultiChartView.h"
@@ -87,6 +88,10 @@ private slots:
     void dragGivesCentreTime_data();
     void dragGivesCentreTime();
     void hoverCaption();
+    void hoverCaptionFollowsWheelZoom_data();
+    void hoverCaptionFollowsWheelZoom();
+    void hoverCaptionClearOfCentreTime_data();
+    void hoverCaptionClearOfCentreTime();
     void overlappingBarsKeepTheirOrder();
     void daylightSavingDayReadsAsTheClock();
     void headerBandHitsNoRow();
@@ -101,6 +106,7 @@ private:
     QImage grabbed();
     void press(const QPoint& pos);
     void release(const QPoint& pos);
+    void wheel(const QPoint& pos, int delta);
     QToolButton* button(const char* name) const
     {
         return m_view->findChild<QToolButton*>(QLatin1String(name));
@@ -162,6 +168,15 @@ void TimeSliderTest::press(const QPoint& pos)
 void TimeSliderTest::release(const QPoint& pos)
 {
     QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+// A wheel turn at pos (the view lies at the time bar's origin). Qt passes only spontaneous wheel
+// events from the view on to the time bar, so this one goes to the time bar itself.
+void TimeSliderTest::wheel(const QPoint& pos, int delta)
+{
+    QWheelEvent event(QPointF(pos), QPointF(m_slider->mapToGlobal(pos)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_slider.get(), &event);
 }
 
 void TimeSliderTest::initialState()
@@ -531,6 +546,79 @@ void TimeSliderTest::hoverCaption()
     QTest::mouseMove(m_view, QPoint(508, 150));
     QCOMPARE(caption->text, QStringLiteral("23:00:00"));
     QCOMPARE(caption->position, -3600.0);
+}
+
+// A wheel turn under a resting mouse: the caption reads the time under the mouse at the new scale at
+// once, and is drawn there.
+void TimeSliderTest::hoverCaptionFollowsWheelZoom_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("text");
+    // Level 9 shows 00:00 to 24:00 at 100 s a pixel; level 10 06:00 to 18:00 at 50 s a pixel.
+    QTest::newRow("narrower, left") << 148 << -120 << 10 << "06:30:00";
+    QTest::newRow("narrower, right") << 700 << -120 << 10 << "14:10:00";
+    QTest::newRow("at the widest already") << 148 << 120 << 9 << "01:00:00";
+}
+
+void TimeSliderTest::hoverCaptionFollowsWheelZoom()
+{
+    QFETCH(int, x);
+    QFETCH(int, delta);
+    QFETCH(int, level);
+    QFETCH(QString, text);
+    auto* caption = static_cast<CMouseTextSeries*>(m_view->firstSeriesOfType(CMouseTextSeries::SeriesType));
+    const QPoint at(x, 150);
+    QTest::mouseMove(m_view, at);
+    wheel(at, delta);
+    QCOMPARE(m_slider->scaleLevel(), level);
+    QCOMPARE(caption->text, text);
+    QCOMPARE(caption->position, QTime(0, 0).secsTo(QTime::fromString(text, "hh:mm:ss")) * 1.0);
+    QVERIFY(hasReddish(grabbed(), QRect(x - 3, 6, 60, 20)));
+}
+
+// Near the centre the hover caption moves aside: nothing of it is drawn over the centre time text.
+void TimeSliderTest::hoverCaptionClearOfCentreTime_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("delta"); // a wheel turn there first; 0: none
+    QTest::newRow("at the centre") << 544 << 0;
+    QTest::newRow("left of the centre") << 500 << 0;
+    QTest::newRow("right of the centre") << 580 << 0;
+    QTest::newRow("after a wheel turn") << 560 << -120;
+}
+
+void TimeSliderTest::hoverCaptionClearOfCentreTime()
+{
+    QFETCH(int, x);
+    QFETCH(int, delta);
+    const QPoint at(x, 150);
+    QTest::mouseMove(m_view, at);
+    if (delta != 0)
+        wheel(at, delta);
+    // The centre text as the view places it; the hover caption is pure red, the centre text a
+    // darker red whose green part no blend with the background brings below 33.
+    QRect centre =
+        m_view->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, QStringLiteral("2010-07-29 00:00:00"));
+    centre.moveCenter(QPoint(m_view->plotRect().center().x(), 5));
+    centre.translate(0, 3);
+    const QImage image = grabbed();
+    const auto hoverPixels = [&](const QRect& area) {
+        int count = 0;
+        const QRect box = area.intersected(image.rect());
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int px = box.left(); px <= box.right(); ++px) {
+                const QColor c(image.pixel(px, y));
+                count += c.red() > 140 && c.green() < 25 && c.blue() < 30 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    QCOMPARE(hoverPixels(centre), 0);
+    QVERIFY(hoverPixels(QRect(0, 0, image.width(), 32)) > 0); // still shown, beside it
+    if (delta != 0)
+        testsupport::saveScreen(m_view, QStringLiteral("timebar-hover-after-zoom"));
 }
 
 // Two overlapping bars of different record types: the one added last is on top, whatever types.

@@ -4,6 +4,8 @@
 #include "PlayBackPage/SearchBarWidget.h"
 #include "PlayBackPage/VideoTimeSliderWidget.h"
 
+#include <obrisk/ToolApplicationHull.h>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <tolvaro/Connect.h>
@@ -25,6 +27,8 @@ PageHarness::PageHarness(QWidget* parent)
     m_pTimeBar = new VideoTimeSliderWidget(this);
     m_pTimeBar->setFixedHeight(kTimeBarHeight);
     m_pSearchBar = new SearchBarWidget(this);
+    m_pSearchBar->setObjectName(QStringLiteral("Korvane_SearchBar"));
+    m_pSearchBar->setFixedWidth(kSearchBarWidth);
     m_pControlArea->setSearchBar(m_pSearchBar);
     m_pSearchBar->setPlaybackControlArea(m_pControlArea);
     m_pControlArea->setTimeSliderWidget(m_pTimeBar);
@@ -44,4 +48,12 @@ PageHarness::PageHarness(QWidget* parent)
 PageHarness::~PageHarness()
 {
     m_pControlArea->releaseAll();
+}
+
+bool PageHarness::useProgramLook(int& argc, char** argv)
+{
+    zem::ToolApplicationHull* hull = zem::ToolApplicationHull::instance();
+    // Not a single instance: the page may be looked at beside a running program.
+    hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Korvane"), false);
+    return hull->resourcesLoaded() && hull->styleLoaded();
 }

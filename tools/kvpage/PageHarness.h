@@ -1,6 +1,6 @@
-// The playback page as the main window builds it: the search panel on the left, the control area
-// (playback window over the control bar) on the right, the time bar beneath, wired in the main
-// window's order.
+// The playback page as the main window builds it: the search panel on the left (named and as wide
+// as there), the control area (playback window over the control bar) on the right, the time bar
+// beneath, wired in the main window's order.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +23,12 @@ public:
     VideoTimeSliderWidget* timeBar() const { return m_pTimeBar; }
 
     static constexpr int kTimeBarHeight = 157;
+    static constexpr int kSearchBarWidth = 270;
+
+    // Puts the program's look on the running application as the program does: the application
+    // shell loads the resource and style plug-ins and applies the skin. False when a plug-in is
+    // missing (the page then shows without pictures or skin).
+    static bool useProgramLook(int& argc, char** argv);
 
 private:
     SearchBarWidget* m_pSearchBar = nullptr;

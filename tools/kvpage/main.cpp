@@ -1,5 +1,6 @@
-// kvpage [--style-sheet FILE]: shows the playback page alone. Attach disks through a volume table
-// (KORVANE_VOLUMES, see tools/kvgen/README.md) to search and play them.
+// kvpage [--style-sheet FILE]: shows the playback page alone, with the program's plug-ins and skin (a
+// style sheet given replaces the skin). Attach disks through a volume table (KORVANE_VOLUMES, see
+// tools/kvgen/README.md) to search and play them.
 #include "PageHarness.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (!PageHarness::useProgramLook(argc, argv))
+        qWarning("kvpage: the resource or style plug-in did not load; the page shows without its look");
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The playback page of Korvane, alone."));
     parser.addHelpOption();

@@ -3,55 +3,20 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QHash>
-#include <QIcon>
-#include <QStandardItemModel>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
+#include <unordered_map>
 
 namespace recordtree {
 
 namespace {
 
-const QColor kRowColour(102, 102, 102);
+const QColor kFoundColour(21, 164, 250);
 const char kDiskIcon[] = ":/Korvane/Images/PlayBack/Search/cipan.png";
 const char kDeviceIcon[] = ":/Korvane/Images/PlayBack/Search/device.png";
 const char kChannelIcon[] = ":/Korvane/Images/PlayBack/Search/tongdao.png";
-
-QStandardItem* newRow(const QString& text, const QIcon& icon, const char* kind)
-{
-    auto* item = new QStandardItem(icon, text);
-    item->setForeground(QBrush(kRowColour));
-    item->setData(QString::fromLatin1(kind), RowKindRole);
-    return item;
-}
-
-void setChannelRoles(QStandardItem* item, const SearchCondition& record)
-{
-    item->setData(record.m_channel.m_number, ChannelNumberRole);
-    item->setData(record.m_channel.m_bBackup, BackupFlagRole);
-    item->setData(record.m_deviceText, DeviceTextRole);
-    item->setData(record.m_diskText, DiskTextRole);
-}
-
-QStandardItem* channelRow(const SearchCondition& record, const QIcon& icon)
-{
-    QStandardItem* channel = newRow(channelRowText(record.m_channel), icon, "channel");
-    setChannelRoles(channel, record);
-    QList<QStandardItem*> files;
-    files.reserve(int(record.m_files.size()));
-    for (ZEM_KVN::CSingleFile* file : record.m_files) {
-        if (!file)
-            continue;
-        QStandardItem* row = newRow(fileRowText(*file), icon, "file");
-        row->setData(QString::fromLocal8Bit(file->m_fileName.c_str()), FileNameRole);
-        setChannelRoles(row, record);
-        row->setData(QVariant::fromValue(static_cast<void*>(file)), RecordFileRole);
-        files << row;
-    }
-    channel->appendRows(files);
-    return channel;
-}
 
 } // namespace
 
@@ -138,31 +103,272 @@ QString channelRowText(const ZEM_KVN::CChannel& channel)
     return QCoreApplication::translate("SearchBarWidget", "channel") + QString::number(shown);
 }
 
-void buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records)
+struct RecordTreeModel::Node
 {
-    model.clear();
-    model.setColumnCount(1);
-    const QIcon diskIcon(QString::fromLatin1(kDiskIcon));
-    const QIcon deviceIcon(QString::fromLatin1(kDeviceIcon));
-    const QIcon channelIcon(QString::fromLatin1(kChannelIcon));
+    enum Kind
+    {
+        Root,
+        Disk,
+        Device,
+        Channel
+    };
 
-    QList<QStandardItem*> disks;
-    QHash<QString, QStandardItem*> diskByText;
-    QHash<QStandardItem*, QHash<QString, QStandardItem*>> deviceByText;
-    for (const SearchCondition* record : records) {
-        QStandardItem*& disk = diskByText[record->m_diskText];
-        if (!disk) {
-            disk = newRow(record->m_diskText, diskIcon, "disk");
-            disks << disk;
-        }
-        QStandardItem*& device = deviceByText[disk][record->m_deviceText];
-        if (!device) {
-            device = newRow(record->m_deviceText, deviceIcon, "device");
-            disk->appendRow(device);
-        }
-        device->appendRow(channelRow(*record, channelIcon));
+    Node(Kind kind, Node* parent, QString text)
+        : kind(kind)
+        , parent(parent)
+        , row(parent ? int(parent->children.size()) : 0)
+        , text(std::move(text))
+    {
     }
-    model.invisibleRootItem()->appendRows(disks);
+
+    int childCount() const { return kind == Channel ? int(files.size()) : int(children.size()); }
+
+    const QString& fileText(int row) const
+    {
+        QString& text = fileTexts[std::size_t(row)];
+        if (text.isNull())
+            text = fileRowText(*files[std::size_t(row)]);
+        return text;
+    }
+
+    bool childFound(int row) const
+    {
+        if (kind != Channel)
+            return children[std::size_t(row)]->found;
+        return !filesFound.empty() && filesFound[std::size_t(row)];
+    }
+
+    Kind kind;
+    Node* parent;
+    int row;
+    QString text;
+    bool found = false;
+    std::vector<std::unique_ptr<Node>> children; // disk, device and root nodes
+    // Channel nodes: what the record says of its channel, and its files (which live with the search
+    // results, not with the record: a filter pass frees its copies of records before the rows go).
+    int channelNumber = 0;
+    bool backup = false;
+    QString deviceText;
+    QString diskText;
+    std::vector<ZEM_KVN::CSingleFile*> files;
+    mutable std::vector<QString> fileTexts; // made when first read
+    std::vector<char> filesFound;           // empty while no file row is found
+};
+
+RecordTreeModel::RecordTreeModel(QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_root(std::make_unique<Node>(Node::Root, nullptr, QString()))
+    , m_diskIcon(QString::fromLatin1(kDiskIcon))
+    , m_deviceIcon(QString::fromLatin1(kDeviceIcon))
+    , m_channelIcon(QString::fromLatin1(kChannelIcon))
+{
+}
+
+RecordTreeModel::~RecordTreeModel() = default;
+
+void RecordTreeModel::setRecords(const QVector<SearchCondition*>& records)
+{
+    beginResetModel();
+    m_root = std::make_unique<Node>(Node::Root, nullptr, QString());
+    QHash<QString, Node*> diskByText;
+    QHash<Node*, QHash<QString, Node*>> deviceByText;
+    for (const SearchCondition* record : records) {
+        if (!record)
+            continue;
+        Node*& disk = diskByText[record->m_diskText];
+        if (!disk) {
+            m_root->children.push_back(std::make_unique<Node>(Node::Disk, m_root.get(), record->m_diskText));
+            disk = m_root->children.back().get();
+        }
+        Node*& device = deviceByText[disk][record->m_deviceText];
+        if (!device) {
+            disk->children.push_back(std::make_unique<Node>(Node::Device, disk, record->m_deviceText));
+            device = disk->children.back().get();
+        }
+        device->children.push_back(
+            std::make_unique<Node>(Node::Channel, device, channelRowText(record->m_channel)));
+        Node* channel = device->children.back().get();
+        channel->channelNumber = record->m_channel.m_number;
+        channel->backup = record->m_channel.m_bBackup;
+        channel->deviceText = record->m_deviceText;
+        channel->diskText = record->m_diskText;
+        channel->files.reserve(record->m_files.size());
+        for (ZEM_KVN::CSingleFile* file : record->m_files) {
+            if (file)
+                channel->files.push_back(file);
+        }
+        channel->fileTexts.resize(channel->files.size());
+    }
+    endResetModel();
+}
+
+void RecordTreeModel::clear()
+{
+    setRecords({});
+}
+
+RecordTreeModel::Node* RecordTreeModel::parentNode(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return m_root.get();
+    if (index.model() != this)
+        return nullptr;
+    return static_cast<Node*>(index.internalPointer());
+}
+
+RecordTreeModel::Node* RecordTreeModel::nodeOf(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return m_root.get();
+    Node* parent = parentNode(index);
+    if (!parent || parent->kind == Node::Channel || index.row() >= int(parent->children.size()))
+        return nullptr;
+    return parent->children[std::size_t(index.row())].get();
+}
+
+QModelIndex RecordTreeModel::indexOf(const Node* node) const
+{
+    if (!node || node->kind == Node::Root)
+        return {};
+    return createIndex(node->row, 0, node->parent);
+}
+
+QModelIndex RecordTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    Node* node = nodeOf(parent);
+    if (!node || column != 0 || row < 0 || row >= node->childCount())
+        return {};
+    return createIndex(row, column, node);
+}
+
+QModelIndex RecordTreeModel::parent(const QModelIndex& child) const
+{
+    Node* parent = parentNode(child);
+    if (!child.isValid() || !parent)
+        return {};
+    return indexOf(parent);
+}
+
+int RecordTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const Node* node = nodeOf(parent);
+    return node ? node->childCount() : 0;
+}
+
+int RecordTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+Qt::ItemFlags RecordTreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    const Node* parent = parentNode(index);
+    if (parent && parent->kind == Node::Channel)
+        flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+QVariant RecordTreeModel::data(const QModelIndex& index, int role) const
+{
+    const Node* parent = parentNode(index);
+    if (!index.isValid() || !parent || index.row() >= parent->childCount())
+        return {};
+    const int row = index.row();
+    const bool fileRow = parent->kind == Node::Channel;
+    const Node* node = fileRow ? nullptr : parent->children[std::size_t(row)].get();
+    const Node* channel = fileRow ? parent : (node->kind == Node::Channel ? node : nullptr);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return fileRow ? parent->fileText(row) : node->text;
+    case Qt::DecorationRole:
+        if (channel)
+            return m_channelIcon;
+        return node->kind == Node::Disk ? m_diskIcon : m_deviceIcon;
+    case Qt::ForegroundRole:
+        // Other rows keep the view's own text colour, which the skin gives.
+        return parent->childFound(row) ? QVariant(QBrush(kFoundColour)) : QVariant();
+    case RowKindRole:
+        if (fileRow)
+            return QStringLiteral("file");
+        return node->kind == Node::Disk     ? QStringLiteral("disk")
+               : node->kind == Node::Device ? QStringLiteral("device")
+                                            : QStringLiteral("channel");
+    case ChannelNumberRole:
+        return channel ? QVariant(channel->channelNumber) : QVariant();
+    case BackupFlagRole:
+        return channel ? QVariant(channel->backup) : QVariant();
+    case DeviceTextRole:
+        return channel ? QVariant(channel->deviceText) : QVariant();
+    case DiskTextRole:
+        return channel ? QVariant(channel->diskText) : QVariant();
+    case FileNameRole:
+        if (!fileRow)
+            return {};
+        return QString::fromLocal8Bit(parent->files[std::size_t(row)]->m_fileName.c_str());
+    case RecordFileRole:
+        if (!fileRow)
+            return {};
+        return QVariant::fromValue(static_cast<void*>(parent->files[std::size_t(row)]));
+    default:
+        return {};
+    }
+}
+
+void RecordTreeModel::setFound(const QModelIndexList& rows)
+{
+    std::unordered_map<Node*, std::vector<int>> marked;
+    for (const QModelIndex& row : rows) {
+        Node* parent = row.isValid() ? parentNode(row) : nullptr;
+        if (parent && row.row() < parent->childCount())
+            marked[parent].push_back(row.row());
+    }
+    // Every node with children, parents before their children.
+    std::vector<Node*> pending{m_root.get()};
+    while (!pending.empty()) {
+        Node* parent = pending.back();
+        pending.pop_back();
+        const auto found = marked.find(parent);
+        applyFound(parent, found == marked.end() ? std::vector<int>() : found->second);
+        for (const auto& child : parent->children)
+            pending.push_back(child.get());
+    }
+}
+
+void RecordTreeModel::applyFound(Node* parent, const std::vector<int>& rows)
+{
+    const int count = parent->childCount();
+    std::vector<char> next(std::size_t(count), 0);
+    for (int row : rows)
+        next[std::size_t(row)] = 1;
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < count; ++row) {
+        if (bool(next[std::size_t(row)]) == parent->childFound(row))
+            continue;
+        if (first < 0)
+            first = row;
+        last = row;
+    }
+    if (first < 0)
+        return;
+    if (parent->kind == Node::Channel) {
+        if (rows.empty())
+            parent->filesFound.clear();
+        else
+            parent->filesFound = std::move(next);
+    } else {
+        for (int row = first; row <= last; ++row)
+            parent->children[std::size_t(row)]->found = next[std::size_t(row)];
+    }
+    // One report per parent: the views repaint the span that changed.
+    const QModelIndex parentIndex = indexOf(parent);
+    emit dataChanged(index(first, 0, parentIndex), index(last, 0, parentIndex), {Qt::ForegroundRole});
 }
 
 } // namespace recordtree

@@ -1,17 +1,18 @@
 // The record tree's rows (disk, device, channel, file) and the rules the search panel applies to
-// search results: the record-type filter, the files' span, and the row texts. No widgets here.
+// search results: the record-type filter, the files' span, and the row texts.
 #pragma once
 
 #include "EngineRecords.h"
 
+#include <QAbstractItemModel>
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
-
-class QStandardItem;
-class QStandardItemModel;
+#include <memory>
+#include <vector>
 
 // Roles of the tree's rows.
 enum RecordTreeRole
@@ -55,9 +56,45 @@ QString fileRowText(const ZEM_KVN::CSingleFile& file);
 // A channel row's text: "channel" and the number as users count (backup trees' numbers as they are).
 QString channelRowText(const ZEM_KVN::CChannel& channel);
 
-// Rebuilds the model from the records: one disk row per disk text, one device row per device text
-// under it, one channel row per record and one file row per file. The rows are made apart from
-// the model and put in at once, so a big result costs one insertion, not one per row.
-void buildTree(QStandardItemModel& model, const QVector<SearchCondition*>& records);
+// The record tree's rows over the records the panel shows: one disk row per disk text, one device
+// row per device text under it, one channel row per record and one file row per file of it. Only
+// disk, device and channel rows are made when the records are set; a file row is read from its
+// record when a view or a caller asks for it, so a result of 100,000 files shows at once. The rows
+// keep what they show of the records, but point at the files: setRecords or clear before the
+// files go.
+class RecordTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit RecordTreeModel(QObject* parent = nullptr);
+    ~RecordTreeModel() override;
+
+    void setRecords(const QVector<SearchCondition*>& records);
+    void clear();
+    // Draws these rows in the found colour; every other row keeps the view's text colour. Views
+    // repaint the rows whose colour changed.
+    void setFound(const QModelIndexList& rows);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Node;
+    // The row's parent node (the root for top rows); null for an index of another model.
+    Node* parentNode(const QModelIndex& index) const;
+    // The row's own node; null for file rows, which have none.
+    Node* nodeOf(const QModelIndex& index) const;
+    QModelIndex indexOf(const Node* node) const;
+    void applyFound(Node* parent, const std::vector<int>& rows);
+
+    std::unique_ptr<Node> m_root;
+    QIcon m_diskIcon;
+    QIcon m_deviceIcon;
+    QIcon m_channelIcon;
+};
 
 } // namespace recordtree

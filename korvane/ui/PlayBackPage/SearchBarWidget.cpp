@@ -16,16 +16,12 @@
 
 #include <QMovie>
 #include <QPixmap>
-#include <QSet>
-#include <QStandardItemModel>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-const QColor kRowColour(102, 102, 102);
-const QColor kFoundColour(21, 164, 250);
 const QSize kMessageSize(310, 120);
 constexpr int kMessageMs = 2000;
 
@@ -62,17 +58,6 @@ enum Page
     WaitingPage = 2,
 };
 
-void colourRows(QStandardItemModel& model, const QModelIndex& parent, const QSet<QModelIndex>& found)
-{
-    for (int i = 0; i < model.rowCount(parent); ++i) {
-        const QModelIndex row = model.index(i, 0, parent);
-        const QBrush brush(found.contains(row) ? kFoundColour : kRowColour);
-        if (row.data(Qt::ForegroundRole).value<QBrush>() != brush)
-            model.setData(row, brush, Qt::ForegroundRole);
-        colourRows(model, row, found);
-    }
-}
-
 } // namespace
 
 SearchBarWidget::SearchBarWidget(QWidget* parent)
@@ -82,7 +67,7 @@ SearchBarWidget::SearchBarWidget(QWidget* parent)
     ui->setupUi(this);
     ui->stackedWidget->setCurrentIndex(TipsPage);
     m_searchThread = std::make_unique<SearchThread>();
-    m_model = new QStandardItemModel(ui->treeRecordFileList->view());
+    m_model = new recordtree::RecordTreeModel(ui->treeRecordFileList->view());
     ui->treeRecordFileList->showBlankPage(false);
     ui->locationViewWidget->SetView(ui->treeRecordFileList->view());
     loadDiskInfo();
@@ -151,7 +136,6 @@ void SearchBarWidget::initWidgets()
     zemui::SearchLineEdit::SetMaxLineEditLength(32, ui->locationViewWidget);
     ui->treeRecordFileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->treeRecordFileList->setDragEnabled(true);
-    m_model->insertColumns(0, 1);
     ui->treeRecordFileList->setModel(m_model);
     KV_CONNECT(ui->treeRecordFileList, &ChaseTree::signalSendItemDoubleClicked, this,
                &SearchBarWidget::signalItemDoubleClickedMessage);
@@ -245,7 +229,6 @@ void SearchBarWidget::onSearchFiles()
     }
     // The rows point at the records' files: both go together.
     m_model->clear();
-    m_model->insertColumns(0, 1);
     m_records.clear();
 
     m_searchThread->SetDiskMode(-1);
@@ -308,7 +291,7 @@ void SearchBarWidget::onSearchFilesFinished()
 
 void SearchBarWidget::rebuildTree()
 {
-    recordtree::buildTree(*m_model, m_records.shown());
+    m_model->setRecords(m_records.shown());
     // Disk and device rows open; channel rows, new and hence closed, stay closed.
     GroupTreeView* view = ui->treeRecordFileList->view();
     for (int d = 0; d < m_model->rowCount(); ++d) {
@@ -321,8 +304,7 @@ void SearchBarWidget::rebuildTree()
 
 void SearchBarWidget::onChangeColor(QModelIndexList indexes)
 {
-    const QSet<QModelIndex> found(indexes.begin(), indexes.end());
-    colourRows(*m_model, QModelIndex(), found);
+    m_model->setFound(indexes);
 }
 
 void SearchBarWidget::filterRange(QDateTime& from, QDateTime& to) const

@@ -24,8 +24,10 @@ class CheckBox;
 }
 class PlaybackControlArea;
 class QMovie;
-class QStandardItemModel;
 class SearchThread;
+namespace recordtree {
+class RecordTreeModel;
+}
 
 class SearchBarWidget : public zemui::Widget
 {
@@ -85,7 +87,7 @@ private:
     QVector<QPointer<zemui::CheckBox>> m_checkBoxes; // owned by the select box
     SearchRecords m_records;
     std::unique_ptr<SearchThread> m_searchThread;
-    QStandardItemModel* m_model = nullptr; // owned by the tree view
+    recordtree::RecordTreeModel* m_model = nullptr; // owned by the tree view
     QMovie* m_waitingMovie = nullptr;
     QDateTime m_firstTime;
     QDateTime m_lastTime;

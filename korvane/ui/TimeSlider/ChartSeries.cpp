@@ -171,7 +171,14 @@ void CMouseTextSeries::Draw(QPainter* painter)
         return;
     painter->setPen(textColor);
     const int px = m_horizontalAxis->toPixel(position);
-    const QRect rect = painter->boundingRect(QRect(px, 10, 15, 8), Qt::AlignLeft, text);
+    QRect rect = painter->boundingRect(QRect(px, 10, 15, 8), Qt::AlignLeft, text);
+    constexpr int gap = 4;
+    if (!keepClear.isEmpty() && rect.intersects(keepClear.adjusted(-gap, 0, gap, 0))) {
+        if (px < keepClear.center().x())
+            rect.moveRight(keepClear.left() - gap - 1);
+        else
+            rect.moveLeft(keepClear.right() + gap + 1);
+    }
     if (rect.isValid())
         painter->drawText(QRectF(rect), text, QTextOption());
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -110,6 +111,9 @@ public:
     QColor textColor;
     QString text;
     double position = 0;
+    // An area the caption never covers (the centre time text): a caption that would reach into it
+    // is drawn beside it, on the side of its position. Empty: none.
+    QRect keepClear;
 };
 
 struct TimeRectItem

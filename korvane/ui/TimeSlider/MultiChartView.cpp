@@ -143,15 +143,17 @@ void CMultiChartView::redraw()
     update();
 }
 
-void CMultiChartView::drawOverlays(QPainter* painter)
+void CMultiChartView::drawOverlays(QPainter* painter, const QRect& timeText)
 {
     // The caption keeps the small font the tick labels leave on the painter.
     if (auto* axis = static_cast<CAxisSeries*>(firstSeriesOfType(CAxisSeries::SeriesType)))
         painter->setFont(axis->labelFont);
     QVector<CChartSeries*> overlays;
     seriesOfType(CMouseTextSeries::SeriesType, overlays);
-    for (CChartSeries* series : qAsConst(overlays))
+    for (CChartSeries* series : qAsConst(overlays)) {
+        static_cast<CMouseTextSeries*>(series)->keepClear = timeText;
         series->Draw(painter);
+    }
 }
 
 void CMultiChartView::customEvent(QEvent* event)
@@ -173,9 +175,10 @@ void CMultiChartView::paintEvent(QPaintEvent* event)
     painter.setPen(QColor(213, 59, 57));
     QRect textRect = m_timeTextRect;
     textRect.moveCenter(QPoint(centerX, 5));
-    painter.drawText(QRectF(textRect.translated(0, 3)), m_timeText, QTextOption());
+    textRect.translate(0, 3);
+    painter.drawText(QRectF(textRect), m_timeText, QTextOption());
 
-    drawOverlays(&painter);
+    drawOverlays(&painter, textRect);
 }
 
 void CMultiChartView::resizeEvent(QResizeEvent* event)

@@ -60,7 +60,8 @@ private:
 
     CacheKey currentKey() const;
     void redraw();
-    void drawOverlays(QPainter* painter);
+    // The hover caption, kept clear of the time text's rectangle.
+    void drawOverlays(QPainter* painter, const QRect& timeText);
     QToolButton* makeButton(const char* objectName);
 
     QPixmap m_cache;

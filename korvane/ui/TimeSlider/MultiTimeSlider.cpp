@@ -186,6 +186,9 @@ void CMultiTimeSlider::setScaleLevel(int level)
     m_scaleLevel = level;
     setVisibleSpan(levelEntry(level).spanSeconds);
     m_axisSeries->setInterval(stepForLevel(level));
+    // A hover caption shows the time under the mouse at the new scale, not where the old one was.
+    if (m_hoverTimer->isActive() && !m_dragging)
+        OnUpdateTimeSlider();
     postUpdate(ZEM_KVN::CUpdateEvent::ChartType);
 }
 
@@ -208,6 +211,7 @@ void CMultiTimeSlider::OnSlotZoomOut()
 
 void CMultiTimeSlider::wheelEvent(QWheelEvent* event)
 {
+    m_mousePos = event->position().toPoint();
     const QPoint angle = event->angleDelta();
     const int delta = qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
     if (delta > 0)
