@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace zemui {
+class WarningDialog;
+}
+
 // The installed version from the about panel's text ("v3.0.2.4build20220616" gives "3.0.2.4").
 QString versionFromAboutText(const QString& aboutText);
 
@@ -13,3 +17,7 @@ QString versionFromAboutText(const QString& aboutText);
 // gets the whole available area (as minimum size and size, at (0,0)); any other gets 1024 by 720,
 // which the window's own minimum size may raise.
 void placeMainWindow(QWidget* window, const QRect& available);
+
+// The answer to a manual update check that found nothing newer: a timed hint over the main window
+// with the information picture.
+zemui::WarningDialog* showLatestVersionNotice(QWidget* window);

@@ -605,7 +605,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int event, int index, int value)
             zemui::InformationDlg::ShowInformationAtScreenRightBottom(tr("DownLoad Exception."), this, false,
                                                                       false, false);
         else
-            zemui::WarningDlg::ShowMessageInfo(
+            zemui::WarningDlg::ShowMessageError(
                 tr("Error"), tr("Disk space is not enough. At least 2G disk space is need."), this);
         if (byFile) {
             if (!status)
