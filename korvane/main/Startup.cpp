@@ -35,6 +35,6 @@ zemui::WarningDialog* showLatestVersionNotice(QWidget* window)
         QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png"),
         QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"),
         QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png")};
-    return zemui::WarningDialog::showWarningDialog(2500, 1, QObject::tr("Currently the latest version."), window,
-                                                   nullptr, nullptr, icons, QSize(310, 120));
+    return zemui::WarningDialog::showWarningDialog(2500, 1, QObject::tr("Currently the latest version."),
+                                                   window, nullptr, nullptr, icons, QSize(310, 120));
 }

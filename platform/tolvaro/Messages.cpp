@@ -331,7 +331,7 @@ QPixmap WarningDlg::kindPicture(Mode mode, const QWidget* widget, int side, QStr
         *skinPath = pixmap.isNull() ? QString() : picturePathFor(mode);
     if (pixmap.isNull()) {
         const QStyle::StandardPixmap kind = mode == Question ? QStyle::SP_MessageBoxQuestion
-            : mode == Error                                  ? QStyle::SP_MessageBoxCritical
+                                            : mode == Error  ? QStyle::SP_MessageBoxCritical
                                                              : QStyle::SP_MessageBoxInformation;
         pixmap = widget->style()->standardIcon(kind, nullptr, widget).pixmap(side, side);
     }

@@ -79,8 +79,8 @@ LogWidget::LogWidget(QWidget* parent)
     m_firstRowEnd = new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     // The type lists drop down with at most their visible-item count and a scroll bar: the 171
     // minor types of "Operation" would otherwise open as tall as the screen.
-    for (QComboBox* types : {static_cast<QComboBox*>(ui->logTypeCombobox), static_cast<QComboBox*>(ui->minorTypeCombox)})
-    {
+    for (QComboBox* types :
+         {static_cast<QComboBox*>(ui->logTypeCombobox), static_cast<QComboBox*>(ui->minorTypeCombox)}) {
         types->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         types->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
