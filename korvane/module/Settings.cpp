@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Diagnostics.h"
 #include "kvsystem/Paths.h"
 #include "qrt.h"
 
@@ -119,7 +120,7 @@ bool CSettingsManager::Load(QString path)
     QRT_MutexLocker lock(settingsLock());
     QFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "No file to read...";
+        qCDebug(lcDiagnostics) << "No file to read...";
         return false;
     }
     QXmlStreamReader reader(&file);
@@ -157,7 +158,7 @@ bool CSettingsManager::Save(QString path)
     QRT_MutexLocker lock(settingsLock());
     QFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "Error: cannot write file";
+        qCDebug(lcDiagnostics) << "Error: cannot write file";
         return false;
     }
     QXmlStreamWriter writer(&file);

@@ -4,6 +4,7 @@
 
 #include "Common/CommonHelpers.h"
 #include "DataDistributionThread.h"
+#include "Diagnostics.h"
 #include "PlayBackInteraction.h"
 #include "PlaybackWindow/PlaybackSession.h"
 #include "Settings.h"
@@ -508,14 +509,14 @@ void CPlaybackDownLoad::OnStopDonload()
 
 void CPlaybackDownLoad::OnDownLoadCheck()
 {
-    qDebug("===wup=== uPos=%d", -1);
+    qCDebug(lcDiagnostics, "===wup=== uPos=%d", -1);
     updateFreeSpace(m_saveFolder);
     ui->m_pTotalProgressBar->setValue(m_downloader.GetProgress());
 }
 
 void CPlaybackDownLoad::setPeriodProgress(int value)
 {
-    qDebug("===wup=== uPos=%d", value);
+    qCDebug(lcDiagnostics, "===wup=== uPos=%d", value);
     if (m_downloadMode != ModeByTime)
         return;
     for (int i = 0; i < kPeriods; ++i) {
@@ -523,7 +524,7 @@ void CPlaybackDownLoad::setPeriodProgress(int value)
         if (period.check->isChecked()) {
             period.progress->setValue(value);
             if (i == 0)
-                qDebug("===wup=== iValue=%d", value);
+                qCDebug(lcDiagnostics, "===wup=== iValue=%d", value);
             return;
         }
     }
