@@ -151,10 +151,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
         const int rowHeight = list->sizeHintForRow(0);
         QVERIFY(rowHeight > 0);
-        qDebug() << list->window()->height() << rowHeight << minor->maxVisibleItems() << list->height();
         QVERIFY2(list->viewport()->height() <= minor->maxVisibleItems() * rowHeight + rowHeight,
                  qPrintable(QString::number(list->viewport()->height())));
         QVERIFY(list->verticalScrollBar()->isVisible());
+        QVERIFY(list->viewport()->width() >= list->sizeHintForColumn(0)); // the names show whole
         QVERIFY(!testsupport::saveScreenWithPopups(&window, "logpage-minor-list-open").isEmpty());
         minor->hidePopup();
     }

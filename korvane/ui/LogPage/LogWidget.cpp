@@ -274,11 +274,11 @@ void LogWidget::onMainTypeChange()
     }
     ui->minorTypeCombox->clear();
     ui->minorTypeCombox->insertItem(0, QIcon(), tr("All"), 0);
-    if (!codes)
-        return;
-    const CLogTrans trans;
-    for (int code : *codes)
-        ui->minorTypeCombox->addItem(QIcon(), trans.minorName(major, code), code);
+    if (codes) {
+        const CLogTrans trans;
+        for (int code : *codes)
+            ui->minorTypeCombox->addItem(QIcon(), trans.minorName(major, code), code);
+    }
     // The list as wide as its longest name, so its rows show whole beside the narrow box.
     QAbstractItemView* list = ui->minorTypeCombox->view();
     list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
