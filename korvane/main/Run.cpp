@@ -8,7 +8,6 @@
 
 #include <obrisk/ToolApplicationHull.h>
 #include <tolvaro/Functions.h>
-#include <tolvaro/WarningDialog.h>
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -45,10 +44,7 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
         QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver, [&](bool isNeedUpdate) {
             if (!isNeedUpdate) {
                 if (manualCheck) {
-                    zemui::WarningDialog::showWarningDialog(
-                        2500, 2, QObject::tr("Currently the latest version."), &window, nullptr, nullptr,
-                        {QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png")},
-                        QSize(310, 120));
+                    showLatestVersionNotice(&window);
                     manualCheck = false;
                 }
                 return;

@@ -3,8 +3,10 @@
 #include <tolvaro/WarningDlg.h>
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QRegExp>
 #include <QWidget>
+#include <tolvaro/WarningDialog.h>
 
 QString versionFromAboutText(const QString& aboutText)
 {
@@ -41,4 +43,16 @@ void sayAnotherCopyRuns(QWidget* parent)
 {
     zemui::WarningDlg::ShowMessageInfo(QCoreApplication::translate("QObject", "Korvane"),
                                        QCoreApplication::translate("QObject", "Korvane is already running."), parent);
+}
+
+zemui::WarningDialog* showLatestVersionNotice(QWidget* window)
+{
+    // The alert list of every timed message and its hint picture: a single-icon list with the
+    // warning type would show no picture at all.
+    const QStringList icons{
+        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png"),
+        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"),
+        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png")};
+    return zemui::WarningDialog::showWarningDialog(2500, 1, QObject::tr("Currently the latest version."),
+                                                   window, nullptr, nullptr, icons, QSize(310, 120));
 }

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace zemui {
+class WarningDialog;
+}
+
 // The installed version from the about panel's text ("v3.0.2.4build20220616" gives "3.0.2.4").
 QString versionFromAboutText(const QString& aboutText);
 
@@ -17,3 +21,7 @@ void placeMainWindow(QWidget* window, const QRect& available);
 
 // Tells the user that Korvane already runs (a second copy started), and returns when they close it.
 void sayAnotherCopyRuns(QWidget* parent);
+
+// The answer to a manual update check that found nothing newer: a timed hint over the main window
+// with the information picture.
+zemui::WarningDialog* showLatestVersionNotice(QWidget* window);

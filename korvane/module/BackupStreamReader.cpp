@@ -1,6 +1,7 @@
 #include "BackupStreamReader.h"
 
 #include "BackupReader.h"
+#include "Diagnostics.h"
 
 #include "parvis.h"
 #include "kvsystem/Paths.h"
@@ -94,7 +95,7 @@ std::FILE* openShared(const std::string& path)
 
 void marker(const char* name)
 {
-    qDebug().noquote() << name << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    qCDebug(lcDiagnostics).noquote() << name << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
 } // namespace

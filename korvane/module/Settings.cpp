@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Diagnostics.h"
 #include "kvsystem/Paths.h"
 #include "qrt.h"
 
@@ -121,7 +122,7 @@ bool CSettingsManager::Load(QString path)
     m_loadDamaged = false;
     QFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "No file to read...";
+        qCDebug(lcDiagnostics) << "No file to read...";
         return false;
     }
     QXmlStreamReader reader(&file);
@@ -156,7 +157,7 @@ bool CSettingsManager::Load(QString path)
         m_owned.push_back(std::move(item));
     }
     if (reader.hasError() || file.error() != QFileDevice::NoError) {
-        qDebug() << "Settings file damaged:" << reader.errorString();
+        qCDebug(lcDiagnostics) << "Settings file damaged:" << reader.errorString();
         m_loadDamaged = true;
         return false;
     }
@@ -175,7 +176,7 @@ bool CSettingsManager::Save(QString path)
     // Written aside and put in place in one step: a full disk leaves the old file as it was.
     QSaveFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug() << "Error: cannot write file";
+        qCDebug(lcDiagnostics) << "Error: cannot write file";
         return false;
     }
     QXmlStreamWriter writer(&file);
@@ -194,11 +195,11 @@ bool CSettingsManager::Save(QString path)
     // would put a file cut short by a failed final write in place.
     if (writer.hasError() || !file.flush()) {
         file.cancelWriting();
-        qDebug() << "Error: cannot write file";
+        qCDebug(lcDiagnostics) << "Error: cannot write file";
         return false;
     }
     if (!file.commit()) {
-        qDebug() << "Error: cannot write file" << file.errorString();
+        qCDebug(lcDiagnostics) << "Error: cannot write file" << file.errorString();
         return false;
     }
     return true;

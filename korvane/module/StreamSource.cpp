@@ -1,5 +1,6 @@
 #include "StreamSource.h"
 
+#include "Diagnostics.h"
 #include "DiskLibrary.h"
 
 #include <QDateTime>
@@ -46,14 +47,14 @@ bool CStreamSource::GetStreamByFile(const char* fileName)
     if (!m_backupMode) {
         m_handle = DALV_GetStreamByFile(fileName, 8, 0, m_callback, m_user);
         if (m_handle == -1) {
-            qDebug("--vorm-- DALV_GetStreamByFile Failed error = %d", DALV_GetLastError());
+            qCDebug(lcDiagnostics, "--vorm-- DALV_GetStreamByFile Failed error = %d", DALV_GetLastError());
             return false;
         }
         return true;
     }
     m_handle = m_backupReader ? m_backupReader->XQS_GetStreamByFile(fileName, 8, 0, m_callback, m_user) : -1;
     if (m_handle == -1) {
-        qDebug("--vorm-- XQS_GetStreamByFile Failed");
+        qCDebug(lcDiagnostics, "--vorm-- XQS_GetStreamByFile Failed");
         return false;
     }
     return true;
@@ -69,7 +70,7 @@ bool CStreamSource::GetStreamByTime(std::shared_ptr<ZEM_KVN::CSingleFile> file, 
     if (!m_backupMode) {
         const StreamDiskTarget target{file->m_diskPath.c_str(), {0, 0, 0}};
         m_handle = DALV_GetStreamByTime(&target, &start, &end, channel + 1, 8, m_callback, m_user);
-        qDebug("--vorm-- DALV_GetStreamByTime error = %d", DALV_GetLastError());
+        qCDebug(lcDiagnostics, "--vorm-- DALV_GetStreamByTime error = %d", DALV_GetLastError());
     } else if (m_backupReader) {
         m_handle = m_backupReader->XQS_GetStreamByTime(file->m_fileName.c_str(), &start, &end, 8, m_callback, m_user);
     }
@@ -88,23 +89,23 @@ bool CStreamSource::SetPosByTime(int year, int month, int day, int hour, int min
     time.minute = minute;
     time.second = second;
     if (!m_backupMode) {
-        qDebug("--vorm-- DALV_SetPosByTime Start");
+        qCDebug(lcDiagnostics, "--vorm-- DALV_SetPosByTime Start");
         bool answer = true;
         if (DALV_SetPosByTime(m_handle, &time) == 0) {
-            qDebug("--vorm-- DALV_SetPosByTime Failed error = %d", DALV_GetLastError());
+            qCDebug(lcDiagnostics, "--vorm-- DALV_SetPosByTime Failed error = %d", DALV_GetLastError());
             answer = false;
         }
-        qDebug("--vorm-- DALV_SetPosByTime Stop");
+        qCDebug(lcDiagnostics, "--vorm-- DALV_SetPosByTime Stop");
         return answer;
     }
     if (!m_backupReader)
         return false;
-    qDebug() << "DragStartXQS_SetPosByTime" << QDateTime::currentDateTime();
+    qCDebug(lcDiagnostics) << "DragStartXQS_SetPosByTime" << QDateTime::currentDateTime();
     if (m_backupReader->XQS_SetPosByTime(m_handle, &time)) {
-        qDebug() << "DragEndXQS_SetPosByTime" << QDateTime::currentDateTime();
+        qCDebug(lcDiagnostics) << "DragEndXQS_SetPosByTime" << QDateTime::currentDateTime();
         return true;
     }
-    qDebug("--vorm-- XQS_SetPosByTime Failed");
+    qCDebug(lcDiagnostics, "--vorm-- XQS_SetPosByTime Failed");
     return false;
 }
 

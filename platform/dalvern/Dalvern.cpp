@@ -20,6 +20,9 @@ namespace {
 constexpr std::uint32_t kMaxLogRecords = 2000;
 // A log find reads the log area this many records at a time: a long log costs few reads.
 constexpr std::uint32_t kLogReadRecords = 4096;
+// One DALV_FindNextLog call looks at no more records than this, so that a caller can stop a
+// search between calls however few records match.
+constexpr std::uint32_t kLogRecordsPerCall = kLogReadRecords;
 constexpr int kMaxBlockKiB = 1024;
 constexpr int kDefaultBlockKiB = 8;
 
@@ -75,6 +78,7 @@ struct LogFind
     int minor = 0;
     std::string start;
     std::string end;
+    std::uint32_t count = 0; // records of the log area that lie on the disk
     std::uint32_t next = 0;
     std::uint32_t delivered = 0;
     std::vector<std::uint8_t> buffer; // records bufferFirst.. as read
@@ -426,6 +430,7 @@ int DALV_FindLog(const char* disk, int /*mode*/, int major, int minor, const DAL
     find->minor = minor;
     find->start = dateDigits(*start);
     find->end = dateDigits(*end);
+    find->count = find->disk->logRecordCount();
     return insert(handles().logs, find);
 }
 
@@ -434,8 +439,12 @@ int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record)
     std::shared_ptr<LogFind> find = itemFor(handles().logs, handle, record);
     if (!find)
         return 0;
-    const std::uint32_t count = find->disk->superblock().logCount;
-    while (find->next < count && find->delivered < kMaxLogRecords) {
+    const std::uint32_t count = find->count;
+    for (std::uint32_t looked = 0; find->next < count && find->delivered < kMaxLogRecords; ++looked) {
+        if (looked == kLogRecordsPerCall) {
+            t_lastError = DALV_ERR_PENDING;
+            return 0;
+        }
         std::uint8_t bytes[kLogRecordBytes];
         if (!nextLogRecord(*find, count, bytes)) {
             t_lastError = DALV_ERR_READ;
@@ -456,6 +465,7 @@ int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record)
         t_lastError = DALV_OK;
         return 1;
     }
+    t_lastError = DALV_OK;
     return 0;
 }
 

@@ -117,6 +117,9 @@ std::shared_ptr<RecorderDisk> RecorderDisk::open(const std::string& diskText, in
         *error = DALV_ERR_OPEN;
         return nullptr;
     }
+    // A block device has no st_size; its end is where a seek to the end lands.
+    const off_t end = ::lseek(disk->m_fd, 0, SEEK_END);
+    disk->m_sizeBytes = end > 0 ? std::uint64_t(end) : 0;
     std::uint8_t head[kSuperblockBytes];
     if (disk->read(0, head, sizeof head) != sizeof head || !Superblock::decode(head, &disk->m_super)) {
         *error = DALV_ERR_FORMAT;
@@ -220,9 +223,17 @@ bool RecorderDisk::findFile(FolderKind kind, const std::string& name, FileEntry*
     return false;
 }
 
+std::uint32_t RecorderDisk::logRecordCount() const
+{
+    if (m_super.logOffset >= m_sizeBytes)
+        return 0;
+    const std::uint64_t fitting = (m_sizeBytes - m_super.logOffset) / kLogRecordBytes;
+    return std::uint32_t(std::min<std::uint64_t>(m_super.logCount, fitting));
+}
+
 bool RecorderDisk::readLogRecord(std::uint32_t index, std::uint8_t* out) const
 {
-    return index < m_super.logCount
+    return index < logRecordCount()
         && read(m_super.logOffset + std::uint64_t(index) * kLogRecordBytes, out, kLogRecordBytes) == kLogRecordBytes;
 }
 

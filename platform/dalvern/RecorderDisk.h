@@ -85,6 +85,9 @@ public:
     // Finds a file by its name in a folder; false when absent or unreadable (*error tells).
     bool findFile(FolderKind kind, const std::string& name, FileEntry* out, int* error) const;
     bool readLogRecord(std::uint32_t index, std::uint8_t* out) const;
+    // The records of the device-log area that lie on the disk: the superblock's count, cut at the
+    // disk's end, so that a count no recorder wrote never sends a search past the last byte.
+    std::uint32_t logRecordCount() const;
     // Reads up to size bytes at offset; returns the bytes read before a fault or the end of the
     // disk. Fewer than size means a read failure (also when the thread's ReadInterrupt fires
     // during a slow stretch's wait).
@@ -94,6 +97,7 @@ private:
     RecorderDisk() = default;
 
     int m_fd = -1;
+    std::uint64_t m_sizeBytes = 0; // as the device or image reports it at open
     Superblock m_super;
     std::vector<FolderEntry> m_folders;
     std::vector<FaultEntry> m_faults;

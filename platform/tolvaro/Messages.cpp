@@ -311,6 +311,33 @@ void SnapshotInfoWnd::showSnapshot(const QString& path)
 
 // ---- WarningDlg
 
+QString WarningDlg::picturePathFor(Mode mode)
+{
+    switch (mode) {
+    case Question:
+        return QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_question_large.png");
+    case Error:
+        return QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png");
+    case Message:
+        break;
+    }
+    return QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png");
+}
+
+QPixmap WarningDlg::kindPicture(Mode mode, const QWidget* widget, int side, QString* skinPath)
+{
+    QPixmap pixmap = iconPicture(picturePathFor(mode), side);
+    if (skinPath)
+        *skinPath = pixmap.isNull() ? QString() : picturePathFor(mode);
+    if (pixmap.isNull()) {
+        const QStyle::StandardPixmap kind = mode == Question ? QStyle::SP_MessageBoxQuestion
+                                            : mode == Error  ? QStyle::SP_MessageBoxCritical
+                                                             : QStyle::SP_MessageBoxInformation;
+        pixmap = widget->style()->standardIcon(kind, nullptr, widget).pixmap(side, side);
+    }
+    return pixmap;
+}
+
 WarningDlg::WarningDlg(Mode mode, const QString& title, const QString& text, QWidget* parent)
     : BaseDialog(false, false, false, false, true, true, mode == Question, parent)
 {
@@ -320,14 +347,7 @@ WarningDlg::WarningDlg(Mode mode, const QString& title, const QString& text, QWi
     center->setObjectName(QStringLiteral("WarningDlg_Center"));
     auto* picture = new QLabel(center);
     picture->setObjectName(QStringLiteral("WarningDlg_Picture"));
-    // The skin's alert picture, or the style's own where the skin's resources are not loaded.
-    QPixmap pixmap = iconPicture(
-        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"), 36);
-    if (pixmap.isNull()) {
-        const QStyle::StandardPixmap kind =
-            mode == Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
-        pixmap = style()->standardIcon(kind).pixmap(36, 36);
-    }
+    const QPixmap pixmap = kindPicture(mode, this, 36, &m_picturePath);
     picture->setPixmap(pixmap);
     m_text = new QLabel(text, center);
     m_text->setObjectName(QStringLiteral("WarningDlg_Text"));
@@ -362,6 +382,7 @@ int askOrTell(WarningDlg::Mode mode, const QString& title, const QString& text, 
         mode == WarningDlg::Question ? tolvaro::TestSeam::Kind::Question : tolvaro::TestSeam::Kind::Message,
         text, parent);
     record.title = title;
+    record.picture = WarningDlg::picturePathFor(mode);
     if (tolvaro::TestSeam::isScripted()) {
         record.answer =
             mode == WarningDlg::Question ? (tolvaro::TestSeam::takeQuestionAnswer() == 1 ? 1 : 0) : 1;
@@ -385,6 +406,11 @@ int WarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWid
 int WarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWidget* parent)
 {
     return askOrTell(Message, title, text, parent);
+}
+
+int WarningDlg::ShowMessageError(const QString& title, const QString& text, QWidget* parent)
+{
+    return askOrTell(Error, title, text, parent);
 }
 
 } // namespace zemui

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -198,9 +199,27 @@ DialogAbout::DialogAbout(QObject* parent)
     column->addWidget(m_bottom);
     setDefaultWidget(m_panel);
 
-    KV_CONNECT(m_conerBtn, &QToolButton::clicked, this, &DialogAbout::signalConerBtnClicked);
-    KV_CONNECT(m_btn1, &QToolButton::clicked, this, &DialogAbout::siganlBtn1Clicked);
-    KV_CONNECT(m_btn2, &QToolButton::clicked, this, &DialogAbout::siganlBtn2Clicked);
+    // A command closes the menu first, so that what it shows is never covered by the menu.
+    KV_CONNECT(m_conerBtn, &QToolButton::clicked, this, [this] {
+        closeMenus();
+        emit signalConerBtnClicked();
+    });
+    KV_CONNECT(m_btn1, &QToolButton::clicked, this, [this] {
+        closeMenus();
+        emit siganlBtn1Clicked();
+    });
+    KV_CONNECT(m_btn2, &QToolButton::clicked, this, [this] {
+        closeMenus();
+        emit siganlBtn2Clicked();
+    });
+}
+
+void DialogAbout::closeMenus()
+{
+    for (QWidget* widget : associatedWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            menu->hide();
+    }
 }
 
 void DialogAbout::setConerText(const QString& text)

@@ -1,4 +1,5 @@
 // The log search over kvgen disk images, reached through a volume table as the log page reaches them.
+#include "DiskFixture.h"
 #include "Log/LogSearch.h"
 #include "LogFixture.h"
 #include "dalvern/dalvern.h"
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -357,6 +359,50 @@ private slots:
         search.disconnect(&search);
         const Outcome again = runSearch(search);
         QCOMPARE(again.count, 300);
+    }
+
+    // A long log whose records match nothing but the last: the search reads on through the
+    // library's shares to the record at the end, and a stop asked for while it reads ends it
+    // there instead of after the whole log.
+    void longLogStopsAtOnce()
+    {
+        std::vector<std::vector<std::uint8_t>> logs(8 * 4096, fixture::logRecord("20200101000000", 1, 1));
+        logs.push_back(fixture::logRecord("20220616093005", 2, 7));
+        const QString path = m_dir.filePath("long.img");
+        QVERIFY(fixture::writeDisk(path, {}, {dalvern::FolderKind::Root}, {}, logs).empty());
+        dalvern::Superblock super;
+        QVERIFY(fixture::patchSuperblock(path, [](dalvern::Superblock&) {}, &super));
+        CLogSearch search;
+        search.setParam(0, 0, kDayStart, kDayEnd);
+        search.setDiskName(path.toLocal8Bit().constData());
+        const Outcome whole = runSearch(search);
+        QCOMPARE(whole.count, 1);
+        QCOMPARE(whole.rows[0][1], QStringLiteral("2022-06-16 09:30:05"));
+
+        // The same disk with every read of its log area slowed to the longest wait: reading the
+        // whole log takes eight waits, a stop during the first one ends the search after it.
+        dalvern::FaultEntry slow;
+        slow.offset = super.logOffset;
+        slow.bytes = std::uint64_t(logs.size()) * dalvern::kLogRecordBytes;
+        slow.kind = dalvern::FaultKind::Slow;
+        slow.delayMs = dalvern::kMaxFaultDelayMs;
+        QVERIFY(fixture::writeDisk(path, {}, {dalvern::FolderKind::Root}, {slow}, logs).empty());
+        qputenv(dalvern::kFaultsVariable, "1");
+        std::atomic<bool> running{false};
+        connect(
+            &search, &QThread::started, &search, [&running] { running = true; }, Qt::DirectConnection);
+        QSignalSpy rows(&search, &CLogSearch::signalSetLogInfoToView);
+        QSignalSpy none(&search, &CLogSearch::signalSetLogInfoNullToView);
+        search.start(QThread::InheritPriority);
+        QTRY_VERIFY(running);
+        QTest::qWait(100); // the search thread is now inside the first slow read
+        search.stop();
+        const bool finished = search.wait(60000);
+        qunsetenv(dalvern::kFaultsVariable);
+        QVERIFY(finished);
+        QCOMPARE(rows.count(), 0); // the record at the log's end was never reached
+        QCOMPARE(none.count(), 1);
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 };
 

@@ -6,8 +6,10 @@
 #include "kvsc/StreamCoding.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -106,6 +108,38 @@ inline std::vector<dalvern::FileEntry> writeDisk(const QString& path, const std:
     if (!writer.finish())
         return {};
     return entries;
+}
+
+// One device-log record: time "YYYYMMDDhhmmss", major and minor type, the rest zero.
+inline std::vector<std::uint8_t> logRecord(const char* time, std::int32_t major, std::int32_t minor)
+{
+    std::vector<std::uint8_t> r(dalvern::kLogRecordBytes, 0);
+    std::memcpy(r.data(), time, std::min<std::size_t>(std::strlen(time), 16));
+    std::memcpy(&r[16], &major, 4);
+    std::memcpy(&r[20], &minor, 4);
+    return r;
+}
+
+// Reads the image's superblock, lets change() alter it (a hostile image) and writes it back with
+// its checksum; *result gets the superblock as written. False on any failure.
+template <typename Change>
+bool patchSuperblock(const QString& path, Change change, dalvern::Superblock* result = nullptr)
+{
+    QFile file(path);
+    dalvern::Superblock super;
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray head = file.read(dalvern::kSuperblockBytes);
+    if (head.size() != int(dalvern::kSuperblockBytes)
+        || !dalvern::Superblock::decode(reinterpret_cast<const std::uint8_t*>(head.constData()), &super))
+        return false;
+    change(super);
+    const auto bytes = super.encode();
+    if (!file.seek(0) || file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+        return false;
+    if (result)
+        *result = super;
+    return true;
 }
 
 } // namespace fixture

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "dalvern/dalvern.h"
 
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,8 @@ class TestStreamSource : public QObject
 private slots:
     void initTestCase()
     {
+        // openFailures reads the engine's diagnostics, which are off unless asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.diagnostics.debug=true"));
         QVERIFY(m_dir.isValid());
         const std::vector<R> recordings = {
             R{FolderKind::NvrPackage, "a.kvr", kT0, 10, 0, 1, true},

@@ -586,6 +586,8 @@ void DownloadDialogTest::eventsByFile()
     QCOMPARE(Seam::last().kind, Seam::Kind::Message);
     QCOMPARE(Seam::last().title, QStringLiteral("Error"));
     QCOMPARE(Seam::last().text, QStringLiteral("Disk space is not enough. At least 2G disk space is need."));
+    QCOMPARE(Seam::last().picture,
+             QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png"));
 
     // An index outside the selection ends the handling early: no notice.
     const int notices = Seam::count(Seam::Kind::Notice);

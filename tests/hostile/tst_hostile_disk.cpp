@@ -142,6 +142,66 @@ private slots:
         QVERIFY2(stopMs < qint64(dalvern::kMaxFaultDelayMs) / 2, qPrintable(QString::number(stopMs)));
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
+
+    void logAreaBoundedAndReadInShares_data()
+    {
+        QTest::addColumn<bool>("patchCount");
+        QTest::addColumn<bool>("patchOffset");
+        QTest::addColumn<int>("found");
+        QTest::newRow("count as written") << false << false << 1;
+        QTest::newRow("count far beyond the disk") << true << false << 1;
+        QTest::newRow("area past the disk's end") << false << true << 0;
+    }
+
+    // A log area whose superblock announces more than the disk holds ends at the disk's end, as
+    // a plain end, and a long stretch of records matching nothing comes back in shares, so that
+    // a caller can stop between calls.
+    void logAreaBoundedAndReadInShares()
+    {
+        QFETCH(bool, patchCount);
+        QFETCH(bool, patchOffset);
+        QFETCH(int, found);
+        std::vector<std::vector<std::uint8_t>> logs(3 * 4096, fixture::logRecord("20200101000000", 1, 1));
+        logs.push_back(fixture::logRecord("20240301100005", 2, 7));
+        const QString path = m_dir.filePath(QStringLiteral("log%1.img").arg(++m_disks));
+        QVERIFY(fixture::writeDisk(path, {}, {FolderKind::Root}, {}, logs).empty());
+        QVERIFY(fixture::patchSuperblock(path, [&](dalvern::Superblock& super) {
+            if (patchCount)
+                super.logCount = 0xFFFFFFFFu;
+            if (patchOffset)
+                super.logOffset = std::uint64_t(1) << 62;
+        }));
+
+        const DALV_TIME from = dalvTime(kStart.addSecs(-3600));
+        const DALV_TIME to = dalvTime(kStart.addSecs(3600));
+        const int handle = DALV_FindLog(path.toLocal8Bit().constData(), 3, 0, 0, &from, &to);
+        QVERIFY(handle >= 0);
+        DALV_LOG_RECORD record;
+        int records = 0;
+        int pending = 0;
+        int result = 0;
+        int error = DALV_OK;
+        // The first call looks at one share of the log only.
+        QCOMPARE(DALV_FindNextLog(handle, &record), 0);
+        QCOMPARE(DALV_GetLastError(), found ? int(DALV_ERR_PENDING) : int(DALV_OK));
+        for (int calls = 0; calls < 100; ++calls) {
+            result = DALV_FindNextLog(handle, &record);
+            error = DALV_GetLastError();
+            if (result)
+                ++records;
+            else if (error == DALV_ERR_PENDING)
+                ++pending;
+            else
+                break;
+        }
+        DALV_FindLogClose(handle);
+        QCOMPARE(records, found);
+        QCOMPARE(result, 0);
+        QCOMPARE(error, int(DALV_OK)); // a plain end, not a read failure past the disk
+        if (found)
+            QVERIFY(pending > 0);
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
 };
 
 QObject* newHostileDiskTest()

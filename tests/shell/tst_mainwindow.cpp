@@ -1,5 +1,6 @@
 // The main window and the start-up steps: sizing, version text, page switching, F1, the exit
 // question and the corner status bar.
+#include "Korvane/AboutDialog.h"
 #include "Korvane/Korvane.h"
 #include "Korvane/OperateSelWidget.h"
 #include "Korvane/TitleBar.h"
@@ -10,16 +11,31 @@
 #include <FakeOpener.h>
 #include <Screens.h>
 #include <Skin.h>
+#include <tolvaro/DialogAbout.h>
 #include <tolvaro/StackedWidget.h>
 #include <tolvaro/TestSeam.h>
+#include <tolvaro/WarningDialog.h>
+#include <tolvaro/WarningDlg.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 using tolvaro::TestSeam;
+
+namespace {
+
+const QString kQuestionPicture =
+    QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_question_large.png");
+const QString kInfoPicture = QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png");
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -183,6 +199,97 @@ private slots:
         TestSeam::queueAnswer(1);
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
+    }
+
+    // The exit question as the user sees it: the question picture, and its own "No" keeps the window.
+    void exitQuestionDialog()
+    {
+        Korvane window;
+        window.resize(1270, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TestSeam::setScripted(false);
+        QString picture;
+        bool answered = false;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(qobject_cast<zemui::WarningDlg*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<zemui::WarningDlg*>(QApplication::activeModalWidget());
+            picture = dialog->picturePath();
+            QCOMPARE(dialog->text(), QStringLiteral("Exit the Korvane software?"));
+            testsupport::saveScreen(dialog, "shell_exit_question");
+            QTest::mouseClick(dialog->getCancelButton(), Qt::LeftButton);
+            answered = true;
+        });
+        const bool closed = window.close();
+        TestSeam::setScripted(true);
+        QVERIFY(answered);
+        QVERIFY(!closed);
+        QVERIFY(window.isVisible());
+        QCOMPARE(picture, kQuestionPicture);
+        QCOMPARE(TestSeam::last().picture, kQuestionPicture);
+    }
+
+    // A manual update check that finds nothing newer says so with the information picture.
+    void latestVersionNotice()
+    {
+        Korvane window;
+        window.resize(1270, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        zemui::WarningDialog* notice = showLatestVersionNotice(&window);
+        QCOMPARE(notice->text(), QStringLiteral("Currently the latest version."));
+        QCOMPARE(notice->picturePath(), kInfoPicture);
+        QCOMPARE(TestSeam::last().durationMs, 2500);
+        QVERIFY(QTest::qWaitForWindowExposed(notice));
+        QVERIFY(!testsupport::saveScreenWithPopups(&window, "shell_latest_version").isEmpty());
+        notice->close();
+    }
+
+    // A command of the about menu closes the menu before it runs, so that what it shows (the update
+    // check's answer, the manual's hint) is never under the menu.
+    void aboutMenuClosesOnCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Check Update") << "Check Update";
+        QTest::newRow("User Help") << "User Help";
+    }
+    void aboutMenuClosesOnCommand()
+    {
+        QFETCH(QString, command);
+        Korvane window;
+        window.resize(1270, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy checks(&window, &Korvane::signalCheckUpdate);
+        QWidget* panel = window.titleBar()->aboutPanel()->panel();
+        auto* aboutButton = window.titleBar()->findChild<QToolButton*>("aboutBtn");
+        QCursor::setPos(aboutButton->mapToGlobal(aboutButton->rect().center()));
+        QTest::mouseClick(aboutButton, Qt::LeftButton);
+        auto* menu = qobject_cast<QMenu*>(panel->window());
+        QVERIFY(menu);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        if (command == QLatin1String("Check Update"))
+            QVERIFY(!testsupport::saveScreenWithPopups(&window, "shell_about_menu").isEmpty());
+        QToolButton* button = nullptr;
+        for (QToolButton* candidate : panel->findChildren<QToolButton*>())
+            if (candidate->text() == command)
+                button = candidate;
+        QVERIFY(button);
+        bool menuShownWhenRun = true;
+        auto seen = [&] { menuShownWhenRun = menu->isVisible(); };
+        connect(&window, &Korvane::signalCheckUpdate, menu, seen);
+        connect(window.titleBar()->aboutPanel(), &zemui::DialogAbout::siganlBtn1Clicked, menu, seen);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!menu->isVisible());
+        QVERIFY(!menuShownWhenRun);
+        QCOMPARE(checks.count(), command == QLatin1String("Check Update") ? 1 : 0);
+        if (command == QLatin1String("User Help"))
+            QCOMPARE(TestSeam::last().title, QStringLiteral("Hint"));
+        if (command == QLatin1String("Check Update")) {
+            // The answer of a check that found nothing newer, now that the menu is gone.
+            showLatestVersionNotice(&window);
+            QVERIFY(!testsupport::saveScreenWithPopups(&window, "shell_about_menu_check_answer").isEmpty());
+        }
     }
 
     void cornerStatusBar()

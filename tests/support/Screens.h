@@ -2,7 +2,9 @@
 // test showed. Every window test uses this; the pictures are looked at, never compared.
 #pragma once
 
+#include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -31,6 +33,26 @@ inline QString saveScreen(QWidget* widget, const QString& name)
     if (!widget->isVisible())
         widget->adjustSize();
     const QPixmap picture = widget->grab();
+    const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    return picture.save(path) ? path : QString();
+}
+
+// The window as the user sees it: its picture with every other visible top-level window over it
+// (menus, timed messages, dialogs) drawn where it stands, into screens/<name>.png.
+inline QString saveScreenWithPopups(QWidget* window, const QString& name)
+{
+    if (!window)
+        return QString();
+    window->ensurePolished();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible())
+            continue;
+        painter.drawPixmap(other->mapToGlobal(QPoint(0, 0)) - origin, other->grab());
+    }
+    painter.end();
     const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     return picture.save(path) ? path : QString();
 }

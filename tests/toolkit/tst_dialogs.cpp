@@ -310,6 +310,11 @@ private slots:
                                                     QStringLiteral("Open User's Manual fail."), &window),
                  1);
         QCOMPARE(TestSeam::last().kind, TestSeam::Kind::Message);
+        QCOMPARE(TestSeam::last().picture, kAlertIcons.at(1));
+        QCOMPARE(zemui::WarningDlg::ShowMessageError(QStringLiteral("Error"), QStringLiteral("Disk full"), &window),
+                 1);
+        QCOMPARE(TestSeam::last().kind, TestSeam::Kind::Message);
+        QCOMPARE(TestSeam::last().picture, kAlertIcons.at(2));
         QCOMPARE(TestSeam::count(TestSeam::Kind::Question), 5);
     }
 

@@ -53,6 +53,9 @@ const QStringList kAlertIcons{
     QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png"),
 };
 
+const QString kQuestionPicture =
+    QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_question_large.png");
+
 QString screenName(const QString& name)
 {
     return QStringLiteral("toolkit-") + name + QString::fromLocal8Bit(qgetenv("KV_SCREEN_SUFFIX"));
@@ -315,6 +318,7 @@ private slots:
         tip.setTitle(QStringLiteral("Warning"));
         tip.setText(QStringLiteral("Stop the video play?"));
         tip.show();
+        QCOMPARE(tip.picturePath(), kQuestionPicture);
         save(&tip, QStringLiteral("tipdialog"));
         tip.hide();
 
@@ -354,6 +358,34 @@ private slots:
         progress.show();
         save(&progress, QStringLiteral("progress"));
         progress.hide();
+    }
+
+    // Each kind of modal message shows the skin's picture of its kind.
+    void messagePictures_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("question") << int(zemui::WarningDlg::Question) << "Exit" << "Exit the Korvane software?"
+                                  << kQuestionPicture;
+        QTest::newRow("information") << int(zemui::WarningDlg::Message) << "Hint" << "No user manual found."
+                                     << kAlertIcons.at(1);
+        QTest::newRow("error") << int(zemui::WarningDlg::Error) << "Error"
+                               << "Disk space is not enough. At least 2G disk space is need." << kAlertIcons.at(2);
+    }
+    void messagePictures()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, picture);
+        QWidget owner;
+        owner.resize(800, 600);
+        zemui::WarningDlg dialog(zemui::WarningDlg::Mode(mode), title, text, &owner);
+        dialog.show();
+        QCOMPARE(dialog.picturePath(), picture);
+        save(&dialog, QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     void timedWarnings_data()

@@ -140,9 +140,12 @@ bool CLogSearch::findLogs(std::vector<DeviceLogRecord>& records, int major, int 
         return false;
     while (!m_stopRequested) {
         DeviceLogRecord record;
-        if (DALV_FindNextLog(handle, &record) == 0)
+        if (DALV_FindNextLog(handle, &record) != 0)
+            records.push_back(record);
+        else if (DALV_GetLastError() != DALV_ERR_PENDING)
             break;
-        records.push_back(record);
+        // Pending: the library looked at one share of a long log without a match; the stop
+        // request is read again before the next share, so a stop ends the search at once.
     }
     DALV_FindLogClose(handle);
     return true;

@@ -1,5 +1,7 @@
 #include "LogWriteThread.h"
 
+#include "Diagnostics.h"
+
 #include <QAbstractItemModel>
 #include <QDebug>
 #include <QFile>
@@ -114,7 +116,7 @@ void CLogWriteThread::run()
 
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug() << "Error: cannot write file";
+        qCDebug(lcDiagnostics) << "Error: cannot write file";
         emit signalSendWriteOver(OpenFailed);
         return;
     }

@@ -1,5 +1,7 @@
 #include "BaseThread.h"
 
+#include "Diagnostics.h"
+
 #include <QDebug>
 
 namespace ZEM_KVN {
@@ -8,7 +10,7 @@ CBaseThread::~CBaseThread()
 {
     if (m_hThread.load()) {
         if (m_bRunning.load())
-            qDebug() << "---vorm--- CBaseThread destroyed with its thread running";
+            qCDebug(lcDiagnostics) << "---vorm--- CBaseThread destroyed with its thread running";
         Stop();
     }
     if (m_hStartSem) {

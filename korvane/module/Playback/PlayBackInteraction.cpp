@@ -1,5 +1,6 @@
 #include "PlayBackInteraction.h"
 
+#include "Diagnostics.h"
 #include "LocalText.h"
 
 #include <QDateTime>
@@ -74,7 +75,7 @@ bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
         QRT_MutexLocker lock(m_listMutex);
         if (m_files.empty()) {
             m_player.SetStatus(CStreamPlayer::StatusOpenFailed);
-            qDebug("--vorm-- CPlayBackInteraction-StartPlayback nofile");
+            qCDebug(lcDiagnostics, "--vorm-- CPlayBackInteraction-StartPlayback nofile");
             return false;
         }
         for (CSingleFile* file : m_files) {
@@ -94,7 +95,7 @@ bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
     m_player.SetBackupMode(m_bBackupMode);
 
     if (!m_player.StartPlayback(time)) {
-        qDebug() << "";
+        qCDebug(lcDiagnostics) << "";
         m_player.SetStatus(CStreamPlayer::StatusOpenFailed);
         return false;
     }
@@ -122,7 +123,7 @@ bool CPlayBackInteraction::SeekByTime(qint64 time)
         return false;
     if (clipWasOn) {
         const bool restarted = m_player.StartRecord(time);
-        qDebug() << "SeekByTime StartRecord" << restarted;
+        qCDebug(lcDiagnostics) << "SeekByTime StartRecord" << restarted;
     }
     return true;
 }

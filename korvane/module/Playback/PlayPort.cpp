@@ -1,5 +1,6 @@
 #include "PlayPort.h"
 
+#include "Diagnostics.h"
 #include "lunder/LunderControl.h"
 
 #include <ctime>
@@ -77,7 +78,7 @@ CPlayPort::CPlayPort()
     if (Vexo_GetPort(&m_port)) {
         PortRegistry::Add(m_port, this);
     } else {
-        qDebug("--vorm-- Vexo_GetPort Failed");
+        qCDebug(lcDiagnostics, "--vorm-- Vexo_GetPort Failed");
         m_port = -1;
     }
 }
@@ -134,7 +135,7 @@ bool CPlayPort::OpenStream(const StreamHeader* header, int length, HWND window)
             failedStep = "Vexo_Play";
     }
     if (failedStep) {
-        qDebug("--vorm-- %s Failed iError = %d", failedStep, Vexo_GetLastError(m_port));
+        qCDebug(lcDiagnostics, "--vorm-- %s Failed iError = %d", failedStep, Vexo_GetLastError(m_port));
         if (streamOpened)
             Vexo_CloseStream(m_port); // an opened stream is closed before its port is given back
         GiveBackPort();

@@ -1,6 +1,7 @@
 // Snapshots and clip recording of a player port.
 #include "PlayPort.h"
 
+#include "Diagnostics.h"
 #include "EngineHelpers.h"
 #include "EngineRecords.h"
 #include "Settings.h"
@@ -264,7 +265,7 @@ bool CPlayPort::WriteClipPack(const unsigned char* data, unsigned length)
         m_packageBytes += length;
     } catch (const ZEM_KVN::CStorageException&) {
         // A clip that cannot be written stops, so that the window can tell the user.
-        qDebug("---vorm--- WriteClip failed: %s", m_clipPath.c_str());
+        qCDebug(lcDiagnostics, "---vorm--- WriteClip failed: %s", m_clipPath.c_str());
         CloseClipPackage();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "StreamDownloader.h"
 
+#include "Diagnostics.h"
 #include "EngineHelpers.h"
 #include "LocalText.h"
 #include "Settings.h"
@@ -222,7 +223,7 @@ void CStreamDownloader::StartPrologue()
     m_packageBytes = 0;
     m_writeFailed = false;
     m_announced = false;
-    qDebug() << "kex this:" << this;
+    qCDebug(lcDiagnostics) << "kex this:" << this;
 }
 
 bool CStreamDownloader::AcceptRequest(const std::vector<CSingleFile*>& records, bool argumentsValid)
@@ -304,7 +305,7 @@ bool CStreamDownloader::BeginRequest()
     } else {
         const bool gotHeader = WaitForHeader();
         if (!gotHeader)
-            qDebug() << "kex this:" << this;
+            qCDebug(lcDiagnostics) << "kex this:" << this;
         // Once the header is in the package the request runs; a later failure ends it with event 3.
         ok = gotHeader && m_headerWritten.load() && Start();
         if (!ok) {
@@ -386,7 +387,7 @@ bool CStreamDownloader::OpenRecordStream(const std::shared_ptr<CSingleFile>& rec
     m_writeFailed = false;
     m_headerWritten = false;
     if (!m_storage.Open(m_packagePath)) {
-        qDebug() << "---vorm--- cannot create package" << m_packagePath.c_str();
+        qCDebug(lcDiagnostics) << "---vorm--- cannot create package" << m_packagePath.c_str();
         return false;
     }
     int channel = -1;
@@ -463,7 +464,7 @@ void CStreamDownloader::PauseStep()
 
 bool CStreamDownloader::EndWriteFailure()
 {
-    qDebug() << "---vorm--- package write failed" << m_packagePath.c_str();
+    qCDebug(lcDiagnostics) << "---vorm--- package write failed" << m_packagePath.c_str();
     // What reached the package is cut somewhere inside a block: not a file to keep.
     return EndRequest(EventError, m_reportedIndex == -1 ? 0 : m_reportedIndex, true);
 }
@@ -592,7 +593,7 @@ void CStreamDownloader::PackageWrite(const unsigned char* data, unsigned length,
     std::memcpy(m_header, data, static_cast<std::size_t>(m_headerLength));
     m_headerWritten = !m_writeFailed.load();
     if (QRT_SEM sem = m_headerSem.load()) {
-        qDebug() << "kex this: " << this;
+        qCDebug(lcDiagnostics) << "kex this: " << this;
         QRT_SemPost(sem);
     }
 }
@@ -606,7 +607,7 @@ bool CStreamDownloader::RollOver()
     m_packageBytes = 0;
     m_packagePath = path;
     if (!m_storage.Open(path)) {
-        qDebug() << "---vorm--- cannot create package" << path.c_str();
+        qCDebug(lcDiagnostics) << "---vorm--- cannot create package" << path.c_str();
         return false;
     }
     m_packageLimit = PackageLimit();

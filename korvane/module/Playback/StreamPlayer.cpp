@@ -1,5 +1,7 @@
 #include "StreamPlayer.h"
 
+#include "Diagnostics.h"
+
 #include <QDateTime>
 #include <QDebug>
 
@@ -20,7 +22,7 @@ constexpr int kPositionPollMs = 2;
 
 void marker(const char* name)
 {
-    qDebug() << name << QDateTime::currentDateTime();
+    qCDebug(lcDiagnostics) << name << QDateTime::currentDateTime();
 }
 
 } // namespace
@@ -79,7 +81,7 @@ bool CStreamPlayer::StartPlayback(qint64 time)
         return false;
     StopPlay();
     if (!LocateFileAndPlay(time)) {
-        qDebug("---vorm--- StartPlayback-LocateFileAndPlay-failed");
+        qCDebug(lcDiagnostics, "---vorm--- StartPlayback-LocateFileAndPlay-failed");
         CloseStream();
         m_speedLevel = 0;
         m_curIndex = -1;
@@ -89,7 +91,7 @@ bool CStreamPlayer::StartPlayback(qint64 time)
     m_bFinished = false;
     if (!Start()) {
         // Without its thread the player would never move on nor notice the end: not a start.
-        qDebug("---vorm--- StartPlayback-Start-failed");
+        qCDebug(lcDiagnostics, "---vorm--- StartPlayback-Start-failed");
         QRT_MutexLocker lock(m_mutex);
         EndStreamLocked();
         return false;
@@ -153,7 +155,7 @@ bool CStreamPlayer::LocateFileAndPlay(qint64 time)
     marker("DragStartPos");
     FilePos pos;
     if (!FindFileAndPos(pos, m_files, time)) {
-        qDebug("--vorm-- StreamPlayer-FindFileAndPos failed");
+        qCDebug(lcDiagnostics, "--vorm-- StreamPlayer-FindFileAndPos failed");
         m_status = StatusOpenFailed;
         return false;
     }
@@ -162,7 +164,7 @@ bool CStreamPlayer::LocateFileAndPlay(qint64 time)
     SetCurrentFile(file);
     marker("DragStartGetStreamAndPlayFile");
     if (!GetStreamAndPlayFile(file)) {
-        qDebug("---vorm--- LocateFileAndPlay-GetStreamAndPlayFile-failed");
+        qCDebug(lcDiagnostics, "---vorm--- LocateFileAndPlay-GetStreamAndPlayFile-failed");
         return false;
     }
     marker("DragEndGetStreamAndPlayFile");
@@ -213,7 +215,7 @@ bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& fil
     m_positioning = false; // lets a held header through
 
     if (QRT_SemTimedWait(sem, kHeaderWaitMs) != 0) {
-        qDebug() << "kex this:" << static_cast<void*>(this);
+        qCDebug(lcDiagnostics) << "kex this:" << static_cast<void*>(this);
         // The source stops before the wait is given up: a header still on its way is either in
         // (and its port is closed here) or never comes.
         CloseStream();
@@ -298,7 +300,7 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
     QRT_MutexLocker lock(m_headerLock);
     if (m_headerSem) {
         OpenPortOnHeader(copy, length);
-        qDebug() << "kex this: " << static_cast<void*>(this);
+        qCDebug(lcDiagnostics) << "kex this: " << static_cast<void*>(this);
         QRT_SemPost(m_headerSem);
         return;
     }

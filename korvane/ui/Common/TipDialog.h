@@ -1,5 +1,5 @@
 // The yes/no question of the application on the toolkit's dialog: a centred one-line question with
-// confirm and cancel. exec() gives 1 for yes.
+// the question picture, confirm and cancel. exec() gives 1 for yes.
 #pragma once
 
 #include "tolvaro/BaseDialog.h"
@@ -18,8 +18,11 @@ public:
 
     void setText(const QString& text);
     QString text() const;
+    // The skin's question picture shown, or empty where the style's own stands in.
+    QString picturePath() const { return m_picturePath; }
 
 private:
     std::unique_ptr<Ui::TipDialog> ui;
     QWidget* m_centerWidget = nullptr;
+    QString m_picturePath;
 };

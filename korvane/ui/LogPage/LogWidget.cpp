@@ -4,13 +4,18 @@
 #include "Log/LogWriteThread.h"
 #include "ui_LogWidget.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMetaType>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <tolvaro/Connect.h>
@@ -23,6 +28,8 @@ namespace {
 
 constexpr int kColumns = CLogSearch::kColumnCount;
 constexpr int kParameterTypeColumn = 7;
+// The first row's items up to the type filters: the range and the disk, with their spacers.
+constexpr int kFirstRowItems = 4;
 
 SdkTime toSdkTime(const QDateTime& time)
 {
@@ -58,9 +65,24 @@ LogWidget::LogWidget(QWidget* parent)
                                             QDateTime(today, QTime(23, 59, 59, 0)));
     ui->rangeDateTimeEdit->installEventFilter(this);
     ui->diskTreeCombox->installEventFilter(this);
-    for (QWidget* control : {static_cast<QWidget*>(ui->checkBtn), static_cast<QWidget*>(ui->exportBtn)}) {
+    for (QWidget* control : {static_cast<QWidget*>(ui->checkBtn), static_cast<QWidget*>(ui->exportBtn),
+                             static_cast<QWidget*>(ui->logTypeCombobox)}) {
         control->setProperty("formMinimumWidth", control->minimumWidth());
         control->installEventFilter(this);
+    }
+    // Check and Export never touch, however little room the row leaves.
+    ui->horizontalSpacer_4->changeSize(16, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    m_secondRow = new QHBoxLayout;
+    m_secondRow->setSpacing(0);
+    ui->gridLayout->addLayout(m_secondRow, 1, 0);
+    ui->gridLayout->setVerticalSpacing(10);
+    m_firstRowEnd = new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The type lists drop down with at most their visible-item count and a scroll bar: the 171
+    // minor types of "Operation" would otherwise open as tall as the screen.
+    for (QComboBox* types :
+         {static_cast<QComboBox*>(ui->logTypeCombobox), static_cast<QComboBox*>(ui->minorTypeCombox)}) {
+        types->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        types->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     ui->logTypeCombobox->clear();
     ui->logTypeCombobox->addItem(tr("All"), 0);
@@ -102,6 +124,51 @@ LogWidget::~LogWidget()
     if (m_search.isRunning()) {
         m_search.stop();
         m_search.wait();
+    }
+    if (!m_twoRows)
+        delete m_firstRowEnd;
+}
+
+void LogWidget::resizeEvent(QResizeEvent* event)
+{
+    zemui::Widget::resizeEvent(event);
+    arrangeFilterBar();
+}
+
+void LogWidget::arrangeFilterBar()
+{
+    QHBoxLayout* first = ui->horizontalLayout_3;
+    const QMargins margins = ui->gridLayout_2->contentsMargins();
+    int needed = margins.left() + margins.right();
+    auto add = [&needed](QLayoutItem* item) {
+        if (item != nullptr)
+            needed += item->spacerItem() ? item->sizeHint().width() : item->minimumSize().width();
+    };
+    for (int i = 0; i < first->count(); ++i) {
+        if (first->itemAt(i) != m_firstRowEnd)
+            add(first->itemAt(i));
+    }
+    for (int i = 0; i < m_secondRow->count(); ++i)
+        add(m_secondRow->itemAt(i));
+    const bool twoRows = needed > width();
+    if (twoRows == m_twoRows)
+        return;
+    m_twoRows = twoRows;
+    auto move = [](QHBoxLayout* from, int index, QHBoxLayout* to) {
+        QLayoutItem* item = from->takeAt(index);
+        if (QLayout* layout = item->layout())
+            to->addLayout(layout);
+        else
+            to->addItem(item);
+    };
+    if (twoRows) {
+        while (first->count() > kFirstRowItems)
+            move(first, kFirstRowItems, m_secondRow);
+        first->addItem(m_firstRowEnd);
+    } else {
+        first->removeItem(m_firstRowEnd);
+        while (m_secondRow->count() > 0)
+            move(m_secondRow, 0, first);
     }
 }
 
@@ -173,6 +240,7 @@ bool LogWidget::eventFilter(QObject* watched, QEvent* event)
         const int formMinimum = widget->property("formMinimumWidth").toInt();
         widget->setMinimumWidth(std::max(formMinimum, widget->sizeHint().width()));
     }
+    arrangeFilterBar();
     return zemui::Widget::eventFilter(watched, event);
 }
 
@@ -206,11 +274,15 @@ void LogWidget::onMainTypeChange()
     }
     ui->minorTypeCombox->clear();
     ui->minorTypeCombox->insertItem(0, QIcon(), tr("All"), 0);
-    if (!codes)
-        return;
-    const CLogTrans trans;
-    for (int code : *codes)
-        ui->minorTypeCombox->addItem(QIcon(), trans.minorName(major, code), code);
+    if (codes) {
+        const CLogTrans trans;
+        for (int code : *codes)
+            ui->minorTypeCombox->addItem(QIcon(), trans.minorName(major, code), code);
+    }
+    // The list as wide as its longest name, so its rows show whole beside the narrow box.
+    QAbstractItemView* list = ui->minorTypeCombox->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width() +
+                          2 * list->frameWidth());
 }
 
 void LogWidget::onQueryLocalLog()

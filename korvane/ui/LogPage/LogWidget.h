@@ -10,6 +10,8 @@
 #include <memory>
 #include <tolvaro/Widget.h>
 
+class QHBoxLayout;
+class QSpacerItem;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -43,9 +45,13 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void resetTable();
+    // One filter row when the page is wide enough for all of it, else the type filters and the
+    // buttons in a second row, so that no control is pushed over another.
+    void arrangeFilterBar();
     void warn(const QString& text, int pictureType = 2, int durationMs = 2000);
 
     CLogSearch m_search;
@@ -57,4 +63,7 @@ private:
     std::unique_ptr<Ui::LogWidget> ui;
     QStandardItemModel* m_model = nullptr;
     QStringList m_icons;
+    QHBoxLayout* m_secondRow = nullptr;
+    QSpacerItem* m_firstRowEnd = nullptr; // keeps the first row left while there are two
+    bool m_twoRows = false;
 };

@@ -1,5 +1,6 @@
 #include "PlaybackSession.h"
 
+#include "Diagnostics.h"
 #include "PlayBackPage/VideoTimeSliderWidget.h"
 #include "Playback/PlayBackInteraction.h"
 #include "Playback/SynPlaybackInteraction.h"
@@ -144,7 +145,7 @@ int PlaybackSession::assignChannels(QVector<SearchCondition*> tasks, int firstWi
         interaction->SetChannel(channel);
         if (paneWidget)
             paneWidget->setChannel(channel);
-        qDebug() << "VantelSet" << channel.m_number;
+        qCDebug(lcDiagnostics) << "VantelSet" << channel.m_number;
         const int shown = channel.m_bBackup ? channel.m_number : channel.m_number + 1;
         const QString caption = (task ? task->m_deviceText : QString()) + QLatin1Char('_') +
                                 QCoreApplication::translate("PlaybackSession", "Channel") +

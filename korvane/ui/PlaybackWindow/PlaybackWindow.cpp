@@ -1,6 +1,7 @@
 #include "PlaybackWindow/PlaybackWindow.h"
 
 #include "Common/LoadingWidget.h"
+#include "Diagnostics.h"
 #include "PlayBackPage/PlaybackControlArea.h"
 #include "PlayBackPage/SearchBarWidget.h"
 #include "PlayBackPage/VideoTimeSliderWidget.h"
@@ -653,7 +654,7 @@ void PlaybackWindow::onVoiceStateChanged(bool state)
 
 void PlaybackWindow::onVoiceValueChanged(int value)
 {
-    qDebug() << "Voice " << value;
+    qCDebug(lcDiagnostics) << "Voice " << value;
     if (SinglePlaybackWindow* selected = selectedPane())
         selected->onSetVoiceValue(value);
 }
@@ -677,7 +678,7 @@ void PlaybackWindow::onVideoTimeDrag(time_t currentTime)
 // draw callback, the time display and the controls.
 void PlaybackWindow::seekTo(int pane, time_t t)
 {
-    qDebug() << "Seek to" << QDateTime::fromSecsSinceEpoch(qint64(t)).toString(Qt::ISODate);
+    qCDebug(lcDiagnostics) << "Seek to" << QDateTime::fromSecsSinceEpoch(qint64(t)).toString(Qt::ISODate);
     if (m_pFindPosThread->isRunning())
         return;
     QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;

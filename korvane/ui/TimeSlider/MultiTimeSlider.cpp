@@ -1,5 +1,6 @@
 #include "TimeSlider/MultiTimeSlider.h"
 
+#include "Diagnostics.h"
 #include "TimeSlider/ChartSeries.h"
 #include "TimeSlider/MultiChartView.h"
 #include "TimeSlider/UpdateEvent.h"
@@ -323,9 +324,9 @@ void CMultiTimeSlider::mouseReleaseEvent(QMouseEvent* event)
     getRange(&min, &max);
     if (event->pos().x() != pressX) {
         const time_t t = time_t(seconds(m_origin) + qint64(std::trunc((min + max) / 2)));
-        qDebug() << "DragSiganlSend" << QDateTime::currentDateTime();
+        qCDebug(lcDiagnostics) << "DragSiganlSend" << QDateTime::currentDateTime();
         emit Mousedrag(t);
-        qDebug() << "DragSiganlEnd" << QDateTime::currentDateTime();
+        qCDebug(lcDiagnostics) << "DragSiganlEnd" << QDateTime::currentDateTime();
         m_mouseTextSeries->Clear();
         return;
     }

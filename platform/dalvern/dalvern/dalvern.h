@@ -76,6 +76,7 @@ enum {
     DALV_ERR_NO_HEADER = 9,   // the recording does not begin with a stream header
     DALV_ERR_RESOURCE = 10,   // out of handles or threads
     DALV_ERR_TIME = 11,       // the time lies outside the stream
+    DALV_ERR_PENDING = 12,    // DALV_FindNextLog: no record yet within one call's share; call again
 };
 
 // ---- record files ----
@@ -112,8 +113,11 @@ int DALV_GetLastError();
 // ---- device log ----
 // disk: a disk text (a folder behind it is ignored). mode 3 = by time and type (the only mode).
 // major/minor 0 = every type. Records whose time lies in [start, end], in the disk's order, at
-// most 2000 per search.
+// most 2000 per search. The log area ends at the disk's end, whatever count it announces.
 int DALV_FindLog(const char* disk, int mode, int major, int minor, const DALV_TIME* start, const DALV_TIME* end);
+// Non-zero when *record holds the next record. 0 otherwise: at the end (DALV_OK), on a read
+// failure (DALV_ERR_READ), or with DALV_ERR_PENDING when one call's share of the log (4096 records)
+// held no match and more remain: call again, or stop the search there.
 int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record);
 void DALV_FindLogClose(int handle);
 

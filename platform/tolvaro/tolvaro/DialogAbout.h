@@ -34,6 +34,9 @@ signals:
     void siganlBtn2Clicked();
 
 private:
+    // Hides every menu the panel is shown in.
+    void closeMenus();
+
     QWidget* m_panel = nullptr;
     QToolButton* m_conerBtn = nullptr;
     QLabel* m_name = nullptr;

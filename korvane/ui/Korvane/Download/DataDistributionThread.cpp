@@ -1,6 +1,7 @@
 #include "DataDistributionThread.h"
 
 #include "Common/CommonHelpers.h"
+#include "Diagnostics.h"
 #include "EngineRecords.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@ CDataDistributionThread::CDataDistributionThread(const std::vector<ZEM_KVN::CSin
     , m_records(records)
 {
     qRegisterMetaType<QList<QStandardItem*>>("QList<QStandardItem*>");
-    qDebug("--vorm-- Download Init File: %d", int(m_records.size()));
+    qCDebug(lcDiagnostics, "--vorm-- Download Init File: %d", int(m_records.size()));
 }
 
 CDataDistributionThread::~CDataDistributionThread()

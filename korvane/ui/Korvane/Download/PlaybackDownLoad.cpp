@@ -5,6 +5,7 @@
 
 #include "Common/CommonHelpers.h"
 #include "DataDistributionThread.h"
+#include "Diagnostics.h"
 #include "PlayBackInteraction.h"
 #include "PlaybackWindow/PlaybackSession.h"
 #include "Settings.h"
@@ -515,14 +516,14 @@ void CPlaybackDownLoad::OnStopDonload()
 
 void CPlaybackDownLoad::OnDownLoadCheck()
 {
-    qDebug("===wup=== uPos=%d", -1);
+    qCDebug(lcDiagnostics, "===wup=== uPos=%d", -1);
     updateFreeSpace(m_saveFolder);
     ui->m_pTotalProgressBar->setValue(m_downloader.GetProgress());
 }
 
 void CPlaybackDownLoad::setPeriodProgress(int value)
 {
-    qDebug("===wup=== uPos=%d", value);
+    qCDebug(lcDiagnostics, "===wup=== uPos=%d", value);
     if (m_downloadMode != ModeByTime)
         return;
     for (int i = 0; i < kPeriods; ++i) {
@@ -530,7 +531,7 @@ void CPlaybackDownLoad::setPeriodProgress(int value)
         if (period.check->isChecked()) {
             period.progress->setValue(value);
             if (i == 0)
-                qDebug("===wup=== iValue=%d", value);
+                qCDebug(lcDiagnostics, "===wup=== iValue=%d", value);
             return;
         }
     }
@@ -612,7 +613,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int event, int index, int value)
             zemui::InformationDlg::ShowInformationAtScreenRightBottom(tr("DownLoad Exception."), this, false,
                                                                       false, false);
         else
-            zemui::WarningDlg::ShowMessageInfo(
+            zemui::WarningDlg::ShowMessageError(
                 tr("Error"), tr("Disk space is not enough. At least 2G disk space is need."), this);
         if (byFile) {
             if (!status)
