@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <map>
@@ -59,7 +60,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (!args.removeAll(QStringLiteral("--verbose")))
+    if (args.removeAll(QStringLiteral("--verbose")))
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.diagnostics.debug=true")); // off by default
+    else
         qInstallMessageHandler(kvtool::quietHandler);
     if (args.isEmpty())
         return kvtool::printUsage(2);
