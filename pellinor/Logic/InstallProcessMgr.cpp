@@ -185,10 +185,14 @@ bool removeListedFiles(const QString& root, const QStringList& files)
         if (!isPlainRelative(name))
             continue;
         const QString path = root + QLatin1Char('/') + name;
+        const QString parentName = QFileInfo(name).path();
+        // The folders on the way were made for it (also when a cut-short run never wrote the file).
+        for (QString folder = parentName; folder != QLatin1String(".") && !folder.isEmpty();
+             folder = QFileInfo(folder).path())
+            folders << root + QLatin1Char('/') + folder;
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             continue;
-        const QString parentName = QFileInfo(name).path();
         const QString parent = parentName == QLatin1String(".") ? root : root + QLatin1Char('/') + parentName;
         if (QFileInfo(parent).canonicalFilePath() != parent || (info.isDir() && !info.isSymLink())) {
             qWarning("Left in place, no longer what the install wrote: %s", qPrintable(path));
@@ -198,11 +202,15 @@ bool removeListedFiles(const QString& root, const QStringList& files)
             qWarning("Cannot remove %s", qPrintable(path));
             ok = false;
         }
-        for (QString folder = parentName; folder != QLatin1String(".") && !folder.isEmpty();
-             folder = QFileInfo(folder).path())
-            folders << root + QLatin1Char('/') + folder;
     }
-    removeEmptyFolders(folders);
+    // Only folders reached through no link: a link put in place of one leads somewhere else.
+    folders.removeDuplicates();
+    QStringList inside;
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).canonicalFilePath() == folder)
+            inside << folder;
+    }
+    removeEmptyFolders(inside);
     return ok;
 }
 
