@@ -39,6 +39,7 @@ bool UpperWidget::eventFilter(QObject* watched, QEvent* event)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The top corners are rounded like the window's.
     QPainterPath clip;
+    clip.setFillRule(Qt::WindingFill);
     const qreal radius = 4;
     const QRectF rect(QPointF(0, 0), area);
     clip.addRoundedRect(rect, radius, radius);

@@ -432,7 +432,7 @@
     </message>
     <message>
         <source>StepCheckGuidTfLmPw</source>
-        <translation>检查产品 GUID</translation>
+        <translation>检查产品标识符</translation>
     </message>
     <message>
         <source>StepCreateInstallDirVkRsNd</source>
