@@ -134,9 +134,8 @@ private slots:
 
     void newInstallFlow();
     void folderOfOtherFilesIsNotTakenOver();
+    void failedInstallShowsTheStep_data();
     void failedInstallShowsTheStep();
-    void stepNamesInTheUsersLanguage_data();
-    void stepNamesInTheUsersLanguage();
     void secondRunRefusedAndCloseWaitsForTheRun();
     void destroyingTheWindowWaitsForTheRun();
     void repairRemovesOldClientUnlessItIsTheProgram_data();
@@ -331,25 +330,7 @@ void TestMainWindow::folderOfOtherFilesIsNotTakenOver()
     QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
 }
 
-void TestMainWindow::failedInstallShowsTheStep()
-{
-    uitest::writePackage(
-        "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
-    uitest::PromptScript script;
-    MainWindow window;
-    QVERIFY(window.openFirstPage(1));
-    window.show();
-    auto* folder = pageOf<NoComponentPage>(window);
-    stackOf(window)->setCurrentWidget(folder);
-    click(folder, "m_pInstallBtn");
-    QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
-    QCOMPARE(script.messages().first().text, MainWindow::tr("TheInstallationFailedAtStepKdWqPz")
-                                                 .arg(SequenceStepName(SequenceStep::ExtractComponents)));
-    QCOMPARE(stackOf(window)->currentWidget(), folder);
-    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
-}
-
-void TestMainWindow::stepNamesInTheUsersLanguage_data()
+void TestMainWindow::failedInstallShowsTheStep_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("extract");
@@ -360,9 +341,9 @@ void TestMainWindow::stepNamesInTheUsersLanguage_data()
                                                     "\xe7\xbb\x84\xe4\xbb\xb6\xef\xbc\x89\xe3\x80\x82");
 }
 
-void TestMainWindow::stepNamesInTheUsersLanguage()
+void TestMainWindow::failedInstallShowsTheStep()
 {
-    // The failure message is said in one language: no English step name inside a Chinese sentence.
+    // The failure names the step, in one language: no English step name inside a Chinese sentence.
     QFETCH(QString, language);
     QFETCH(QString, extract);
     QTranslator translator;
@@ -380,6 +361,8 @@ void TestMainWindow::stepNamesInTheUsersLanguage()
         click(folder, "m_pInstallBtn");
         QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
         QCOMPARE(script.messages().first().text, extract);
+        QCOMPARE(stackOf(window)->currentWidget(), folder);
+        QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
     }
     if (language == "zh") {
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
