@@ -3,6 +3,8 @@
 // of what lies in the home.
 #pragma once
 
+#include "../installer/InstallerFixture.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -23,15 +25,7 @@ public:
     Home()
         : m_dir(QDir::tempPath() + QStringLiteral("/kv-package-XXXXXX"))
     {
-        const auto set = [this](const char* name, const char* sub) {
-            const QString path = userHome() + (sub[0] ? QStringLiteral("/") + QString::fromLatin1(sub) : QString());
-            QDir().mkpath(path);
-            qputenv(name, QFile::encodeName(path));
-        };
-        set("HOME", "");
-        set("XDG_CONFIG_HOME", ".config");
-        set("XDG_DATA_HOME", ".local/share");
-        set("XDG_CACHE_HOME", ".cache");
+        installertest::useHomeIn(m_dir.path());
     }
     bool isValid() const { return m_dir.isValid(); }
     QString userHome() const { return m_dir.path() + QStringLiteral("/home"); }
