@@ -528,7 +528,7 @@ bool InstallProcessMgr::WriteLanguageSetting()
         // A file without the language element is left as it is, which is no failure.
         return !xml->HasLanguage(file) || xml->WriteLanguage(file, config()->GetTranslator());
     }
-    if (!QFileInfo::exists(file) && isSingleComponent(name)) {
+    if (!QFileInfo::exists(file) && isPlainRelative(name)) {
         Record(name);
         if (!SaveInstallList())
             return false;

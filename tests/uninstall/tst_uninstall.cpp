@@ -269,6 +269,9 @@ void TestUninstall::removalThatCannotFinishIsReported()
     QVERIFY2(warning.contains(SequenceStepName(SequenceStep::RemoveInstallDir)), qPrintable(warning));
     QCOMPARE(installertest::readFile(foreign + "/precious.txt"), QByteArray("mine\n"));
     QCOMPARE(installertest::readFile(sentinel()), QByteArray("keep me\n"));
+    // The entry and the links stay with the install, so the uninstall can be run again.
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(QFileInfo(startMenuFolder()).isDir());
 }
 
 void TestUninstall::startDialogsAsShown()
