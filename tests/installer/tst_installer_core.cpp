@@ -799,7 +799,7 @@ void TestInstallerCore::extractionTellsDiskFromArchiveFailures()
     const QString zip = dir.path() + "/big.zip";
     QByteArray data(512 * 1024, '\0');
     for (int i = 0; i < data.size(); ++i)
-        data[i] = char((i * 7919) >> 3);
+        data[i] = char((unsigned(i) * 7919u) >> 3);
     QVERIFY(installertest::writeZip(zip, {{"big.bin", data, 0100644}}));
 
     // A full disk: writes beyond a file-size limit fail (the signal that would end the process is
