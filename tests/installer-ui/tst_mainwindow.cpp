@@ -361,6 +361,8 @@ void TestMainWindow::failedInstallShowsTheStep()
         click(folder, "m_pInstallBtn");
         QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
         QCOMPARE(script.messages().first().text, extract);
+        // The folder shown at first is the folder used, with no second product folder inside it.
+        QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), uitest::installDir());
         QCOMPARE(stackOf(window)->currentWidget(), folder);
         QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
     }
