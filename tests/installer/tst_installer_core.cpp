@@ -110,6 +110,7 @@ private slots:
     void xmlSaveKeepsEncoding();
     void xmlSaveReadsBack_data();
     void xmlSaveReadsBack();
+    void xmlSaveKeepsTheFileWhenTheTextWouldNotReadBack();
     void extractionTellsDiskFromArchiveFailures();
     void stringConversions();
     void freeSpace();
@@ -791,6 +792,22 @@ void TestInstallerCore::xmlSaveReadsBack()
     // Instructions other than the declaration are kept.
     if (content.contains("xml-stylesheet"))
         QVERIFY(saved.contains("<?xml-stylesheet"));
+}
+
+void TestInstallerCore::xmlSaveKeepsTheFileWhenTheTextWouldNotReadBack()
+{
+    // A character the declared encoding cannot hold would come back as another: the old file stays.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/s.xml";
+    const QByteArray content = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<S><Name>n</Name></S>";
+    QVERIFY(writeFile(path, content));
+    XmlNode root;
+    QVERIFY(root.LoadFile(path));
+    XmlNode name = root.FirstChild("Name");
+    QVERIFY(name.SetText(QString::fromUtf8("\xf0\x9f\x98\x80")));
+    QVERIFY(!root.Save(path));
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.xml"});
 }
 
 void TestInstallerCore::extractionTellsDiskFromArchiveFailures()
