@@ -1,8 +1,9 @@
 # Assembles the install package from the built programs: cmake -D... -P Assemble.cmake.
 # Inputs: OUT (package folder), STAGE (scratch folder), PELLINOR (program), PELLINOR_DIR (its folder:
 # rcc/, translations/, licence files), UNINSTALL_DIR (the uninstaller's folder), APPCONFIG, HELP_PDF,
-# SETTINGS, UPGRADE, NOTE, PLUGINS ("|"-separated files), KORVANE (program, empty when not built).
-foreach(var OUT STAGE PELLINOR PELLINOR_DIR UNINSTALL_DIR APPCONFIG HELP_PDF SETTINGS UPGRADE NOTE PLUGINS)
+# SETTINGS, UPGRADE, SETUP (the program's setup.xml, the setting file the installer writes the language
+# into), NOTE, PLUGINS ("|"-separated files), KORVANE (program, empty when not built).
+foreach(var OUT STAGE PELLINOR PELLINOR_DIR UNINSTALL_DIR APPCONFIG HELP_PDF SETTINGS UPGRADE SETUP NOTE PLUGINS)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "Assemble.cmake: ${var} is not set")
   endif()
@@ -31,7 +32,7 @@ file(COPY "${APPCONFIG}" DESTINATION "${OUT}")
 # Component Korvane: the program, its manual, default settings and translations.
 set(korvane_stage "${STAGE}/Korvane")
 file(MAKE_DIRECTORY "${korvane_stage}")
-file(COPY "${HELP_PDF}" "${SETTINGS}" "${UPGRADE}" DESTINATION "${korvane_stage}")
+file(COPY "${HELP_PDF}" "${SETTINGS}" "${UPGRADE}" "${SETUP}" DESTINATION "${korvane_stage}")
 if(KORVANE)
   file(COPY "${KORVANE}" DESTINATION "${korvane_stage}")
   get_filename_component(korvane_dir "${KORVANE}" DIRECTORY)

@@ -25,14 +25,16 @@ int run(const std::function<void(pellinor::MainWindow&)>& shown)
     pellinor::MainWindow window;
     pellinor::AppConfig* config = pellinor::AppConfig::GetInstance();
 
-    if (pellinor::IsProcessRunning(QString::fromStdString(config->GetProgramName()))) {
-        warn(QObject::tr("TheClientIsRunningPrnptTrdtT"));
-        return -1;
-    }
     // Without a usable GUID (AppConfig.xml missing or damaged beside the program) there is no entry
     // to read and no way to know what the install made: remove nothing.
     if (!pellinor::IsValidGuid(config->GetGuid())) {
         warn(QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+        return -1;
+    }
+    // Only the installed copy keeps its files open: a client of that name elsewhere does not count.
+    const QString client = pellinor::InstalledProgramPath();
+    if (!client.isEmpty() && pellinor::IsProcessRunning(client)) {
+        warn(QObject::tr("TheClientIsRunningPrnptTrdtT"));
         return -1;
     }
     if (!pellinor::RegistryHelper::GetInstance()->IsInstalled()) {

@@ -48,9 +48,11 @@ bool AppConfig::LoadFile(const QString& path)
     ProgramName = text("ProgramName").toStdString();
 
     Components.clear();
+    // One walk over the children: counting and indexing them anew on every step is quadratic.
     const XmlNode components = root.FirstChild(QStringLiteral("Components"));
-    for (int i = 0; i < components.ChildCount(); ++i) {
-        const XmlNode child = components.Child(i);
+    for (QDomElement element = components.Element().firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        const XmlNode child(element, components.Document());
         Components.push_back({child.FirstChild(QStringLiteral("Name")).GetText(),
                               child.FirstChild(QStringLiteral("FilePath")).GetText()});
     }

@@ -16,6 +16,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace pellinor {
 namespace {
@@ -81,37 +84,178 @@ QString canonicalOrClean(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
+bool existsOrLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The folders from the outermost missing ancestor of path down to path itself, outermost first.
+QStringList missingFolders(const QString& path)
+{
+    QStringList missing;
+    QString current = QDir::cleanPath(path);
+    while (!current.isEmpty() && !existsOrLink(current)) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    return missing;
+}
+
+// A listed file: relative, and no empty, "." or ".." part.
+bool isPlainRelative(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
+        return false;
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+int depth(const QString& path)
+{
+    return path.count(QLatin1Char('/'));
+}
+
+// Removes each empty folder, deepest first; a folder holding anything is kept.
+void removeEmptyFolders(QStringList folders)
+{
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return depth(a) > depth(b); });
+    folders.removeDuplicates();
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        if (info.isDir() && !info.isSymLink())
+            QDir().rmdir(folder);
+    }
+}
+
+bool hasOurMarker(const QString& folder)
+{
+    QFile marker(folder + QLatin1Char('/') + InstallProcessMgr::InstallMarkerName());
+    const std::string guid = config()->GetGuid();
+    return marker.open(QIODevice::ReadOnly) && marker.read(4096).trimmed() == QByteArray::fromStdString(guid);
+}
+
+// The list beside the marker: "F <file>" for each file written, relative to the folder, and
+// "D <folder>" for each folder an install made, absolute; names percent-encoded.
+bool readInstallList(const QString& folder, QStringList* files, QStringList* made)
+{
+    files->clear();
+    made->clear();
+    QFile list(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName());
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        if (line.size() < 3 || line.at(1) != ' ')
+            continue;
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(2)));
+        if (line.at(0) == 'F')
+            *files << name;
+        else if (line.at(0) == 'D')
+            *made << name;
+    }
+    return true;
+}
+
+bool writeInstallList(const QString& folder, const QStringList& files, const QStringList& made)
+{
+    QByteArray text;
+    for (const QString& file : files)
+        text += "F " + QUrl::toPercentEncoding(file, "/") + '\n';
+    for (const QString& folderMade : made)
+        text += "D " + QUrl::toPercentEncoding(folderMade, "/") + '\n';
+    QSaveFile list(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName());
+    return list.open(QIODevice::WriteOnly) && list.write(text) == text.size() && list.commit();
+}
+
+// Removes from the install folder (canonical root) the listed files, then the folders that are empty
+// after it. A file reached through a link, or grown into a folder, is left alone. False when a
+// listed file stays.
+bool removeListedFiles(const QString& root, const QStringList& files)
+{
+    bool ok = true;
+    QStringList folders;
+    for (const QString& name : files) {
+        if (!isPlainRelative(name))
+            continue;
+        const QString path = root + QLatin1Char('/') + name;
+        const QString parentName = QFileInfo(name).path();
+        // The folders on the way were made for it (also when a cut-short run never wrote the file).
+        for (QString folder = parentName; folder != QLatin1String(".") && !folder.isEmpty();
+             folder = QFileInfo(folder).path())
+            folders << root + QLatin1Char('/') + folder;
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        const QString parent = parentName == QLatin1String(".") ? root : root + QLatin1Char('/') + parentName;
+        if (QFileInfo(parent).canonicalFilePath() != parent || (info.isDir() && !info.isSymLink())) {
+            qWarning("Left in place, no longer what the install wrote: %s", qPrintable(path));
+            continue;
+        }
+        if (!QFile::remove(path)) {
+            qWarning("Cannot remove %s", qPrintable(path));
+            ok = false;
+        }
+    }
+    // Only folders reached through no link: a link put in place of one leads somewhere else.
+    folders.removeDuplicates();
+    QStringList inside;
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).canonicalFilePath() == folder)
+            inside << folder;
+    }
+    removeEmptyFolders(inside);
+    return ok;
+}
+
+// Of the folders an install made, those that hold the install folder or are it, once empty.
+void removeMadeFolders(const QString& installFolder, const QStringList& made)
+{
+    QStringList folders;
+    for (const QString& folder : made) {
+        if (QDir::isAbsolutePath(folder) && isSameOrAncestor(QDir::cleanPath(folder), installFolder))
+            folders << QDir::cleanPath(folder);
+    }
+    removeEmptyFolders(folders);
+}
+
 } // namespace
 
 QString SequenceStepName(SequenceStep step)
 {
     switch (step) {
     case SequenceStep::None:
-        return QStringLiteral("none");
+        return stepText("StepNoneQwHxRb");
     case SequenceStep::CheckGuid:
-        return QStringLiteral("check the product GUID");
+        return stepText("StepCheckGuidTfLmPw");
     case SequenceStep::CreateInstallDir:
-        return QStringLiteral("create the install folder");
+        return stepText("StepCreateInstallDirVkRsNd");
     case SequenceStep::WriteRegistry:
-        return QStringLiteral("write the registry entry");
+        return stepText("StepWriteRegistryJpQzXc");
     case SequenceStep::ExtractComponents:
-        return QStringLiteral("extract the components");
+        return stepText("StepExtractComponentsMwTbGh");
     case SequenceStep::InstallRunTimes:
-        return QStringLiteral("install the runtimes");
+        return stepText("StepInstallRunTimesZsYdKf");
     case SequenceStep::DeployUninstaller:
-        return QStringLiteral("deploy the uninstaller");
+        return stepText("StepDeployUninstallerNqVeLa");
     case SequenceStep::WriteLanguageSetting:
-        return QStringLiteral("write the language setting");
+        return stepText("StepWriteLanguageSettingRbXpWu");
     case SequenceStep::CreateShortcuts:
-        return QStringLiteral("create the shortcuts");
+        return stepText("StepCreateShortcutsHgMcQt");
     case SequenceStep::ReadInstallPath:
-        return QStringLiteral("read the install folder");
+        return stepText("StepReadInstallPathDkWzNs");
     case SequenceStep::RemoveInstallDir:
-        return QStringLiteral("remove the install folder");
+        return stepText("StepRemoveInstallDirPfJvYe");
     case SequenceStep::RemoveShortcuts:
-        return QStringLiteral("remove the shortcuts");
+        return stepText("StepRemoveShortcutsCtBrKm");
     case SequenceStep::ClearRegistry:
-        return QStringLiteral("clear the registry entry");
+        return stepText("StepClearRegistryLxGqSv");
     }
     return QString();
 }
@@ -121,6 +265,11 @@ InstallProcessMgr::InstallProcessMgr() = default;
 QString InstallProcessMgr::InstallMarkerName()
 {
     return QStringLiteral(".pellinor-install");
+}
+
+QString InstallProcessMgr::InstallListName()
+{
+    return QStringLiteral(".pellinor-files");
 }
 
 void InstallProcessMgr::Begin()
@@ -141,52 +290,135 @@ SequenceStep InstallProcessMgr::Install()
     Begin();
     m_installDir = config()->GetInstallPath();
     m_uninstallerPath.clear();
+    m_listedFiles.clear();
+    m_madeFolders.clear();
+    m_runLinks.clear();
+    m_runLinkFolders.clear();
+    m_runUninstallerFiles.clear();
+    m_runUninstallerFolders.clear();
     if (!IsValidGuid(config()->GetGuid())) {
         Fail(SequenceStep::CheckGuid);
         return m_lastResult;
     }
     const bool wasInstalled = registry()->IsInstalled();
-    DoInstall();
-    // A failed first install is not recorded as installed, so the next run starts afresh.
-    if (m_lastResult != SequenceStep::None && !wasInstalled)
-        registry()->ClearKey();
+    // A failed first install leaves nothing behind that nothing could remove; a failed repair or
+    // update keeps its entry and list, so the uninstall still finds what to clean up.
+    if (!DoInstall() && !wasInstalled)
+        RollBack();
     return m_lastResult;
+}
+
+bool InstallProcessMgr::CanInstallInto(const QString& folder, QString* reason)
+{
+    const auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return refuse(QStringLiteral("not an absolute folder"));
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return refuse(QStringLiteral("a link, not a folder"));
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return refuse(QStringLiteral("a file, not a folder"));
+    if (hasOurMarker(folder))
+        return true;
+    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return refuse(QStringLiteral("holds files of its own"));
+    return true;
+}
+
+bool InstallProcessMgr::PrepareInstallDir()
+{
+    const QString folder = QDir::cleanPath(local(m_installDir));
+    QString why;
+    if (!CanInstallInto(folder, &why)) {
+        qWarning("No install into \"%s\": %s", qPrintable(folder), qPrintable(why));
+        return false;
+    }
+    const QStringList missing = missingFolders(folder);
+    if (!QDir().mkpath(folder))
+        return false;
+    if (hasOurMarker(folder))
+        readInstallList(folder, &m_listedFiles, &m_madeFolders);
+    for (const QString& made : missing) {
+        if (!m_madeFolders.contains(made))
+            m_madeFolders << made;
+    }
+    // The list first, then the marker: a marked folder always says what was written into it.
+    if (!SaveInstallList())
+        return false;
+    QSaveFile marker(folder + QLatin1Char('/') + InstallMarkerName());
+    return marker.open(QIODevice::WriteOnly) &&
+           marker.write(QByteArray::fromStdString(config()->GetGuid()) + '\n') > 0 && marker.commit();
+}
+
+bool InstallProcessMgr::SaveInstallList()
+{
+    return writeInstallList(local(m_installDir), m_listedFiles, m_madeFolders);
+}
+
+void InstallProcessMgr::Record(const QString& relativeFile)
+{
+    const QString name = QDir::cleanPath(relativeFile);
+    if (!m_listedFiles.contains(name))
+        m_listedFiles << name;
 }
 
 bool InstallProcessMgr::DoInstall()
 {
-    const QString folder = local(m_installDir);
-    bool made = !folder.isEmpty() && QDir::isAbsolutePath(folder) && QDir().mkpath(folder);
-    if (made) {
-        // Lets the uninstall know this folder is ours to remove.
-        QSaveFile marker(folder + QLatin1Char('/') + InstallMarkerName());
-        made = marker.open(QIODevice::WriteOnly) &&
-               marker.write(QByteArray::fromStdString(config()->GetGuid()) + '\n') > 0 && marker.commit();
-    }
-    if (!made)
-        Fail(SequenceStep::CreateInstallDir);
-
+    const auto step = [this](bool ok, SequenceStep which) {
+        if (!ok)
+            Fail(which);
+        return ok;
+    };
+    if (!step(PrepareInstallDir(), SequenceStep::CreateInstallDir))
+        return false;
     emit signalProcess(0, stepText("WritingTheRegistryQAbhbSHtLc"));
-    if (!WriteRegistry())
-        Fail(SequenceStep::WriteRegistry);
+    if (!step(WriteRegistry(), SequenceStep::WriteRegistry))
+        return false;
     emit signalProcess(25, stepText("WriteRegistryCompletyybNhJYd"));
     emit signalProcess(25, stepText("InstallingComponentsqpVUotjv"));
-    if (!ExtractComponents())
-        Fail(SequenceStep::ExtractComponents);
+    if (!step(ExtractComponents(), SequenceStep::ExtractComponents))
+        return false;
     emit signalProcess(50, stepText("InstallingComponentsqpVUotjv"));
     emit signalProcess(50, stepText("InstallingComponentsqpVUotjv"));
-    if (!InstallRunTimes())
-        Fail(SequenceStep::InstallRunTimes);
+    if (!step(InstallRunTimes(), SequenceStep::InstallRunTimes))
+        return false;
     emit signalProcess(75, stepText("InstallingComponentsqpVUotjv"));
-    if (!DeployUninstaller())
-        Fail(SequenceStep::DeployUninstaller);
-    if (!WriteLanguageSetting())
-        Fail(SequenceStep::WriteLanguageSetting);
+    if (!step(DeployUninstaller(), SequenceStep::DeployUninstaller))
+        return false;
+    if (!step(WriteLanguageSetting(), SequenceStep::WriteLanguageSetting))
+        return false;
     emit signalProcess(75, stepText("CreateAMenulzLNyDH"));
-    if (!CreateShortcuts())
-        Fail(SequenceStep::CreateShortcuts);
+    if (!step(CreateShortcuts(), SequenceStep::CreateShortcuts))
+        return false;
     emit signalProcess(100, stepText("CreateAMenulzLNyDH") + stepText("End"));
-    return m_lastResult == SequenceStep::None;
+    return true;
+}
+
+void InstallProcessMgr::RollBack()
+{
+    const QString folder = QDir::cleanPath(local(m_installDir));
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (!root.isEmpty() && hasOurMarker(root) && removeListedFiles(root, m_listedFiles)) {
+        QFile::remove(root + QLatin1Char('/') + InstallListName());
+        QFile::remove(root + QLatin1Char('/') + InstallMarkerName());
+    }
+    removeMadeFolders(folder, m_madeFolders);
+    for (const QString& link : m_runLinks)
+        QFile::remove(link);
+    removeEmptyFolders(m_runLinkFolders);
+    QStringList folders = m_runUninstallerFolders;
+    for (const QString& file : m_runUninstallerFiles) {
+        QFile::remove(file);
+        folders << QFileInfo(file).absolutePath();
+    }
+    removeEmptyFolders(folders);
+    registry()->ClearKey();
 }
 
 bool InstallProcessMgr::WriteRegistry()
@@ -204,19 +436,35 @@ bool InstallProcessMgr::WriteRegistry()
 bool InstallProcessMgr::ExtractComponents()
 {
     const QString target = local(m_installDir);
-    bool ok = true;
     for (const ComponentStruct& component : config()->GetComponents()) {
         // Packages name their zips Windows-style; the package folder is read the local way.
         QString relative = component.FilePath;
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString zip = platform::PackageDir() + QLatin1Char('/') + relative;
+        // What is about to be written goes on the list first, so even a run cut short can be undone.
+        QStringList names;
+        QString error;
+        if (!platform::ZipFileNames(zip, &names, &error)) {
+            qWarning("Component %s not installed, damaged or refused archive: %s", qPrintable(component.Name),
+                     qPrintable(error));
+            return false;
+        }
+        for (const QString& name : names)
+            Record(name);
+        if (!SaveInstallList())
+            return false;
         const platform::ExtractResult result = platform::ExtractZip(zip, target);
         if (!result.ok) {
-            qWarning("Component %s not installed: %s", qPrintable(component.Name), qPrintable(result.error));
-            ok = false;
+            if (result.failure == platform::ExtractResult::WriteFailure)
+                qWarning("Component %s not installed, cannot write to the disk: %s", qPrintable(component.Name),
+                         qPrintable(result.error));
+            else
+                qWarning("Component %s not installed, damaged or refused archive: %s",
+                         qPrintable(component.Name), qPrintable(result.error));
+            return false;
         }
     }
-    return ok;
+    return true;
 }
 
 bool InstallProcessMgr::InstallRunTimes()
@@ -238,9 +486,20 @@ bool InstallProcessMgr::DeployUninstaller()
     m_uninstallerPath.clear();
     const QString zip = platform::PackageDir() + QStringLiteral("/Uninstall/Uninstall.zip");
     const QString makers = platform::MakersFolder();
-    if (!QDir().mkpath(makers))
-        return false;
     const QString folder = makers + QLatin1Char('/') + QString::fromStdString(config()->GetGuid());
+    // A first install that fails takes back only the uninstaller files that were not there before.
+    QStringList names;
+    QString error;
+    if (platform::ZipFileNames(zip, &names, &error)) {
+        for (const QString& name : names) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (!existsOrLink(path))
+                m_runUninstallerFiles << path;
+        }
+    }
+    m_runUninstallerFolders << missingFolders(folder);
+    if (!QDir().mkpath(folder))
+        return false;
     const platform::ExtractResult result = platform::ExtractZip(zip, folder);
     if (!result.ok)
         qWarning("Uninstaller not deployed: %s", qPrintable(result.error));
@@ -256,7 +515,8 @@ bool InstallProcessMgr::DeployUninstaller()
 bool InstallProcessMgr::WriteLanguageSetting()
 {
     const QString folder = local(config()->GetInstallPath());
-    const QString file = folder + sep() + QString::fromStdString(config()->GetSettingFile());
+    const QString name = QString::fromStdString(config()->GetSettingFile());
+    const QString file = folder + sep() + name;
     const QString suffix = QFileInfo(file).suffix();
     if (suffix != QLatin1String("xml") && suffix != QLatin1String("json"))
         return true;
@@ -268,13 +528,12 @@ bool InstallProcessMgr::WriteLanguageSetting()
         // A file without the language element is left as it is, which is no failure.
         return !xml->HasLanguage(file) || xml->WriteLanguage(file, config()->GetTranslator());
     }
-    if (suffix == QLatin1String("json")) {
-        const JsonSettingFile* json = Base::CSingleton<JsonSettingFile>::GetInstance();
-        JsonSettingData data = json->Read(file);
-        data.appLanguage = config()->GetTranslator();
-        return json->Write(file, data);
+    if (!QFileInfo::exists(file) && isPlainRelative(name)) {
+        Record(name);
+        if (!SaveInstallList())
+            return false;
     }
-    return true;
+    return Base::CSingleton<JsonSettingFile>::GetInstance()->WriteLanguage(file, config()->GetTranslator());
 }
 
 bool InstallProcessMgr::CreateShortcuts()
@@ -286,10 +545,14 @@ bool InstallProcessMgr::CreateShortcuts()
     }
     const QString suffix = platform::Names().linkSuffix;
     const QString folder = platform::ApplicationsFolder() + QLatin1Char('/') + name;
+    m_runLinkFolders << missingFolders(folder);
     if (!QDir().mkpath(folder))
         return false;
     const QString program = local(m_installDir) + sep() + QString::fromStdString(config()->GetProgramName());
-    bool ok = platform::CreateLink(program, folder + QLatin1Char('/') + name + suffix, name);
+    const QString clientLink = folder + QLatin1Char('/') + name + suffix;
+    if (!existsOrLink(clientLink))
+        m_runLinks << clientLink;
+    bool ok = platform::CreateLink(program, clientLink, name);
 
     QString uninstallName;
     if (config()->GetTranslator() == 0)
@@ -298,12 +561,14 @@ bool InstallProcessMgr::CreateShortcuts()
         uninstallName = chineseUninstall() + QLatin1Char(' ') + local(config()->GetSoftwareNameCH());
     const QString uninstaller = local(m_uninstallerPath);
     if (!uninstallName.isEmpty() && !uninstaller.isEmpty() && QFileInfo(uninstaller).isFile()) {
-        if (isSingleComponent(uninstallName))
-            ok = platform::CreateLink(uninstaller, folder + QLatin1Char('/') + uninstallName + suffix,
-                                      uninstallName) &&
-                 ok;
-        else
+        if (isSingleComponent(uninstallName)) {
+            const QString link = folder + QLatin1Char('/') + uninstallName + suffix;
+            if (!existsOrLink(link))
+                m_runLinks << link;
+            ok = platform::CreateLink(uninstaller, link, uninstallName) && ok;
+        } else {
             ok = false;
+        }
     }
     return ok;
 }
@@ -339,27 +604,39 @@ bool InstallProcessMgr::CanRemoveInstallDir(const QString& folder, QString* reas
         if (!place.isEmpty() && isSameOrAncestor(path, canonicalOrClean(place)))
             return refuse(QStringLiteral("holds or is ") + place);
     }
-
-    QFile marker(path + QLatin1Char('/') + InstallMarkerName());
-    const std::string guid = Base::CSingleton<AppConfig>::GetInstance()->GetGuid();
-    if (marker.open(QIODevice::ReadOnly) && marker.read(4096).trimmed() == QByteArray::fromStdString(guid))
-        return true;
-    const QString program =
-        QString::fromStdString(Base::CSingleton<AppConfig>::GetInstance()->GetProgramName());
-    if (isSingleComponent(program) && QFileInfo(path + QLatin1Char('/') + program).isFile())
-        return true;
-    return refuse(QStringLiteral("not marked as this product's install folder"));
+    // Only the marker says the folder is ours: a file named like the program proves nothing.
+    if (!hasOurMarker(path))
+        return refuse(QStringLiteral("not marked as this product's install folder"));
+    return true;
 }
 
 bool InstallProcessMgr::RemoveInstallDir(const std::string& folder)
 {
-    const QString path = QString::fromUtf8(folder.c_str(), static_cast<int>(folder.size()));
+    const QString path = QDir::cleanPath(QString::fromUtf8(folder.c_str(), static_cast<int>(folder.size())));
+    // Already gone (removed by hand): nothing is left to remove.
+    if (QDir::isAbsolutePath(path) && !existsOrLink(path))
+        return true;
     QString why;
     if (!CanRemoveInstallDir(path, &why)) {
         qWarning("Install folder \"%s\" left in place: %s", qPrintable(path), qPrintable(why));
         return false;
     }
-    return QDir(QFileInfo(path).canonicalFilePath()).removeRecursively();
+    const QString root = QFileInfo(path).canonicalFilePath();
+    QStringList files;
+    QStringList made;
+    if (!readInstallList(root, &files, &made)) {
+        qWarning("Install folder \"%s\" left in place: no list of the files the install wrote",
+                 qPrintable(path));
+        return false;
+    }
+    if (!removeListedFiles(root, files))
+        return false;
+    // What the user put into the folder stays, and with it the folder.
+    if (!QFile::remove(root + QLatin1Char('/') + InstallListName()) ||
+        !QFile::remove(root + QLatin1Char('/') + InstallMarkerName()))
+        return false;
+    removeMadeFolders(path, made);
+    return true;
 }
 
 bool InstallProcessMgr::RemoveShortcuts()
@@ -412,10 +689,14 @@ SequenceStep InstallProcessMgr::UnInstall()
     }
     const std::string folder = registry()->GetInstallPath();
     emit signalProcess(0, stepText("BeganToUnloadWkJrSaJaAq"));
-    if (folder.empty())
+    if (folder.empty()) {
+        // An entry without a folder can be neither repaired nor removed otherwise: the rest goes.
         Fail(SequenceStep::ReadInstallPath);
-    else if (!RemoveInstallDir(folder))
+    } else if (!RemoveInstallDir(folder)) {
+        // The links and the entry stay while the install does, so the uninstall can be run again.
         Fail(SequenceStep::RemoveInstallDir);
+        return m_lastResult;
+    }
     emit signalProcess(30, stepText("DeleteShortcutULXVgdVTs"));
     if (!RemoveShortcuts())
         Fail(SequenceStep::RemoveShortcuts);

@@ -30,7 +30,7 @@ enum class SequenceStep : int
     ClearRegistry,
 };
 
-// Readable name of a step, for logs and messages.
+// Name of a step in the user's language, for logs and messages.
 QString SequenceStepName(SequenceStep step);
 
 class InstallProcessMgr : public QObject, public Base::CSingleton<InstallProcessMgr>
@@ -40,10 +40,13 @@ class InstallProcessMgr : public QObject, public Base::CSingleton<InstallProcess
 public:
     InstallProcessMgr();
 
-    // The install (also repair and update) into AppConfig's InstallPath. Every step runs whatever the
-    // earlier ones did; returns the first step that failed, SequenceStep::None when all worked.
+    // The install (also repair and update) into AppConfig's InstallPath. Stops at the first step that
+    // fails and returns it (SequenceStep::None when all worked). A failed first install takes back what
+    // it made; a failed repair or update keeps the entry, so an uninstall can still clean up.
     SequenceStep Install();
-    // Removes the install folder, the links and the registry entry; returns the first failed step.
+    // Removes what the install wrote, then the links and the registry entry; returns the first failed
+    // step. While the install folder cannot be removed the links and the entry stay, so the uninstall
+    // can be run again.
     SequenceStep UnInstall();
 
     // The result of the last Install or UnInstall and every step that failed in it, in order.
@@ -66,10 +69,16 @@ public:
     bool RemoveShortcuts();
     bool ClearRegistry();
 
-    // Whether folder may be removed as this product's install folder (see RemoveInstallDir).
+    // Whether folder is this product's install folder (it carries the marker with our GUID) and no
+    // place that must never be removed: only then are the files its list names removed from it.
     static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr);
+    // Whether an install may go into folder: it does not exist yet, is empty, or is already this
+    // product's install folder. A folder holding anything else is someone else's.
+    static bool CanInstallInto(const QString& folder, QString* reason = nullptr);
     // File name of the marker that an install leaves in its folder, holding the GUID.
     static QString InstallMarkerName();
+    // File name of the list, beside the marker, of what the installs wrote (see RemoveInstallDir).
+    static QString InstallListName();
 
 signals:
     void signalProcess(int iProcess, QString strProcessName);
@@ -77,11 +86,24 @@ signals:
 private:
     void Fail(SequenceStep step);
     void Begin();
+    bool PrepareInstallDir();
+    bool SaveInstallList();
+    void Record(const QString& relativeFile);
+    void RollBack();
 
     std::string m_installDir;      // local 8-bit
     std::string m_uninstallerPath; // local 8-bit
     SequenceStep m_lastResult = SequenceStep::None;
     std::vector<SequenceStep> m_failedSteps;
+
+    // The install folder's list: files written there (relative) and folders the installs made.
+    QStringList m_listedFiles;
+    QStringList m_madeFolders;
+    // What this run made outside the install folder, taken back when a first install fails.
+    QStringList m_runLinks;
+    QStringList m_runLinkFolders;
+    QStringList m_runUninstallerFiles;
+    QStringList m_runUninstallerFolders;
 };
 
 class InstallThread : public QThread

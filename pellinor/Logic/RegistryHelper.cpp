@@ -4,6 +4,8 @@
 #include "Platform/Processes.h"
 #include "Platform/Registry.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 
 namespace pellinor {
@@ -131,6 +133,37 @@ bool RegistryHelper::ClearKey()
     return productKey(id).clear();
 }
 
+namespace {
+
+// Whether process runs the program that path names: a full path names that very file, anything else
+// a program's file name. Only this user's processes count: another user's copy, or one started from
+// another folder, works on files of its own.
+bool runsProgram(const platform::ProcessEntry& process, const QString& path, const QString& name)
+{
+    if (process.ownerId != platform::CurrentUserId())
+        return false;
+    if (!path.startsWith(QLatin1Char('/')))
+        return process.exeName == name;
+    if (process.exePath.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return process.exePath == QDir::cleanPath(path) || (!canonical.isEmpty() && process.exePath == canonical);
+}
+
+} // namespace
+
+QString InstalledProgramPath()
+{
+    const std::string folder = Base::CSingleton<RegistryHelper>::GetInstance()->GetInstallPath();
+    const QString program = QString::fromStdString(Base::CSingleton<AppConfig>::GetInstance()->GetProgramName());
+    if (folder.empty() || program.isEmpty() || program.contains(QLatin1Char('/')))
+        return QString();
+    const QString path = QString::fromUtf8(folder.c_str(), static_cast<int>(folder.size()));
+    if (!path.startsWith(QLatin1Char('/')))
+        return QString();
+    return QDir::cleanPath(path) + QLatin1Char('/') + program;
+}
+
 bool IsProcessRunning(const QString& path)
 {
     return IsProcessRunningExcept(path, platform::CurrentProcessId());
@@ -142,7 +175,7 @@ bool IsProcessRunningExcept(const QString& path, qint64 exceptPid)
     if (name.isEmpty())
         return false;
     for (const platform::ProcessEntry& process : platform::ListProcesses()) {
-        if (process.exeName == name && process.pid != exceptPid)
+        if (process.pid != exceptPid && runsProgram(process, path, name))
             return true;
     }
     return false;
@@ -157,7 +190,7 @@ qint64 GetParentProcessId(const QString& path)
     if (platform::CurrentExeName() == name)
         return platform::CurrentParentProcessId();
     for (const platform::ProcessEntry& process : platform::ListProcesses()) {
-        if (process.exeName == name)
+        if (runsProgram(process, path, name))
             return process.parentPid;
     }
     return 0;

@@ -44,7 +44,8 @@ public:
 };
 
 // The program's file name is the text after the last '/' of path (a backslash is no separator);
-// names compare exactly, letter case included.
+// names compare exactly, letter case included. A path starting with '/' names that very file: only
+// a process running it counts. Only processes of this user are looked at.
 
 // Another process (not this one) runs that program.
 bool IsProcessRunning(const QString& path);
@@ -53,6 +54,9 @@ bool IsProcessRunningExcept(const QString& path, qint64 exceptPid);
 // When this process runs that program: this process's own parent. Otherwise the parent of the first
 // process running it; 0 when none does.
 qint64 GetParentProcessId(const QString& path);
+// The installed client's full path (the recorded install folder and the program name); empty when
+// nothing is installed.
+QString InstalledProgramPath();
 bool Is64BitSystem();
 
 } // namespace pellinor

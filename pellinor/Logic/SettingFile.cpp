@@ -19,7 +19,9 @@ XmlNode languageNode(XmlNode& root, const QString& path)
         return XmlNode();
     if (!root.LoadFile(path))
         return XmlNode();
-    const XmlNode translator = root.FirstChild(QStringLiteral("Translator"));
+    XmlNode translator = root.FirstChild(QStringLiteral("Translator"));
+    if (translator.IsNull())
+        translator = root.FirstChild(QStringLiteral("Language"));
     if (translator.ChildCount() != 1 || translator.Child(0).NodeName() != QLatin1String("Value"))
         return XmlNode();
     return translator.FirstChild(QStringLiteral("Value"));
@@ -72,6 +74,32 @@ JsonSettingData JsonSettingFile::Read(const QString& path) const
                                         pair.value(QStringLiteral("url")).toString());
     }
     return data;
+}
+
+bool JsonSettingFile::WriteLanguage(const QString& path, int language) const
+{
+    if (!QFileInfo::exists(path)) {
+        JsonSettingData data;
+        data.appLanguage = language;
+        return Write(path, data);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning("Setting file %s left as it is: %s", qPrintable(path), qPrintable(error.errorString()));
+        return true;
+    }
+    QJsonObject object = document.object();
+    object.insert(QStringLiteral("appLanguage"), language);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return out.commit();
 }
 
 bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data) const

@@ -24,7 +24,8 @@ class XmlSettingFile : public Base::CSingleton<XmlSettingFile>
 {
 public:
     XmlSettingFile() = default;
-    // The language of <Translator><Value>n</Value></Translator>; 0 when it cannot be found.
+    // The language of <Translator><Value>n</Value></Translator> (<Language> in a file without
+    // <Translator>, as the program's own setup file names it); 0 when it cannot be found.
     int ReadLanguage(const QString& path) const;
     // The file is named "*.xml" and has that shape (so WriteLanguage would write).
     bool HasLanguage(const QString& path) const;
@@ -40,6 +41,9 @@ public:
     JsonSettingData Read(const QString& path) const;
     // Replaces the file's content with the record (atomically); false when it cannot be written.
     bool Write(const QString& path, const JsonSettingData& data) const;
+    // Sets appLanguage and keeps every other key; a missing file is made from a new record. A file
+    // that does not hold a JSON object is left alone (true: nothing of it is the installer's).
+    bool WriteLanguage(const QString& path, int language) const;
 };
 
 } // namespace pellinor

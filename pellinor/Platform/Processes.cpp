@@ -11,6 +11,15 @@ namespace pellinor {
 namespace platform {
 namespace {
 
+// The program file's path, empty when the link cannot be read.
+QString exePathOf(const QString& procDir)
+{
+    QString target = QFile::symLinkTarget(procDir + QStringLiteral("/exe"));
+    if (target.endsWith(QLatin1String(" (deleted)")))
+        target.chop(10);
+    return target;
+}
+
 QString exeNameOf(const QString& procDir)
 {
     // The program file's name; a replaced or deleted program file reads with a " (deleted)" tail.
@@ -61,6 +70,8 @@ QVector<ProcessEntry> ListProcesses()
         entry.pid = pid;
         entry.parentPid = parentOf(dir);
         entry.exeName = exeNameOf(dir);
+        entry.exePath = exePathOf(dir);
+        entry.ownerId = QFileInfo(dir).ownerId();
         if (!entry.exeName.isEmpty())
             processes.push_back(entry);
     }
@@ -72,6 +83,11 @@ QVector<ProcessEntry> ListProcesses()
 qint64 CurrentProcessId()
 {
     return static_cast<qint64>(::getpid());
+}
+
+uint CurrentUserId()
+{
+    return static_cast<uint>(::getuid());
 }
 
 qint64 CurrentParentProcessId()

@@ -15,12 +15,29 @@ QString RegistryRoot()
            QStringLiteral("/pellinor/registry");
 }
 
+namespace {
+
+// A part that cannot name a folder of its own: a file name cut at a NUL, or one a listing cannot
+// walk back to, would make the key another key's folder.
+bool isKeyPart(const QString& part)
+{
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
+        part.contains(QLatin1Char('/')))
+        return false;
+    for (const QChar c : part) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 RegistryKey::RegistryKey(const QString& windowsPath)
 {
     const QStringList parts = windowsPath.split(QLatin1Char('\\'), Qt::KeepEmptyParts);
     for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") ||
-            part.contains(QLatin1Char('/')))
+        if (!isKeyPart(part))
             return;
     }
     m_folder = RegistryRoot() + QLatin1Char('/') + parts.join(QLatin1Char('/'));

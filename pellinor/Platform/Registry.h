@@ -18,8 +18,8 @@ class RegistryKey
 public:
     explicit RegistryKey(const QString& windowsPath);
 
-    // False for a path with an empty, "." or ".." part or a part with '/': such a key is never read,
-    // written or cleared.
+    // False for a path with an empty, "." or ".." part or a part with '/' or a control character
+    // (NUL included): such a key is never read, written or cleared.
     bool isValid() const { return m_valid; }
     QString filePath() const { return m_file; }
 

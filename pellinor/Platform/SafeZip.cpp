@@ -75,15 +75,68 @@ QFileDevice::Permissions permissionsOf(quint32 mode)
     return perms;
 }
 
-ExtractResult failed(const QString& error, const QStringList& files = {})
+ExtractResult failed(const QString& error, const QStringList& files = {},
+                     ExtractResult::Failure failure = ExtractResult::ArchiveFailure)
 {
     ExtractResult result;
+    result.failure = failure;
     result.error = error;
     result.files = files;
     return result;
 }
 
+ExtractResult writeFailed(const QString& error, const QStringList& files = {})
+{
+    return failed(error, files, ExtractResult::WriteFailure);
+}
+
+// Every entry of an open archive, checked; an error text when the archive is refused.
+QString readEntries(QuaZip& zip, const QString& zipPath, QVector<Entry>* entries)
+{
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return QStringLiteral("unreadable entry in ") + zipPath;
+        Entry entry;
+        entry.name = info.name;
+        entry.mode = info.externalAttr >> 16;
+        if ((entry.mode & kTypeMask) == kSymLink)
+            return QStringLiteral("link entry: ") + entry.name;
+        entry.isDir = entry.name.endsWith(QLatin1Char('/')) || (entry.mode & kTypeMask) == kDirectory;
+        QString name = entry.name;
+        while (name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        const QString why = refusal(name);
+        if (!why.isEmpty())
+            return why;
+        entry.name = name;
+        entries->push_back(entry);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return QStringLiteral("damaged archive: ") + zipPath;
+    return QString();
+}
+
 } // namespace
+
+bool ZipFileNames(const QString& zipPath, QStringList* names, QString* error)
+{
+    names->clear();
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        *error = QStringLiteral("cannot open the archive: ") + zipPath;
+        return false;
+    }
+    QVector<Entry> entries;
+    *error = readEntries(zip, zipPath, &entries);
+    if (!error->isEmpty())
+        return false;
+    for (const Entry& entry : entries) {
+        if (!entry.isDir)
+            *names << QDir::cleanPath(entry.name);
+    }
+    return true;
+}
 
 ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
 {
@@ -96,30 +149,12 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
 
     // Every entry is checked before anything is written, so a refused archive leaves no trace.
     QVector<Entry> entries;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return failed(QStringLiteral("unreadable entry in ") + zipPath);
-        Entry entry;
-        entry.name = info.name;
-        entry.mode = info.externalAttr >> 16;
-        if ((entry.mode & kTypeMask) == kSymLink)
-            return failed(QStringLiteral("link entry: ") + entry.name);
-        entry.isDir = entry.name.endsWith(QLatin1Char('/')) || (entry.mode & kTypeMask) == kDirectory;
-        QString name = entry.name;
-        while (name.endsWith(QLatin1Char('/')))
-            name.chop(1);
-        const QString why = refusal(name);
-        if (!why.isEmpty())
-            return failed(why);
-        entry.name = name;
-        entries.push_back(entry);
-    }
-    if (zip.getZipError() != UNZ_OK)
-        return failed(QStringLiteral("damaged archive: ") + zipPath);
+    const QString refused = readEntries(zip, zipPath, &entries);
+    if (!refused.isEmpty())
+        return failed(refused);
 
     if (!QDir().mkpath(targetDir))
-        return failed(QStringLiteral("cannot create the target folder: ") + targetDir);
+        return writeFailed(QStringLiteral("cannot create the target folder: ") + targetDir);
     const QString root = QFileInfo(targetDir).canonicalFilePath();
     if (root.isEmpty())
         return failed(QStringLiteral("cannot resolve the target folder: ") + targetDir);
@@ -134,7 +169,7 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
             return failed(QStringLiteral("entry outside the target: ") + entry.name, result.files);
         const QString folder = entry.isDir ? dest : QFileInfo(dest).absolutePath();
         if (!QDir().mkpath(folder))
-            return failed(QStringLiteral("cannot create folder: ") + folder, result.files);
+            return writeFailed(QStringLiteral("cannot create folder: ") + folder, result.files);
         // A link already on disk must not carry the entry elsewhere.
         const QString realFolder = QFileInfo(folder).canonicalFilePath();
         if (realFolder.isEmpty() || !isInside(realFolder, root))
@@ -146,7 +181,7 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
         if (existing.isDir() && !existing.isSymLink())
             return failed(QStringLiteral("a folder stands where a file goes: ") + realDest, result.files);
         if (existing.isSymLink() && !QFile::remove(realDest))
-            return failed(QStringLiteral("cannot replace the link: ") + realDest, result.files);
+            return writeFailed(QStringLiteral("cannot replace the link: ") + realDest, result.files);
 
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
@@ -154,23 +189,39 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
         QSaveFile out(realDest);
         if (!out.open(QIODevice::WriteOnly)) {
             in.close();
-            return failed(QStringLiteral("cannot write: ") + realDest, result.files);
+            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") +
+                                   out.errorString(),
+                               result.files);
         }
         char buffer[65536];
         qint64 got = 0;
-        bool ok = true;
-        while ((got = in.read(buffer, sizeof buffer)) > 0)
-            ok = ok && out.write(buffer, got) == got;
-        ok = ok && got == 0;
+        bool written = true;
+        while ((got = in.read(buffer, sizeof buffer)) > 0) {
+            if (out.write(buffer, got) != got) {
+                written = false;
+                break;
+            }
+        }
+        // A full disk is a write failure, not a damaged archive: the two are told apart.
+        const bool readOk = written ? got == 0 : true;
         in.close();
-        ok = ok && in.getZipError() == UNZ_OK; // CRC mismatch shows on close
-        if (!ok) {
+        const bool checksumOk = !written || in.getZipError() == UNZ_OK; // CRC mismatch shows on close
+        if (!written) {
+            const QString why = out.errorString();
+            out.cancelWriting();
+            out.commit();
+            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") + why,
+                               result.files);
+        }
+        if (!readOk || !checksumOk) {
             out.cancelWriting();
             out.commit();
             return failed(QStringLiteral("damaged entry: ") + entry.name, result.files);
         }
         if (!out.commit())
-            return failed(QStringLiteral("cannot write: ") + realDest, result.files);
+            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") +
+                                   out.errorString(),
+                               result.files);
         QFile::setPermissions(realDest, permissionsOf(entry.mode));
         result.files << realDest;
     }

@@ -9,7 +9,11 @@ namespace platform {
 
 struct ExtractResult
 {
+    // What stopped the extraction: the archive (refused, unreadable, damaged, checksum) or the disk
+    // (a folder or file that cannot be made or written, a full disk).
+    enum Failure { NoFailure, ArchiveFailure, WriteFailure };
     bool ok = false;
+    Failure failure = NoFailure;
     QString error;     // why the archive was refused or failed, empty when ok
     QStringList files; // extracted files, absolute
 };
@@ -19,6 +23,10 @@ struct ExtractResult
 // a drive prefix, a backslash, a ".." part or is a link; every destination is checked to lie inside
 // the target after links already on disk are resolved. Unix modes (the executable bit) are kept.
 ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir);
+
+// The files ExtractZip would write, relative to the target, in archive order; false (with the reason)
+// when ExtractZip would refuse the archive.
+bool ZipFileNames(const QString& zipPath, QStringList* names, QString* error);
 
 } // namespace platform
 } // namespace pellinor

@@ -127,10 +127,16 @@ void MainWindow::createPages()
 
 bool MainWindow::init()
 {
+    // Without a usable GUID nothing can be checked, recorded or removed: say so before any page.
+    if (!IsValidGuid(AppConfig::GetInstance()->GetGuid())) {
+        warn(QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+        return false;
+    }
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const qint64 parentId = GetParentProcessId(self);
-    if (IsProcessRunningExcept(QString::fromStdString(AppConfig::GetInstance()->GetProgramName()),
-                               parentId)) {
+    // Only the installed copy's files are replaced: a client of that name running elsewhere is not.
+    const QString client = InstalledProgramPath();
+    if (!client.isEmpty() && IsProcessRunningExcept(client, parentId)) {
         warn(tr("TheClientIsRunningPrnptTrdtT"));
         return false;
     }
@@ -173,11 +179,17 @@ void MainWindow::onInstallClicked(QString strInstallPath)
 {
     if (refuseWhileRunning())
         return;
-    ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
     QString folder = QDir::fromNativeSeparators(strInstallPath);
-    if (endsWithSeparator(folder))
+    while (folder.size() > 1 && endsWithSeparator(folder))
         folder.chop(1);
-    AppConfig::GetInstance()->SetInstallDir(folder.toLocal8Bit().toStdString());
+    // The folder shown is the folder used. One holding files of its own is not taken over: the
+    // uninstall would have to tell them from the product's.
+    if (!InstallProcessMgr::CanInstallInto(folder)) {
+        warn(tr("TheFolderHoldsOtherFilesXrTqLw").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
+    AppConfig::GetInstance()->SetInstallPath(folder.toLocal8Bit().toStdString());
     m_pInstallingPage->startInstall(true);
 }
 

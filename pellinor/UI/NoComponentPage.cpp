@@ -31,6 +31,10 @@ void NoComponentPage::init()
 {
     ui->m_pDirLineEdit->SetFileMode(QFileDialog::Directory);
     ui->m_pDirLineEdit->GetPathSelEdit()->setReadOnly(true);
+    // The page shows the folder the product goes into: a chosen folder gets the product's own
+    // folder inside it, as the default does.
+    const std::string name = AppConfig::GetInstance()->GetSoftwareNameEN();
+    ui->m_pDirLineEdit->SetChosenFolderName(QString::fromLocal8Bit(name.c_str(), static_cast<int>(name.size())));
     ui->m_pDirLineEdit->SetDirectory(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()));
     KV_CONNECT(ui->m_pPreviousStepBtn, &QAbstractButton::clicked, this,
                &NoComponentPage::signalPreStepClicked);

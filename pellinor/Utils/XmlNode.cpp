@@ -2,6 +2,7 @@
 
 #include <QDomNodeList>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
@@ -90,18 +91,75 @@ bool XmlNode::SetText(const QString& text)
     return true;
 }
 
+namespace {
+
+// The document's XML declaration: a first child that is the processing instruction named exactly
+// "xml" (a name that merely starts so, "xml-stylesheet", is an ordinary instruction).
+bool isDeclaration(const QDomNode& node)
+{
+    return node.isProcessingInstruction() && node.toProcessingInstruction().target() == QLatin1String("xml");
+}
+
+// The codec the declaration names, UTF-8 when it names none or one that is not known.
+QTextCodec* declaredCodec(const QDomDocument& document)
+{
+    const QDomNode first = document.firstChild();
+    if (isDeclaration(first)) {
+        static const QRegularExpression encoding(
+            QStringLiteral("encoding\\s*=\\s*(?:\"([A-Za-z][A-Za-z0-9._-]*)\"|'([A-Za-z][A-Za-z0-9._-]*)')"));
+        const QRegularExpressionMatch match = encoding.match(first.toProcessingInstruction().data());
+        if (match.hasMatch()) {
+            const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            if (QTextCodec* codec = QTextCodec::codecForName(name.toLatin1()))
+                return codec;
+        }
+    }
+    return QTextCodec::codecForName("UTF-8");
+}
+
+QString elementText(const QDomElement& element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 0);
+    return text;
+}
+
+} // namespace
+
 bool XmlNode::Save(const QString& path) const
 {
+    // The saver writes its own declaration, naming the encoding it really writes in: a loaded
+    // declaration can carry quotes or names that would not read back once re-quoted.
+    QTextCodec* codec = declaredCodec(m_document);
+    QByteArray bytes;
+    {
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setCodec(codec);
+        stream << "<?xml version=\"1.0\" encoding=\"" << QString::fromLatin1(codec->name()) << "\"?>\n";
+        const QDomDocumentType type = m_document.doctype();
+        if (!type.isNull() && !type.name().isEmpty())
+            type.save(stream, 0);
+        for (QDomNode node = m_document.firstChild(); !node.isNull(); node = node.nextSibling()) {
+            if (node == m_document.firstChild() && isDeclaration(node))
+                continue;
+            if (node.isDocumentType())
+                continue;
+            node.save(stream, 0);
+        }
+        stream.flush();
+        if (stream.status() != QTextStream::Ok)
+            return false;
+    }
+    // Bytes that do not read back as the same document are never committed.
+    QDomDocument check;
+    if (!check.setContent(bytes) || elementText(check.documentElement()) != elementText(m_document.documentElement()))
+        return false;
     // Written beside and renamed over the file, so a crash mid-write leaves the old file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("GB2312"));
-    // EncodingFromDocument switches the stream to the declaration's encoding (UTF-8 when none).
-    m_document.save(stream, 0, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.commit();
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace pellinor

@@ -68,8 +68,11 @@ void CPathFrame::browse()
     } else {
         chosen = QFileDialog::getOpenFileName(window(), QString(), start);
     }
-    if (!chosen.isEmpty())
-        SetDirectory(QDir::toNativeSeparators(chosen));
+    if (chosen.isEmpty())
+        return;
+    if (!m_chosenName.isEmpty() && QFileInfo(QDir::cleanPath(chosen)).fileName() != m_chosenName)
+        chosen = QDir::cleanPath(chosen) + QLatin1Char('/') + m_chosenName;
+    SetDirectory(QDir::toNativeSeparators(chosen));
 }
 
 } // namespace Morwick

@@ -129,8 +129,12 @@ private slots:
     void startCheckByInstallType_data();
     void startCheckByInstallType();
     void runningClientRefusesToStart();
+    void invalidGuidStopsAtStart_data();
+    void invalidGuidStopsAtStart();
 
     void newInstallFlow();
+    void folderOfOtherFilesIsNotTakenOver();
+    void failedInstallShowsTheStep_data();
     void failedInstallShowsTheStep();
     void secondRunRefusedAndCloseWaitsForTheRun();
     void destroyingTheWindowWaitsForTheRun();
@@ -206,32 +210,69 @@ void TestMainWindow::startCheckByInstallType()
 
 void TestMainWindow::runningClientRefusesToStart()
 {
-    // A client started outside the installer blocks it; with none running the start check passes. The
+    // The installed client running from the install folder blocks the installer; a program of the same
+    // name started from another folder does not, nor does the installed one once it has ended. The
     // client's name is this test run's own, so parallel runs never see each other's client.
     const QByteArray name = "kvc" + QByteArray::number(QCoreApplication::applicationPid());
     uitest::writePackage("<ProgramName>" + name + "</ProgramName>");
-    const QString client = uitest::homeDir() + QStringLiteral("/bin/") + QString::fromLatin1(name);
-    QDir().mkpath(QFileInfo(client).path());
-    QFile::remove(client);
-    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), client));
+    installDirectly();
+    const QString installed = uitest::installDir() + "/" + QString::fromLatin1(name);
+    const QString elsewhere = uitest::homeDir() + QStringLiteral("/bin/") + QString::fromLatin1(name);
+    QDir().mkpath(QFileInfo(elsewhere).path());
+    for (const QString& copy : {installed, elsewhere}) {
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    }
+    QProcess other;
+    other.start(elsewhere, {QStringLiteral("60")});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(elsewhere), 10000);
+    {
+        uitest::PromptScript script;
+        MainWindow window;
+        QVERIFY(window.init());
+        QCOMPARE(script.messages().size(), 0);
+    }
     QProcess running;
-    running.start(client, {QStringLiteral("60")});
+    running.start(installed, {QStringLiteral("60")});
     QVERIFY(running.waitForStarted());
     {
         uitest::PromptScript script;
         MainWindow window;
-        QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(QString::fromLatin1(name)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(installed), 10000);
         QVERIFY(!window.init());
         QCOMPARE(script.messages().size(), 1);
         QCOMPARE(script.messages().first().text, MainWindow::tr("TheClientIsRunningPrnptTrdtT"));
     }
-    running.kill();
-    running.waitForFinished();
+    for (QProcess* process : {&running, &other}) {
+        process->kill();
+        process->waitForFinished();
+    }
     uitest::PromptScript script;
     MainWindow window;
     QVERIFY(window.init());
     QCOMPARE(script.messages().size(), 0);
-    QCOMPARE(stackOf(window)->currentWidget(), pageOf<StartPage>(window));
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<MaintainPage>(window));
+}
+
+void TestMainWindow::invalidGuidStopsAtStart_data()
+{
+    QTest::addColumn<QByteArray>("guid");
+    QTest::newRow("dots") << QByteArray("..");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a path") << QByteArray("../x");
+}
+
+void TestMainWindow::invalidGuidStopsAtStart()
+{
+    // Said before any page, not after the whole wizard.
+    QFETCH(QByteArray, guid);
+    uitest::writePackage("<GUID>" + guid + "</GUID>");
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(!window.init());
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().first().text, QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
 }
 
 void TestMainWindow::newInstallFlow()
@@ -251,8 +292,14 @@ void TestMainWindow::newInstallFlow()
     QCOMPARE(stack->currentWidget(), pageOf<LanguagePage>(window));
     click(pageOf<LanguagePage>(window), "m_pNextStepBtn");
 
-    // The chosen folder loses one trailing separator and gets the product's name.
-    child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->SetDirectory(uitest::homeDir() + "/Apps/");
+    // A chosen folder gets the product's own folder inside it; the page shows the folder really used.
+    auto* frame = child<Morwick::CPathFrame>(folder, "m_pDirLineEdit");
+    QCOMPARE(frame->GetDirectory(), uitest::installDir());
+    {
+        uitest::PromptScript script({uitest::homeDir() + "/Apps/"});
+        QTest::mouseClick(frame->browseButton(), Qt::LeftButton);
+    }
+    QCOMPARE(frame->GetDirectory(), uitest::homeDir() + "/Apps/Korvane");
     click(folder, "m_pInstallBtn");
     QCOMPARE(stack->currentWidget(), pageOf<InstallingPage>(window));
     QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()),
@@ -262,22 +309,70 @@ void TestMainWindow::newInstallFlow()
     QVERIFY(stack->currentWidget() != pageOf<CancelPage>(window));
 }
 
-void TestMainWindow::failedInstallShowsTheStep()
+void TestMainWindow::folderOfOtherFilesIsNotTakenOver()
 {
-    uitest::writePackage(
-        "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
-    uitest::PromptScript script;
+    // A Korvane folder of the user's own inside the chosen folder: the page says so and stays.
+    const QString mine = uitest::homeDir() + "/Apps/Korvane";
+    QVERIFY(installertest::writeFile(mine + "/notes.txt", "mine"));
+    uitest::PromptScript script({uitest::homeDir() + "/Apps"});
     MainWindow window;
     QVERIFY(window.openFirstPage(1));
     window.show();
     auto* folder = pageOf<NoComponentPage>(window);
     stackOf(window)->setCurrentWidget(folder);
+    QTest::mouseClick(child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->browseButton(), Qt::LeftButton);
     click(folder, "m_pInstallBtn");
-    QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
-    QCOMPARE(script.messages().first().text, MainWindow::tr("TheInstallationFailedAtStepKdWqPz")
-                                                 .arg(SequenceStepName(SequenceStep::ExtractComponents)));
     QCOMPARE(stackOf(window)->currentWidget(), folder);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().first().text, MainWindow::tr("TheFolderHoldsOtherFilesXrTqLw").arg(mine));
+    QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"notes.txt"});
     QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::failedInstallShowsTheStep_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("extract");
+    QTest::newRow("en") << "en" << "The installation failed: could not extract the components.";
+    QTest::newRow("zh") << "zh" << QString::fromUtf8("\xe5\xae\x89\xe8\xa3\x85\xe5\xa4\xb1\xe8\xb4\xa5\xef\xbc\x9a"
+                                                    "\xe6\x97\xa0\xe6\xb3\x95\xe5\xae\x8c\xe6\x88\x90\xe6\xad\xa4"
+                                                    "\xe6\xad\xa5\xe9\xaa\xa4\xef\xbc\x88\xe8\xa7\xa3\xe5\x8e\x8b"
+                                                    "\xe7\xbb\x84\xe4\xbb\xb6\xef\xbc\x89\xe3\x80\x82");
+}
+
+void TestMainWindow::failedInstallShowsTheStep()
+{
+    // The failure names the step, in one language: no English step name inside a Chinese sentence.
+    QFETCH(QString, language);
+    QFETCH(QString, extract);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("pellinor_") + language, QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&translator);
+    uitest::writePackage(
+        "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
+    {
+        uitest::PromptScript script;
+        MainWindow window;
+        QVERIFY(window.openFirstPage(1));
+        window.show();
+        auto* folder = pageOf<NoComponentPage>(window);
+        stackOf(window)->setCurrentWidget(folder);
+        click(folder, "m_pInstallBtn");
+        QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
+        QCOMPARE(script.messages().first().text, extract);
+        // The folder shown at first is the folder used, with no second product folder inside it.
+        QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), uitest::installDir());
+        QCOMPARE(stackOf(window)->currentWidget(), folder);
+        QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    }
+    if (language == "zh") {
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (int step = int(SequenceStep::None); step <= int(SequenceStep::ClearRegistry); ++step)
+            QVERIFY2(!SequenceStepName(SequenceStep(step)).contains(latin),
+                     qPrintable(SequenceStepName(SequenceStep(step))));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
@@ -548,6 +643,7 @@ void TestMainWindow::wizardInstallsAndUninstalls()
             QTest::mouseClick(child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->browseButton(),
                               Qt::LeftButton);
         }
+        QCOMPARE(child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->GetDirectory(), target + "/Korvane");
         testsupport::saveScreen(&window, QStringLiteral("wizard_3_folder"));
         click(folder, "m_pInstallBtn");
         QCOMPARE(stack->currentWidget(), pageOf<InstallingPage>(window));

@@ -14,6 +14,7 @@
 #include <StartPage.h>
 #include <UnInstallCompletedPage.h>
 #include <UpdatePage.h>
+#include <UpperWidget.h>
 
 #include <Logic/AppConfig.h>
 #include <Platform/PlatformNames.h>
@@ -139,6 +140,8 @@ private slots:
     void completedPageFinish();
 
     void maintainPageChoices();
+    void pictureBandKeepsItsProportions_data();
+    void pictureBandKeepsItsProportions();
     void updatePageVersions();
     void uninstallCompletedCloses();
 };
@@ -248,6 +251,70 @@ void TestPages::translationFilesBySystemLanguage()
     QFETCH(int, language);
     QFETCH(QStringList, files);
     QCOMPARE(Application::translationFiles(QLocale(static_cast<QLocale::Language>(language))), files);
+}
+
+void TestPages::pictureBandKeepsItsProportions_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("height");
+    QTest::newRow("start") << "start" << 320;
+    QTest::newRow("maintain") << "maintain" << 220;
+    QTest::newRow("update") << "update" << 220;
+}
+
+void TestPages::pictureBandKeepsItsProportions()
+{
+    // The band's picture is scaled alike in both directions to cover the band and cut to it, whatever
+    // the band's height; a picture stretched to a shorter band would show its drawing squashed.
+    QFETCH(QString, page);
+    QFETCH(int, height);
+    std::unique_ptr<QWidget> widget;
+    if (page == "start")
+        widget.reset(new StartPage);
+    else if (page == "maintain")
+        widget.reset(new MaintainPage);
+    else
+        widget.reset(new UpdatePage);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+    QCoreApplication::processEvents();
+    auto* upper = widget->findChild<UpperWidget*>();
+    QVERIFY(upper);
+    auto* band = upper->findChild<QWidget*>(QStringLiteral("m_pUpperWidget"));
+    QVERIFY(band);
+    QCOMPARE(band->height(), height);
+    const QImage shown = band->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(QStringLiteral(":/Pellinor/Appearance/Images/Background.png"))
+                               .convertToFormat(QImage::Format_RGB32);
+    const qreal scale = std::max(qreal(band->width()) / picture.width(), qreal(band->height()) / picture.height());
+    const QImage cover = picture.scaled(qRound(picture.width() * scale), qRound(picture.height() * scale),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int dx = (cover.width() - band->width()) / 2;
+    const int dy = (cover.height() - band->height()) / 2;
+    const QImage stretched = picture.scaled(band->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The playback panes of the drawing, below the title bar.
+    double coverError = 0;
+    double stretchError = 0;
+    int count = 0;
+    for (int y = 70; y < std::min(band->height(), 170); ++y) {
+        for (int x = 460; x < std::min(band->width(), 670); ++x) {
+            const QRgb got = shown.pixel(x, y);
+            const auto distance = [got](QRgb want) {
+                return std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                       std::abs(qBlue(got) - qBlue(want));
+            };
+            coverError += distance(cover.pixel(x + dx, y + dy));
+            stretchError += distance(stretched.pixel(x, y));
+            ++count;
+        }
+    }
+    coverError /= count;
+    stretchError /= count;
+    QVERIFY2(coverError < 6, qPrintable(QString("cover %1, stretched %2").arg(coverError).arg(stretchError)));
+    if (height != picture.height())
+        QVERIFY2(coverError * 3 < stretchError,
+                 qPrintable(QString("cover %1, stretched %2").arg(coverError).arg(stretchError)));
+    testsupport::saveScreen(widget.get(), QStringLiteral("installer_band_") + page);
 }
 
 void TestPages::everyPictureResolves()
@@ -560,7 +627,13 @@ void TestPages::folderPageInstallClick()
              qPrintable(labelText(&page, "m_pFreeSpaceNumLabel")));
     QTest::mouseClick(install, Qt::LeftButton);
     QCOMPARE(installSpy.count(), 1);
-    QCOMPARE(installSpy.first().first().toString(), QDir::toNativeSeparators(chosen));
+    // Handed on as shown: the product's own folder inside the chosen one.
+    QCOMPARE(frame->GetDirectory(), uitest::homeDir() + QStringLiteral("/Elsewhere/Korvane"));
+    QCOMPARE(installSpy.first().first().toString(), frame->GetDirectory());
+    // A folder already named like the product is taken as it is.
+    uitest::PromptScript again({uitest::homeDir() + QStringLiteral("/Other/Korvane")});
+    QTest::mouseClick(frame->browseButton(), Qt::LeftButton);
+    QCOMPARE(frame->GetDirectory(), uitest::homeDir() + QStringLiteral("/Other/Korvane"));
 }
 
 void TestPages::diskSpaceDialog()

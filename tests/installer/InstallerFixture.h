@@ -19,12 +19,9 @@
 
 namespace installertest {
 
-// Points HOME and the XDG folders at a fresh temporary folder before QCoreApplication exists, so no
-// test touches the real user's files. Lives as long as the test program.
-inline QTemporaryDir* makeTemporaryHome()
+// Points HOME at root/home and the XDG folders inside it (made when missing).
+inline void useHomeIn(const QString& root)
 {
-    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir(QDir::tempPath() + "/kv-installer-XXXXXX"));
-    const QString root = dir->path();
     const auto set = [&root](const char* name, const char* sub) {
         const QString path = root + "/" + QString::fromLatin1(sub);
         QDir().mkpath(path);
@@ -34,6 +31,14 @@ inline QTemporaryDir* makeTemporaryHome()
     set("XDG_CONFIG_HOME", "home/.config");
     set("XDG_DATA_HOME", "home/.local/share");
     set("XDG_CACHE_HOME", "home/.cache");
+}
+
+// Points HOME and the XDG folders at a fresh temporary folder before QCoreApplication exists, so no
+// test touches the real user's files. Lives as long as the test program.
+inline QTemporaryDir* makeTemporaryHome()
+{
+    static std::unique_ptr<QTemporaryDir> dir(new QTemporaryDir(QDir::tempPath() + "/kv-installer-XXXXXX"));
+    useHomeIn(dir->path());
     return dir.get();
 }
 

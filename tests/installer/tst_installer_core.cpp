@@ -10,11 +10,14 @@
 #include "Platform/PlatformNames.h"
 #include "Platform/Processes.h"
 #include "Platform/Registry.h"
+#include "Platform/SafeZip.h"
 #include "Utils/DiskSpace.h"
 #include "Utils/StringConversions.h"
 #include "Utils/XmlNode.h"
 
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -23,6 +26,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +78,7 @@ private slots:
     void appConfigReading_data();
     void appConfigReading();
     void appConfigComponentsAndNames();
+    void appConfigComponentsReadInOneWalk();
     void singletonMadeOnce();
 
     void splitString_data();
@@ -85,18 +92,26 @@ private slots:
     void registryInstalledRule();
     void registryRefusesInvalidGuid_data();
     void registryRefusesInvalidGuid();
+    void registryRefusesControlCharacters_data();
+    void registryRefusesControlCharacters();
 
     void processChecks();
+    void processCheckByPathSeesOnlyThatFile();
     void parentIsOwnParent();
 
     void xmlSettingFile_data();
     void xmlSettingFile();
     void jsonSettingFile();
+    void jsonLanguageKeepsEveryOtherKey();
     void filesReplacedAtomically();
 
     void xmlNode();
     void xmlSaveKeepsEncoding_data();
     void xmlSaveKeepsEncoding();
+    void xmlSaveReadsBack_data();
+    void xmlSaveReadsBack();
+    void xmlSaveKeepsTheFileWhenTheTextWouldNotReadBack();
+    void extractionTellsDiskFromArchiveFailures();
     void stringConversions();
     void freeSpace();
     void desktopExec_data();
@@ -213,6 +228,43 @@ void TestInstallerCore::appConfigComponentsAndNames()
     platform::SetNames(platform::WindowsNames());
     config.SetInstallDir("E:\\Tools");
     QCOMPARE(config.GetInstallPath(), std::string("E:\\Tools\\Korvane"));
+}
+
+void TestInstallerCore::appConfigComponentsReadInOneWalk()
+{
+    // Reading n components must cost about n steps, not n * n: the time for 8 times the components,
+    // against the same reading of the smaller file in the same run, stays far below 64 times.
+    QTemporaryDir dir;
+    const auto configWith = [&dir](int count) {
+        QByteArray xml = "<AppConfig><GUID>{G}</GUID><Components>";
+        for (int i = 0; i < count; ++i)
+            xml += "<C><Name>n" + QByteArray::number(i) + "</Name><FilePath>c" + QByteArray::number(i) +
+                   ".zip</FilePath></C>";
+        xml += "</Components></AppConfig>";
+        const QString path = dir.path() + "/c" + QString::number(count) + ".xml";
+        writeFile(path, xml);
+        return path;
+    };
+    const QString small = configWith(500);
+    const QString large = configWith(4000);
+    const auto fastest = [](const QString& path, std::size_t expected) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            AppConfig config;
+            QElapsedTimer clock;
+            clock.start();
+            config.LoadFile(path);
+            best = std::min(best, clock.nsecsElapsed());
+            if (config.GetComponents().size() != expected)
+                return qint64(-1);
+        }
+        return std::max<qint64>(best, 1);
+    };
+    const qint64 smallTime = fastest(small, 500);
+    const qint64 largeTime = fastest(large, 4000);
+    QVERIFY(smallTime > 0 && largeTime > 0);
+    QVERIFY2(largeTime < 24 * smallTime,
+             qPrintable(QString("500 components: %1 us, 4000: %2 us").arg(smallTime / 1000).arg(largeTime / 1000)));
 }
 
 void TestInstallerCore::singletonMadeOnce()
@@ -401,6 +453,34 @@ void TestInstallerCore::registryRefusesInvalidGuid()
     QVERIFY(IsValidGuid("{6A0C2E51-TEST_4B1D.9E2F}"));
 }
 
+void TestInstallerCore::registryRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b";
+    QTest::newRow("NUL alone") << QString(QChar(0));
+    QTest::newRow("newline") << QString("a\nb");
+    QTest::newRow("escape") << QString("a\x1b");
+    QTest::newRow("delete") << QString("a\x7f");
+}
+
+void TestInstallerCore::registryRefusesControlCharacters()
+{
+    // Such a part names no folder of its own: a key holding it must be refused like one with '/', and
+    // listing it must end.
+    QFETCH(QString, part);
+    const QString root = QString("HKEY_CURRENT_USER\\") + QString::fromStdString(RegistryHelper::GetUninstallRoot());
+    platform::RegistryKey other(root + "{OTHER}");
+    QVERIFY(other.setValue("DisplayName", "Other"));
+    platform::RegistryKey key(root + part);
+    QVERIFY(!key.isValid());
+    QCOMPARE(key.allKeys(), QStringList());
+    QVERIFY(!key.setValue("x", "1"));
+    QVERIFY(!key.clear());
+    QVERIFY(!platform::RegistryKey(root + "{A}\\" + part + "\\B").isValid());
+    QCOMPARE(other.value("DisplayName").toString(), QString("Other"));
+    QVERIFY(platform::RegistryKey(root + "{A}").isValid());
+}
+
 void TestInstallerCore::processChecks()
 {
     // A program of a name no one else uses, started by the test.
@@ -428,6 +508,39 @@ void TestInstallerCore::processChecks()
     sleeper.kill();
     sleeper.waitForFinished(30000);
     QTRY_VERIFY_WITH_TIMEOUT(!IsProcessRunning(name), 30000);
+}
+
+void TestInstallerCore::processCheckByPathSeesOnlyThatFile()
+{
+    // The same program in two folders: a full path counts only the copy started from that very file.
+    QTemporaryDir dir;
+    const QString name = QString("kvPath%1").arg(QCoreApplication::applicationPid());
+    const QString installed = dir.path() + "/installed/" + name;
+    const QString elsewhere = dir.path() + "/elsewhere/" + name;
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()) && QDir().mkpath(QFileInfo(elsewhere).path()));
+    QVERIFY(QFile::copy("/bin/sleep", installed));
+    QVERIFY(QFile::copy("/bin/sleep", elsewhere));
+
+    QProcess other;
+    other.start(elsewhere, {"30"});
+    QVERIFY(other.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(name), 30000);
+    QVERIFY(IsProcessRunning(elsewhere));
+    QVERIFY(!IsProcessRunning(installed));
+    QVERIFY(!IsProcessRunningExcept(installed, 1));
+
+    QProcess client;
+    client.start(installed, {"30"});
+    QVERIFY(client.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(installed), 30000);
+    // Through a link to its folder, the same file.
+    QVERIFY(QFile::link(QFileInfo(installed).path(), dir.path() + "/linked"));
+    QVERIFY(IsProcessRunning(dir.path() + "/linked/" + name));
+    QVERIFY(!IsProcessRunningExcept(installed, client.processId()));
+    for (QProcess* process : {&other, &client}) {
+        process->kill();
+        process->waitForFinished(30000);
+    }
 }
 
 void TestInstallerCore::parentIsOwnParent()
@@ -464,6 +577,13 @@ void TestInstallerCore::xmlSettingFile_data()
         << "s.XML" << QByteArray("<S><Translator><Value>1</Value></Translator></S>") << 0 << 0
         << QByteArray();
     QTest::newRow("not XML") << "s.xml" << QByteArray("{ nope") << 0 << 1 << QByteArray();
+    QTest::newRow("the program's setup file: Language")
+        << "setup.xml"
+        << QByteArray("<Setup><Language><Value>0</Value></Language><VersionType><Value>0</Value></VersionType></Setup>")
+        << 0 << 1 << QByteArray("<Value>1</Value>");
+    QTest::newRow("Translator comes before Language")
+        << "s.xml" << QByteArray("<S><Language><Value>1</Value></Language><Translator><Value>0</Value></Translator></S>")
+        << 0 << 1 << QByteArray("<Value>1</Value>");
 }
 
 void TestInstallerCore::xmlSettingFile()
@@ -522,6 +642,36 @@ void TestInstallerCore::jsonSettingFile()
     // Invalid JSON reads as a new record.
     QVERIFY(writeFile(path, "{\"appSkin\": 3,"));
     QCOMPARE(json->Read(path).appSkin, 0);
+}
+
+void TestInstallerCore::jsonLanguageKeepsEveryOtherKey()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/setting.json";
+    const JsonSettingFile* json = JsonSettingFile::GetInstance();
+
+    // Only the language changes: keys of the program's own stay as they were.
+    const QByteArray text = "{\"appLanguage\":0,\"appSkin\":2,\"windowGeometry\":[1,2,3],"
+                            "\"recent\":{\"folder\":\"/data\"},\"upgradeServer\":[{\"appLanguage\":1,\"url\":\"u\"}]}";
+    QVERIFY(writeFile(path, text));
+    QVERIFY(json->WriteLanguage(path, 1));
+    QJsonObject expected = QJsonDocument::fromJson(text).object();
+    expected.insert("appLanguage", 1);
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object(), expected);
+
+    // A file that does not parse, or holds no object, is not the installer's to replace.
+    for (const QByteArray& broken : {QByteArray("{\"appSkin\": 3,"), QByteArray("[1, 2]")}) {
+        QVERIFY(writeFile(path, broken));
+        QVERIFY(json->WriteLanguage(path, 1));
+        QCOMPARE(readFile(path), broken);
+    }
+
+    // A missing file is made with the six keys.
+    QFile::remove(path);
+    QVERIFY(json->WriteLanguage(path, 1));
+    const QJsonObject made = QJsonDocument::fromJson(readFile(path)).object();
+    QCOMPARE(made.keys().size(), 6);
+    QCOMPARE(made.value("appLanguage").toInt(), 1);
 }
 
 void TestInstallerCore::filesReplacedAtomically()
@@ -601,6 +751,107 @@ void TestInstallerCore::xmlSaveKeepsEncoding()
     const QByteArray saved = readFile(path);
     QVERIFY2(saved.contains("<Name>" + codec->fromUnicode(name) + "</Name>"), saved.constData());
     QCOMPARE(XmlSettingFile::GetInstance()->ReadLanguage(path), 1);
+}
+
+void TestInstallerCore::xmlSaveReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("encoding"); // what the saved file must be written in and announce
+    const QByteArray body = "<S><Name>\xe5\xbd\x95</Name><Translator><Value>0</Value></Translator></S>";
+    QTest::newRow("quote inside the declared encoding")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8'\"?>\n" + body << QByteArray("UTF-8");
+    QTest::newRow("single quotes") << "<?xml version='1.0' encoding='UTF-8'?>\n" + body << QByteArray("UTF-8");
+    QTest::newRow("no declaration, leading xml-named instruction")
+        << "<?xml-stylesheet type=\"text/xsl\" encoding=\"GB2312\" href=\"s.xsl\"?>\n" + body
+        << QByteArray("UTF-8");
+    QTest::newRow("standalone") << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + body
+                                << QByteArray("UTF-8");
+}
+
+void TestInstallerCore::xmlSaveReadsBack()
+{
+    // After a save the file reads back as the same document, in the encoding it announces.
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/s.xml";
+    QVERIFY(writeFile(path, content));
+    QDomDocument original;
+    QVERIFY(original.setContent(content));
+    if (!XmlSettingFile::GetInstance()->WriteLanguage(path, 1))
+        QFAIL("the language was not written");
+    const QByteArray saved = readFile(path);
+    QDomDocument reread;
+    QString error;
+    QVERIFY2(reread.setContent(saved, &error), qPrintable(error + ": " + QString::fromUtf8(saved)));
+    QCOMPARE(XmlSettingFile::GetInstance()->ReadLanguage(path), 1);
+    QVERIFY2(saved.startsWith("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>"), saved.constData());
+    const QString name = original.documentElement().firstChildElement("Name").text();
+    QCOMPARE(reread.documentElement().firstChildElement("Name").text(), name);
+    QVERIFY(QTextCodec::codecForName(encoding)->toUnicode(saved).contains("<Name>" + name + "</Name>"));
+    // Instructions other than the declaration are kept.
+    if (content.contains("xml-stylesheet"))
+        QVERIFY(saved.contains("<?xml-stylesheet"));
+}
+
+void TestInstallerCore::xmlSaveKeepsTheFileWhenTheTextWouldNotReadBack()
+{
+    // A character the declared encoding cannot hold would come back as another: the old file stays.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/s.xml";
+    const QByteArray content = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<S><Name>n</Name></S>";
+    QVERIFY(writeFile(path, content));
+    XmlNode root;
+    QVERIFY(root.LoadFile(path));
+    XmlNode name = root.FirstChild("Name");
+    QVERIFY(name.SetText(QString::fromUtf8("\xf0\x9f\x98\x80")));
+    QVERIFY(!root.Save(path));
+    QCOMPARE(readFile(path), content);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.xml"});
+}
+
+void TestInstallerCore::extractionTellsDiskFromArchiveFailures()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/big.zip";
+    QByteArray data(512 * 1024, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((unsigned(i) * 7919u) >> 3);
+    QVERIFY(installertest::writeZip(zip, {{"big.bin", data, 0100644}}));
+
+    // A full disk: writes beyond a file-size limit fail (the signal that would end the process is
+    // ignored meanwhile).
+    {
+        struct sigaction ignore = {}, old = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old);
+        rlimit limit = {}, saved = {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        limit = saved;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const platform::ExtractResult full = platform::ExtractZip(zip, dir.path() + "/full");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &old, nullptr);
+        QVERIFY(!full.ok);
+        QCOMPARE(int(full.failure), int(platform::ExtractResult::WriteFailure));
+        QVERIFY2(!full.error.contains("damaged"), qPrintable(full.error));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/full/big.bin"));
+    }
+
+    // A damaged archive: the stored data no longer matches its checksum.
+    QByteArray bytes = readFile(zip);
+    const int at = bytes.indexOf("big.bin") + 7 + 1000;
+    bytes[at] = char(bytes[at] ^ 0x55);
+    const QString damaged = dir.path() + "/damaged.zip";
+    QVERIFY(writeFile(damaged, bytes));
+    const platform::ExtractResult bad = platform::ExtractZip(damaged, dir.path() + "/bad");
+    QVERIFY(!bad.ok);
+    QCOMPARE(int(bad.failure), int(platform::ExtractResult::ArchiveFailure));
+
+    const platform::ExtractResult good = platform::ExtractZip(zip, dir.path() + "/good");
+    QVERIFY(good.ok);
+    QCOMPARE(int(good.failure), int(platform::ExtractResult::NoFailure));
 }
 
 void TestInstallerCore::stringConversions()

@@ -11,10 +11,14 @@
 #include "Platform/SafeZip.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace pellinor;
 using installertest::readFile;
@@ -67,6 +71,12 @@ private slots:
     void hostileZips_data();
     void hostileZips();
     void hostileComponentFailsNewInstall();
+    void failedFirstInstallTakesBackWhatItMade_data();
+    void failedFirstInstallTakesBackWhatItMade();
+    void failedRepairKeepsTheEntryForTheUninstall();
+    void installRefusesAFolderOfOtherFiles();
+    void uninstallRemovesTheFoldersTheInstallMade();
+    void failedUninstallKeepsTheEntryAndLinks();
     void removalGuards_data();
     void removalGuards();
     void uninstallLeavesGuardedFolder();
@@ -256,10 +266,13 @@ void TestInstallerSequence::installAndUninstall()
     const QString desktopLink = platform::DesktopFolder() + "/Korvane.desktop";
     QVERIFY(writeFile(desktopLink, clientLink));
 
-    // A link inside the install folder that leads out of it: the removal takes the link, not what it shows.
+    // What the user put into the install folder afterwards is not the install's: a file, and a link
+    // that leads out of the folder (neither the link nor what it shows goes).
     const QString kept = m_root + "/kept/data.txt";
     QVERIFY(writeFile(kept, "kept"));
     QVERIFY(QFile::link(QFileInfo(kept).absolutePath(), folder + "/share/linked"));
+    const QString userFile = folder + "/snapshots/mine.jpg";
+    QVERIFY(writeFile(userFile, "mine"));
 
     progress.clear();
     UnInstallThread uninstall;
@@ -276,7 +289,11 @@ void TestInstallerSequence::installAndUninstall()
         QCOMPARE(progress.at(i).at(0).toInt(), uninstallPercents.at(i));
         QCOMPARE(progress.at(i).at(1).toString(), uninstallTexts.at(i));
     }
-    QVERIFY(!QFileInfo::exists(folder));
+    // Everything the install wrote is gone; what the user made stays, and with it the folders holding it.
+    QCOMPARE(filesBelow(folder), QStringList{userFile});
+    QVERIFY(QFileInfo(folder + "/share/linked").isSymLink());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"share", "snapshots"}));
     QVERIFY(!QFileInfo::exists(menu));
     QVERIFY(!QFileInfo::exists(desktopLink));
     QVERIFY(!registry->IsInstalled());
@@ -339,9 +356,164 @@ void TestInstallerSequence::hostileComponentFailsNewInstall()
     InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
     QCOMPARE(int(mgr->Install()), int(SequenceStep::ExtractComponents));
     QVERIFY(!QFileInfo::exists(m_installParent + "/escaped.txt"));
-    // The good components are in, but a failed first install is not recorded as installed.
-    QVERIFY(QFileInfo::exists(m_installParent + "/Korvane/korvane"));
+    // A failed first install takes back what it made: nothing is left that nothing could remove.
+    QVERIFY(!QFileInfo::exists(m_installParent + "/Korvane"));
+    QVERIFY(QFileInfo(m_installParent).isDir());
     QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestInstallerSequence::failedFirstInstallTakesBackWhatItMade_data()
+{
+    QTest::addColumn<int>("failure"); // 0 damaged archive, 1 full disk, 2 shortcuts
+    QTest::addColumn<int>("step");
+    QTest::newRow("damaged archive") << 0 << int(SequenceStep::ExtractComponents);
+    QTest::newRow("full disk") << 1 << int(SequenceStep::ExtractComponents);
+    QTest::newRow("links cannot be made") << 2 << int(SequenceStep::CreateShortcuts);
+}
+
+void TestInstallerSequence::failedFirstInstallTakesBackWhatItMade()
+{
+    QFETCH(int, failure);
+    QFETCH(int, step);
+    // Into folders that do not exist yet: those go too.
+    const QString parent = m_root + "/fresh/apps";
+    QDir(m_root + "/fresh").removeRecursively();
+    PackageOptions options;
+    // Data that does not compress, so a damaged byte lands in the entry's stored data.
+    QByteArray big(300 * 1024, 0);
+    QRandomGenerator random(7);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(random.bounded(256));
+    options.extraComponent = {{"data/big.bin", big, 0100644}};
+    const QString package = makePackage("failing", options);
+    if (failure == 0) {
+        QByteArray bytes = readFile(package + "/extra.zip");
+        const int at = bytes.indexOf("data/big.bin") + 12 + 150 * 1024;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+        QVERIFY(writeFile(package + "/extra.zip", bytes));
+    }
+    useConfig(package);
+    AppConfig::GetInstance()->SetInstallDir(parent.toStdString());
+    const QString menuParent = QFileInfo(platform::ApplicationsFolder()).absolutePath();
+    if (failure == 2) {
+        // The start-menu folder is a file: no link can go there.
+        QDir(platform::ApplicationsFolder()).removeRecursively();
+        QVERIFY(writeFile(platform::ApplicationsFolder(), "not a folder"));
+    }
+
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    SequenceStep result = SequenceStep::None;
+    if (failure == 1) {
+        // A full disk: writes beyond a file-size limit fail (its signal ignored meanwhile).
+        struct sigaction ignore = {}, old = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old);
+        rlimit saved = {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 128 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        result = mgr->Install();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &old, nullptr);
+    } else {
+        result = mgr->Install();
+    }
+    QCOMPARE(int(result), step);
+    QCOMPARE(mgr->FailedSteps().size(), std::size_t(1)); // stopped at the first failed step
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY2(!QFileInfo::exists(m_root + "/fresh"), qPrintable(filesBelow(m_root + "/fresh").join(", ")));
+    QVERIFY(!QFileInfo::exists(platform::MakersFolder() + "/" + kGuid));
+    if (failure == 2) {
+        QVERIFY(QFile::remove(platform::ApplicationsFolder()));
+        QCOMPARE(filesBelow(menuParent).filter(".desktop"), QStringList());
+    } else {
+        QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
+    }
+}
+
+void TestInstallerSequence::failedRepairKeepsTheEntryForTheUninstall()
+{
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    const QString folder = m_installParent + "/Korvane";
+
+    // The new package brings a file of its own, then fails on a damaged component.
+    PackageOptions options;
+    options.extraComponent = {{"new/added.txt", "new", 0100644}, {"../escape.txt", "x", 0100644}};
+    QString package = makePackage("repair", options);
+    writeZip(package + "/comp/main.zip", {{"korvane", "#!/bin/sh\n", 0100755}, {"added.txt", "new", 0100644}});
+    useConfig(package);
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::ExtractComponents));
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->IsInstalled());
+    QVERIFY(QFileInfo::exists(folder + "/added.txt"));
+    QVERIFY(QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane/Korvane.desktop"));
+
+    // The uninstall still finds what to remove, the failed run's files included.
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!registry->IsInstalled());
+}
+
+void TestInstallerSequence::installRefusesAFolderOfOtherFiles()
+{
+    // A Korvane folder of the user's own beside the chosen folder: never taken over.
+    const QString folder = m_installParent + "/Korvane";
+    QVERIFY(writeFile(folder + "/korvane", "the user's build"));
+    QVERIFY(writeFile(folder + "/notes.txt", "mine"));
+    QString why;
+    QVERIFY(!InstallProcessMgr::CanInstallInto(folder, &why));
+    QVERIFY(!why.isEmpty());
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::CreateInstallDir));
+    QCOMPARE(filesBelow(folder), (QStringList{folder + "/korvane", folder + "/notes.txt"}));
+    QCOMPARE(readFile(folder + "/korvane"), QByteArray("the user's build"));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
+
+    // An empty folder, a new one, or this product's own folder are fine.
+    QVERIFY(InstallProcessMgr::CanInstallInto(m_root + "/empty-or-new"));
+    QVERIFY(QDir().mkpath(m_root + "/empty-or-new"));
+    QVERIFY(InstallProcessMgr::CanInstallInto(m_root + "/empty-or-new"));
+    QVERIFY(!InstallProcessMgr::CanInstallInto("relative/Korvane"));
+}
+
+void TestInstallerSequence::uninstallRemovesTheFoldersTheInstallMade()
+{
+    // Neither the folder nor its parent existed: the uninstall leaves no empty folder behind, and keeps
+    // the folders that were there before.
+    QDir(m_root + "/made").removeRecursively();
+    AppConfig::GetInstance()->SetInstallDir((m_root + "/made/deeper").toStdString());
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QVERIFY(QFileInfo(m_root + "/made/deeper/Korvane/korvane").isFile());
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!QFileInfo::exists(m_root + "/made"));
+    QVERIFY(QFileInfo(m_root).isDir());
+}
+
+void TestInstallerSequence::failedUninstallKeepsTheEntryAndLinks()
+{
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    const QString folder = m_installParent + "/Korvane";
+    const QString marker = folder + "/" + InstallProcessMgr::InstallMarkerName();
+    const QByteArray markerText = readFile(marker);
+    // The folder is refused (its marker gone): nothing may be cleared that a retry needs.
+    QVERIFY(QFile::remove(marker));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::RemoveInstallDir));
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->IsInstalled());
+    QVERIFY(QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane/Korvane.desktop"));
+    QVERIFY(QFileInfo::exists(folder + "/korvane"));
+
+    // Once the folder can go, the retry removes everything.
+    QVERIFY(writeFile(marker, markerText));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!registry->IsInstalled());
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
 }
 
 void TestInstallerSequence::removalGuards_data()
@@ -352,7 +524,7 @@ void TestInstallerSequence::removalGuards_data()
     QTest::addColumn<bool>("withProgram");
     const QString product = m_installParent + "/Korvane";
     QTest::newRow("marked") << product << true << kGuid << false;
-    QTest::newRow("holds the program") << product << true << QByteArray() << true;
+    QTest::newRow("holds a file named like the program") << product << false << QByteArray() << true;
     QTest::newRow("unmarked") << product << false << QByteArray() << false;
     QTest::newRow("marked for another product") << product << false << QByteArray("{OTHER}") << false;
     QTest::newRow("home") << QDir::homePath() << false << kGuid << true;
@@ -401,13 +573,16 @@ void TestInstallerSequence::uninstallLeavesGuardedFolder()
     InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
     QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::RemoveInstallDir));
     QCOMPARE(readFile(homeFile), QByteArray("mine"));
-    QVERIFY(!QFileInfo::exists(menu));
-    QVERIFY(!registry->IsInstalled());
+    // The entry and the links stay while the folder does: the uninstall can be tried again.
+    QVERIFY(QFileInfo::exists(menu));
+    QVERIFY(registry->IsInstalled());
 
     // No install folder recorded: nothing on disk goes, the rest still does, and it is reported.
+    QVERIFY(registry->ClearKey());
     QVERIFY(registry->SetDisplayVersion("3.0.2.4"));
     QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::ReadInstallPath));
     QVERIFY(!registry->IsInstalled());
+    QVERIFY(!QFileInfo::exists(menu));
     QCOMPARE(readFile(homeFile), QByteArray("mine"));
     QFile::remove(homeFile);
     QFile::remove(QDir::homePath() + "/korvane");
@@ -445,8 +620,8 @@ void TestInstallerSequence::uninstallerMissing()
     QVERIFY(registry->IsInstalled());
     QCOMPARE(registry->ReadValue("UninstallString", kGuid.toStdString()), std::string());
     QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.4"));
-    const QString menu = platform::ApplicationsFolder() + "/Korvane";
-    QCOMPARE(QDir(menu).entryList(QDir::Files), QStringList{"Korvane.desktop"});
+    // The run stopped there: no link points at an uninstaller that is not there.
+    QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
 }
 
 void TestInstallerSequence::displayNameNotAFileName()
@@ -460,6 +635,10 @@ void TestInstallerSequence::displayNameNotAFileName()
     QCOMPARE(filesBelow(QFileInfo(apps).absolutePath()).filter(".desktop"), QStringList());
     QVERIFY(!QFileInfo::exists(QFileInfo(apps).absolutePath() + "/Kor"));
     QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    // Taken back: the product's files and the uninstaller this run deployed.
+    QVERIFY(!QFileInfo::exists(m_installParent + "/Kor"));
+    QCOMPARE(filesBelow(m_installParent), QStringList());
+    QVERIFY(!QFileInfo::exists(platform::MakersFolder() + "/" + kGuid));
 }
 
 void TestInstallerSequence::runtimeInstallerStartedDirectly()

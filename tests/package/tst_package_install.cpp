@@ -1,5 +1,6 @@
-// The assembled install package, installed by Pellinor's window into a home of its own; the installed
-// korvane starts from the install folder when it is part of the build.
+// The assembled install package, installed by Pellinor's window into a home of its own in either
+// language, while a program named like the client runs from another folder; the installed korvane's
+// shell starts in the chosen language and from the install folder when it is part of the build.
 #include "PackageHome.h"
 
 #include "../installer-ui/UiFixture.h"
@@ -17,10 +18,13 @@
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
 #include <morwick/PathFrame.h>
+#include <obrisk/ToolApplicationHull.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDomDocument>
 #include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -45,6 +49,19 @@ QString deployedUninstallerDir()
     return platform::MakersFolder() + "/" + QString::fromStdString(AppConfig::GetInstance()->GetGuid());
 }
 
+// The text of <Language><Value> in a setup file.
+QString setupLanguage(const QString& path)
+{
+    QDomDocument document;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    return document.documentElement()
+        .firstChildElement(QStringLiteral("Language"))
+        .firstChildElement(QStringLiteral("Value"))
+        .text();
+}
+
 } // namespace
 
 class TestPackageInstall : public QObject
@@ -53,15 +70,14 @@ class TestPackageInstall : public QObject
 private slots:
     void initTestCase();
     void packageLayout();
+    void installThroughTheWindow_data();
     void installThroughTheWindow();
-    void installedKorvaneStarts();
 };
 
 void TestPackageInstall::initTestCase()
 {
     platform::SetPackageDir(packageDir());
     QVERIFY(AppConfig::GetInstance()->LoadFile(packageDir() + "/AppConfig.xml"));
-    QVERIFY(packagetest::writeList(packagetest::beforeListPath(), packagetest::homeFiles()));
 }
 
 void TestPackageInstall::packageLayout()
@@ -70,6 +86,8 @@ void TestPackageInstall::packageLayout()
     QVERIFY(IsValidGuid(config->GetGuid()));
     QCOMPARE(config->GetSoftwareNameEN(), std::string("Korvane"));
     QCOMPARE(config->GetProgramName(), std::string("korvane"));
+    // The setting file the installer writes the language into is the one the program's shell reads.
+    QCOMPARE(config->GetSettingFile(), std::string("setup.xml"));
     QVERIFY(!config->GetVersion().empty());
     QCOMPARE(config->GetComponents().size(), std::size_t(2));
     for (const ComponentStruct& component : config->GetComponents())
@@ -84,40 +102,70 @@ void TestPackageInstall::packageLayout()
     QVERIFY(runtimes.isEmpty());
 }
 
+void TestPackageInstall::installThroughTheWindow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
 void TestPackageInstall::installThroughTheWindow()
 {
-    QCOMPARE(InstallTypeDetector::GetInstance()->GetInstallType(), int(InstallTypeNew));
-    uitest::PromptScript script;
-    MainWindow window;
-    QVERIFY(window.init());
-    window.show();
-    auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("m_pInstallStackedWidget"));
-    auto* start = window.findChild<StartPage*>();
-    QCOMPARE(stack->currentWidget(), start);
-    start->findChild<QCheckBox*>(QStringLiteral("m_pTermCheckBox"))->setChecked(true);
-    click(start, "m_pNextStepBtn");
-    click(window.findChild<LanguagePage*>(), "m_pNextStepBtn");
-    auto* folder = window.findChild<NoComponentPage*>();
-    QCOMPARE(stack->currentWidget(), folder);
-    folder->findChild<Morwick::CPathFrame*>(QStringLiteral("m_pDirLineEdit"))
-        ->SetDirectory(packagetest::userHome() + "/Programs");
-    click(folder, "m_pInstallBtn");
-    QTRY_COMPARE_WITH_TIMEOUT(stack->currentWidget(), window.findChild<CompletedPage*>(), 120000);
-    QCOMPARE(window.findChild<InstallingPage*>()->lastResult(), SequenceStep::None);
-    QVERIFY(script.messages().isEmpty());
-    window.close();
+    QFETCH(int, language);
+    packagetest::Home home;
+    QVERIFY(home.isValid());
+    QVERIFY(AppConfig::GetInstance()->LoadFile(packageDir() + "/AppConfig.xml"));
+    QVERIFY(packagetest::writeUserFile(home.userFile(), "mine"));
+    packagetest::OtherCopy other(home.userHome() + "/build/bin", "korvane");
+    QVERIFY(other.running());
 
-    QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), packagetest::installDir());
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    uitest::PromptScript script({home.programs()});
+    {
+        MainWindow window;
+        QVERIFY(window.init());
+        window.show();
+        auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("m_pInstallStackedWidget"));
+        auto* start = window.findChild<StartPage*>();
+        QCOMPARE(stack->currentWidget(), start);
+        QTest::mouseClick(start->findChild<QCheckBox*>(QStringLiteral("m_pTermCheckBox")), Qt::LeftButton);
+        click(start, "m_pNextStepBtn");
+        auto* languagePage = window.findChild<LanguagePage*>();
+        QCOMPARE(stack->currentWidget(), languagePage);
+        auto* choice = languagePage->findChild<QCheckBox*>(language == 1 ? QStringLiteral("m_pChineseCheckBox")
+                                                                         : QStringLiteral("m_pEnglishCheckBox"));
+        if (!choice->isChecked())
+            QTest::mouseClick(choice, Qt::LeftButton);
+        QVERIFY(choice->isChecked());
+        click(languagePage, "m_pNextStepBtn");
+        auto* folder = window.findChild<NoComponentPage*>();
+        QCOMPARE(stack->currentWidget(), folder);
+        auto* frame = folder->findChild<Morwick::CPathFrame*>(QStringLiteral("m_pDirLineEdit"));
+        QTest::mouseClick(frame->browseButton(), Qt::LeftButton);
+        QCOMPARE(frame->GetDirectory(), home.installDir());
+        click(folder, "m_pInstallBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentWidget(), window.findChild<CompletedPage*>(), 120000);
+        QCOMPARE(window.findChild<InstallingPage*>()->lastResult(), SequenceStep::None);
+        QVERIFY(script.messages().isEmpty());
+        window.close();
+    }
+
+    QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), home.installDir());
     QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
-    const QString dir = packagetest::installDir();
-    for (const char* name :
-         {"help.pdf", "Settings.xml", "Upgrade.xml", "plugins/libquorind.so", "plugins/libbrastel.so"})
+    QCOMPARE(packagetest::readUserFile(home.userFile()), QByteArray("mine"));
+    const QString dir = home.installDir();
+    for (const char* name : {"help.pdf", "Settings.xml", "Upgrade.xml", "setup.xml", "plugins/libquorind.so",
+                             "plugins/libbrastel.so"})
         QVERIFY2(QFileInfo(dir + "/" + name).isFile(), name);
-#ifdef KV_KORVANE_BUILT
-    QVERIFY(QFileInfo(dir + "/korvane").isExecutable());
-#endif
     QVERIFY(QFileInfo(dir + "/plugins/libquorind.so").isExecutable());
     QVERIFY(QFile(dir + "/help.pdf").open(QIODevice::ReadOnly));
+
+    // The language chosen in the installer is the one the installed program's shell starts in.
+    QCOMPARE(setupLanguage(dir + "/setup.xml"), QString::number(language));
+    int shellLanguage = -1;
+    int versionType = -1;
+    zem::ToolApplicationHull::readSetup(dir + "/setup.xml", &shellLanguage, &versionType);
+    QCOMPARE(shellLanguage, language);
 
     // The uninstaller with what it reads beside itself, recorded as the entry's uninstall command.
     const QString uninstaller = deployedUninstallerDir();
@@ -128,16 +176,11 @@ void TestPackageInstall::installThroughTheWindow()
     QCOMPARE(QString::fromStdString(RegistryHelper::GetInstance()->ReadValue(
                  "UninstallString", AppConfig::GetInstance()->GetGuid())),
              uninstaller + "/Uninstall");
-}
 
-void TestPackageInstall::installedKorvaneStarts()
-{
-#ifndef KV_KORVANE_BUILT
-    QSKIP("the korvane program is not part of this build yet");
-#else
+#ifdef KV_KORVANE_BUILT
     // Started from the install folder, not the build tree, it must find what it needs there: its
     // plug-ins in plugins/ and the manual beside itself. A termination request ends it cleanly.
-    QVERIFY(QFileInfo(packagetest::installDir() + "/help.pdf").isFile());
+    QVERIFY(QFileInfo(dir + "/korvane").isExecutable());
     QProcess korvane;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -145,8 +188,8 @@ void TestPackageInstall::installedKorvaneStarts()
     // Developer diagnostics are off by default on this platform; the test reads them.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
     korvane.setProcessEnvironment(env);
-    korvane.setWorkingDirectory(packagetest::userHome());
-    korvane.start(packagetest::installDir() + "/korvane", QStringList());
+    korvane.setWorkingDirectory(home.userHome());
+    korvane.start(dir + "/korvane", QStringList());
     QVERIFY(korvane.waitForStarted(10000));
     QVERIFY2(!korvane.waitForFinished(5000), "korvane ended by itself");
     korvane.terminate();
@@ -154,7 +197,7 @@ void TestPackageInstall::installedKorvaneStarts()
     const QString log = QString::fromLocal8Bit(korvane.readAllStandardError());
     QCOMPARE(korvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(korvane.exitCode(), 0);
-    const QString plugins = QFileInfo(packagetest::installDir() + "/plugins").canonicalFilePath();
+    const QString plugins = QFileInfo(dir + "/plugins").canonicalFilePath();
     QVERIFY2(log.contains("--obrisk-- resources from " + plugins), qPrintable(plugins + " not in: " + log));
     QVERIFY2(log.contains("--obrisk-- style from " + plugins), qPrintable(log));
 #endif
@@ -162,7 +205,8 @@ void TestPackageInstall::installedKorvaneStarts()
 
 int main(int argc, char** argv)
 {
-    packagetest::useHome(true);
+    // A home of its own until the first test makes its own.
+    packagetest::Home startHome;
     Application app(argc, argv);
     uitest::installQuietPrompts();
     TestPackageInstall test;

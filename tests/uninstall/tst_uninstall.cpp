@@ -109,6 +109,8 @@ void TestUninstall::refusedStarts_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("message");
     QTest::newRow("client running") << true << QByteArray() << true << 1 << "TheClientIsRunningPrnptTrdtT";
+    // A program of that name started from another folder is not the installed client: the question comes.
+    QTest::newRow("same name elsewhere, declined") << true << QByteArray() << true << 0 << QString();
     QTest::newRow("not installed") << false << QByteArray() << false << 1 << "ThisSoftwareIsNotCurmXqDCfI";
     QTest::newRow("declined") << true << QByteArray() << false << 0 << QString();
     // The first GUID element wins, so these stand in for the fixture's.
@@ -125,6 +127,8 @@ void TestUninstall::refusedStarts()
     QFETCH(bool, clientRunning);
     QFETCH(int, answer);
     QFETCH(QString, message);
+    // The running program lies outside the install folder.
+    const bool clientElsewhere = QByteArray(QTest::currentDataTag()).startsWith("same name elsewhere");
 
     // A client name of this run's own, so parallel runs never see each other's client.
     const QByteArray name = "kvu" + QByteArray::number(QCoreApplication::applicationPid());
@@ -134,7 +138,9 @@ void TestUninstall::refusedStarts()
 
     QProcess client;
     if (clientRunning) {
-        const QString path = uitest::homeDir() + QStringLiteral("/bin/") + QString::fromLatin1(name);
+        const QString path = (clientElsewhere ? uitest::homeDir() + QStringLiteral("/bin/")
+                                              : uitest::installDir() + QStringLiteral("/")) +
+                             QString::fromLatin1(name);
         QDir().mkpath(QFileInfo(path).path());
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), path));
@@ -263,6 +269,9 @@ void TestUninstall::removalThatCannotFinishIsReported()
     QVERIFY2(warning.contains(SequenceStepName(SequenceStep::RemoveInstallDir)), qPrintable(warning));
     QCOMPARE(installertest::readFile(foreign + "/precious.txt"), QByteArray("mine\n"));
     QCOMPARE(installertest::readFile(sentinel()), QByteArray("keep me\n"));
+    // The entry and the links stay with the install, so the uninstall can be run again.
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(QFileInfo(startMenuFolder()).isDir());
 }
 
 void TestUninstall::startDialogsAsShown()

@@ -396,6 +396,10 @@
 <context>
     <name>pellinor::MainWindow</name>
     <message>
+        <source>TheFolderHoldsOtherFilesXrTqLw</source>
+        <translation>The folder &quot;%1&quot; already holds other files. Please choose an empty or new folder.</translation>
+    </message>
+    <message>
         <source>TheClientIsRunningPrnptTrdtT</source>
         <translation>Korvane is running. Please close it and start the setup again.</translation>
     </message>
@@ -422,6 +426,62 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>StepNoneQwHxRb</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>StepCheckGuidTfLmPw</source>
+        <translation>check the product GUID</translation>
+    </message>
+    <message>
+        <source>StepCreateInstallDirVkRsNd</source>
+        <translation>create the install folder</translation>
+    </message>
+    <message>
+        <source>StepWriteRegistryJpQzXc</source>
+        <translation>write the registry entry</translation>
+    </message>
+    <message>
+        <source>StepExtractComponentsMwTbGh</source>
+        <translation>extract the components</translation>
+    </message>
+    <message>
+        <source>StepInstallRunTimesZsYdKf</source>
+        <translation>install the runtimes</translation>
+    </message>
+    <message>
+        <source>StepDeployUninstallerNqVeLa</source>
+        <translation>deploy the uninstaller</translation>
+    </message>
+    <message>
+        <source>StepWriteLanguageSettingRbXpWu</source>
+        <translation>write the language setting</translation>
+    </message>
+    <message>
+        <source>StepCreateShortcutsHgMcQt</source>
+        <translation>create the shortcuts</translation>
+    </message>
+    <message>
+        <source>StepReadInstallPathDkWzNs</source>
+        <translation>read the install folder</translation>
+    </message>
+    <message>
+        <source>StepRemoveInstallDirPfJvYe</source>
+        <translation>remove the install folder</translation>
+    </message>
+    <message>
+        <source>StepRemoveShortcutsCtBrKm</source>
+        <translation>remove the shortcuts</translation>
+    </message>
+    <message>
+        <source>StepClearRegistryLxGqSv</source>
+        <translation>clear the registry entry</translation>
+    </message>
+    <message>
+        <source>TheUninstallerKnowsNoProductKpZrWq</source>
+        <translation>The uninstaller's configuration names no valid product, so nothing was removed.</translation>
+    </message>
     <message>
         <source>DetermineYTtNUlSLQD</source>
         <translation>Uninstall</translation>

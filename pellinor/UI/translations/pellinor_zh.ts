@@ -396,6 +396,10 @@
 <context>
     <name>pellinor::MainWindow</name>
     <message>
+        <source>TheFolderHoldsOtherFilesXrTqLw</source>
+        <translation>文件夹“%1”中已有其他文件，请选择一个空的或新的文件夹。</translation>
+    </message>
+    <message>
         <source>TheClientIsRunningPrnptTrdtT</source>
         <translation>Korvane 正在运行，请先关闭它再运行安装程序。</translation>
     </message>
@@ -422,6 +426,62 @@
 </context>
 <context>
     <name>QObject</name>
+    <message>
+        <source>StepNoneQwHxRb</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>StepCheckGuidTfLmPw</source>
+        <translation>检查产品标识符</translation>
+    </message>
+    <message>
+        <source>StepCreateInstallDirVkRsNd</source>
+        <translation>创建安装文件夹</translation>
+    </message>
+    <message>
+        <source>StepWriteRegistryJpQzXc</source>
+        <translation>写入注册表项</translation>
+    </message>
+    <message>
+        <source>StepExtractComponentsMwTbGh</source>
+        <translation>解压组件</translation>
+    </message>
+    <message>
+        <source>StepInstallRunTimesZsYdKf</source>
+        <translation>安装运行库</translation>
+    </message>
+    <message>
+        <source>StepDeployUninstallerNqVeLa</source>
+        <translation>部署卸载程序</translation>
+    </message>
+    <message>
+        <source>StepWriteLanguageSettingRbXpWu</source>
+        <translation>写入语言设置</translation>
+    </message>
+    <message>
+        <source>StepCreateShortcutsHgMcQt</source>
+        <translation>创建快捷方式</translation>
+    </message>
+    <message>
+        <source>StepReadInstallPathDkWzNs</source>
+        <translation>读取安装文件夹</translation>
+    </message>
+    <message>
+        <source>StepRemoveInstallDirPfJvYe</source>
+        <translation>删除安装文件夹</translation>
+    </message>
+    <message>
+        <source>StepRemoveShortcutsCtBrKm</source>
+        <translation>删除快捷方式</translation>
+    </message>
+    <message>
+        <source>StepClearRegistryLxGqSv</source>
+        <translation>清除注册表项</translation>
+    </message>
+    <message>
+        <source>TheUninstallerKnowsNoProductKpZrWq</source>
+        <translation>卸载程序的配置没有指明有效的产品，未删除任何内容。</translation>
+    </message>
     <message>
         <source>DetermineYTtNUlSLQD</source>
         <translation>确定</translation>

@@ -23,6 +23,9 @@ public:
     // Shows `path` in native separators; reports SignalTextChanged when the text changes.
     void SetDirectory(const QString& path);
     QString GetDirectory() const;
+    // A folder chosen through the chooser is shown with this name added (the folder that will be
+    // made inside it), unless it already ends with it. Empty: shown as chosen.
+    void SetChosenFolderName(const QString& name) { m_chosenName = name; }
 
 signals:
     void SignalTextChanged(const QString& text);
@@ -33,6 +36,7 @@ private:
     CLineEdit* m_edit = nullptr;
     QPushButton* m_browseBtn = nullptr;
     QFileDialog::FileMode m_mode = QFileDialog::Directory;
+    QString m_chosenName;
 };
 
 } // namespace Morwick
