@@ -14,7 +14,8 @@
 //   1080p seek a time-bar click on one 1080p pane: until it shows the second, against libavcodec
 //              decoding from its key frame to it (the floor); held or not, as above
 //   end        ten 720p panes reaching the end of their recordings together: from the first pane
-//              on its last second until every pane stopped (its surface blank)
+//              on its last second until every pane stopped (its surface blank, or its playback
+//              object no longer playing)
 //   search     a search of N records: from the search thread's result until the record tree is
 //              painted with its rows
 // Seek targets lie one second after a key frame (a key frame every 2 s), away from where the panes
@@ -113,11 +114,6 @@ qint64 nowNs()
     return clock().nsecsElapsed();
 }
 
-double msSince(qint64 ns)
-{
-    return double(nowNs() - ns) / 1e6;
-}
-
 // The GUI thread's pulse: a precise timer that notes the longest gap between its beats, and how
 // long a modal window (the busy dialog) was up, since the last reset.
 class Heartbeat : public QObject
@@ -193,6 +189,7 @@ public:
         qint64 reachedNs = -1;  // the first paint of the target window since arm()
         qint64 blankNs = -1;    // the first paint without a picture since arm()
         qint64 pictureNs = -1;  // the first paint with a picture since arm()
+        qint64 stoppedNs = -1;  // when updateStopped() first found it stopped since arm()
     };
 
     explicit PaneWatch(Korvane* window)
@@ -211,10 +208,22 @@ public:
         m_target = target;
         m_armedNs = nowNs();
         for (Pane& p : m_panes) {
-            p.reachedNs = p.blankNs = p.pictureNs = -1;
+            p.reachedNs = p.blankNs = p.pictureNs = p.stoppedNs = -1;
         }
     }
     qint64 armedNs() const { return m_armedNs; }
+    // Notes the first `count` panes that have stopped: a blank paint, or a playback object that no
+    // longer plays (should a stopped pane keep its last picture).
+    void updateStopped(int count)
+    {
+        const PlaybackSession* s = session();
+        for (int i = 0; i < count; ++i) {
+            Pane& p = m_panes[std::size_t(i)];
+            ZEM_KVN::CPlayBackInteraction* interaction = s ? s->m_interactions.value(i, nullptr) : nullptr;
+            if (p.stoppedNs < 0 && (p.blankNs >= 0 || !interaction || !interaction->IsPlaying()))
+                p.stoppedNs = p.blankNs >= 0 ? p.blankNs : nowNs();
+        }
+    }
     const Pane& pane(int i) const { return m_panes[std::size_t(i)]; }
 
     // ms from arm() until the last of the first `count` panes met the test; -1 while one has not.
@@ -679,17 +688,14 @@ private:
             std::printf("bench_window: the sync button cannot be pressed\n");
             return closeAll();
         }
-        const bool again = waitUntil(
-            [&] {
-                const auto range = m_panes.secondsRange(kPanes);
-                return m_panes.allAfter(kPanes, &PaneWatch::Pane::pictureNs) >= 0 && range.second - range.first <= 1;
-            },
-            kWaitMs);
-        const double againMs = again ? msSince(m_panes.armedNs()) : -1;
-        runFor(300);
-        std::printf("sync        longest GUI stall %7.1f ms, modal %.0f ms; all %d panes painting again, within 1 s "
-                    "of one another, after %.1f ms\n",
-                    m_beat.longestMs(), m_beat.modalMs(), kPanes, againMs);
+        const bool again =
+            waitUntil([&] { return m_panes.allAfter(kPanes, &PaneWatch::Pane::pictureNs) >= 0; }, kWaitMs);
+        const double againMs = again ? m_panes.allAfter(kPanes, &PaneWatch::Pane::pictureNs) : -1;
+        runFor(1000);
+        std::printf("sync        longest GUI stall %7.1f ms, modal %.0f ms; all %d panes painting again after %.1f ms; "
+                    "1 s later on %s\n",
+                    m_beat.longestMs(), m_beat.modalMs(), kPanes, againMs,
+                    qPrintable(rangeText(m_panes.secondsRange(kPanes))));
         std::fflush(stdout);
 
         seekRounds("sync seek", kPanes, m_units720, 1);
@@ -722,9 +728,13 @@ private:
             kWaitMs);
         m_panes.arm();
         m_beat.reset();
-        const bool stopped =
-            waitUntil([&] { return m_panes.allAfter(kEndPanes, &PaneWatch::Pane::blankNs) >= 0; }, kWaitMs);
-        const double stoppedMs = stopped ? m_panes.allAfter(kEndPanes, &PaneWatch::Pane::blankNs) : -1;
+        const bool stopped = waitUntil(
+            [&] {
+                m_panes.updateStopped(kEndPanes);
+                return m_panes.allAfter(kEndPanes, &PaneWatch::Pane::stoppedNs) >= 0;
+            },
+            kWaitMs);
+        const double stoppedMs = stopped ? m_panes.allAfter(kEndPanes, &PaneWatch::Pane::stoppedNs) : -1;
         runFor(500);
         std::printf("end         %d panes at their end: longest GUI stall %7.1f ms; all stopped %.1f ms after the "
                     "first reached its last second\n",
