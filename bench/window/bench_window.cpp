@@ -84,6 +84,8 @@ constexpr int kEndSeconds = 8;
 constexpr int kSearchChannels = 16;
 constexpr int kBeatMs = 2;
 constexpr int kWaitMs = 60000;
+// A seek the user has waited this long for has failed.
+constexpr int kSeekWaitMs = 20000;
 
 struct Options
 {
@@ -591,7 +593,8 @@ private:
         m_panes.arm(target);
         m_beat.reset();
         kvdrive::clickTimeBar(m_window, time_t(target));
-        const bool shown = waitUntil([&] { return m_panes.allAfter(count, &PaneWatch::Pane::reachedNs) >= 0; }, kWaitMs);
+        const bool shown =
+            waitUntil([&] { return m_panes.allAfter(count, &PaneWatch::Pane::reachedNs) >= 0; }, kSeekWaitMs);
         s.latency = shown ? m_panes.allAfter(count, &PaneWatch::Pane::reachedNs) / 1e3 : -1;
         runFor(1000);
         s.after = m_panes.secondsRange(count);
