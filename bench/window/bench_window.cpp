@@ -103,7 +103,7 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-QElapsedTimer& clock()
+QElapsedTimer& benchClock()
 {
     static QElapsedTimer timer;
     if (!timer.isValid())
@@ -113,7 +113,7 @@ QElapsedTimer& clock()
 
 qint64 nowNs()
 {
-    return clock().nsecsElapsed();
+    return benchClock().nsecsElapsed();
 }
 
 // The GUI thread's pulse: a precise timer that notes the longest gap between its beats, and how
@@ -187,7 +187,6 @@ public:
     struct Pane
     {
         qint64 second = -1;     // the second shown at the last paint with a picture; -1 none
-        qint64 paintedNs = -1;  // the last paint with a picture
         qint64 reachedNs = -1;  // the first paint of the target window since arm()
         qint64 blankNs = -1;    // the first paint without a picture since arm()
         qint64 pictureNs = -1;  // the first paint with a picture since arm()
@@ -294,7 +293,6 @@ protected:
             const int port = interaction ? interaction->GetPlayer().GetPort().GetPort() : -1;
             const qint64 second = port >= 0 ? UnpackPlayerTime(Vexo_GetSpecialData(port)) : -1;
             p.second = second;
-            p.paintedNs = now;
             if (p.pictureNs < 0)
                 p.pictureNs = now;
             if (m_target >= 0 && p.reachedNs < 0 && second >= m_target && second <= m_target + 2)
