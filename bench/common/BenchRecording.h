@@ -50,16 +50,15 @@ struct VideoUnit
 {
     std::vector<std::uint8_t> bytes;
     std::int64_t ms = 0; // time of day of the frame
+    bool key = false;
 };
 
-inline std::vector<VideoUnit> videoAccessUnits(const QByteArray& recording)
+// The video access units of program-stream bytes, cut with our demuxer.
+inline std::vector<VideoUnit> videoUnitsOf(const std::uint8_t* data, std::size_t size)
 {
     std::vector<VideoUnit> units;
-    if (recording.size() < int(kvsc::kStreamHeaderBytes))
-        return units;
     kvsc::Demuxer demuxer;
-    demuxer.feed(reinterpret_cast<const std::uint8_t*>(recording.constData()) + kvsc::kStreamHeaderBytes,
-                 std::size_t(recording.size()) - kvsc::kStreamHeaderBytes);
+    demuxer.feed(data, size);
     demuxer.finish();
     kvsc::Unit unit;
     VideoUnit current;
@@ -71,12 +70,21 @@ inline std::vector<VideoUnit> videoAccessUnits(const QByteArray& recording)
             current.ms =
                 ((std::int64_t(unit.time.hour) * 60 + unit.time.minute) * 60 + unit.time.second) * 1000 +
                 unit.time.millisecond;
+            current.key = unit.keyFrame;
         }
         current.bytes.insert(current.bytes.end(), unit.video, unit.video + unit.videoSize);
         if (unit.frameEnd)
             units.push_back(current);
     }
     return units;
+}
+
+inline std::vector<VideoUnit> videoAccessUnits(const QByteArray& recording)
+{
+    if (recording.size() < int(kvsc::kStreamHeaderBytes))
+        return {};
+    return videoUnitsOf(reinterpret_cast<const std::uint8_t*>(recording.constData()) + kvsc::kStreamHeaderBytes,
+                        std::size_t(recording.size()) - kvsc::kStreamHeaderBytes);
 }
 
 // Reads the recording at path, or, with an empty path, has kvgen write one into dir first

@@ -6,9 +6,9 @@
 // benchmark: it never fails on a figure.
 //
 //   bench_searchtree [--records N] [--dir DIR]
+#include "BenchDisks.h"
 #include "PlayBackPage/RecordTree.h"
 #include "PlayBackPage/SearchBarWidget.h"
-#include "dalvern/DiskImageWriter.h"
 
 #include <tolvaro/CheckBox.h>
 #include <tolvaro/LeftRightLayout.h>
@@ -31,27 +31,6 @@
 namespace {
 
 constexpr int kChannels = 16;
-
-bool writeDisk(const QString& path, int records, const QDateTime& first)
-{
-    dalvern::DiskImageWriter writer;
-    if (!writer.open(path.toStdString()))
-        return false;
-    const std::vector<std::uint8_t> bytes(40, 0);
-    for (int i = 0; i < records; ++i) {
-        const QDateTime start = first.addSecs(qint64(i / kChannels) * 60);
-        dalvern::FileEntry entry;
-        entry.channel = 1 + i % kChannels;
-        entry.start = start.toString("yyyyMMddHHmmss").toStdString();
-        entry.end = start.addSecs(59).toString("yyyyMMddHHmmss").toStdString();
-        entry.recordType = i % 3;
-        entry.name = QStringLiteral("r%1.kvr").arg(i).toStdString();
-        if (writer.beginRecording(dalvern::FolderKind::Root, entry) < 0 ||
-            !writer.appendData(bytes.data(), bytes.size()) || !writer.endRecording())
-            return false;
-    }
-    return writer.finish();
-}
 
 // Notes when the Search button is enabled again: the panel's first step on the thread's result.
 class ResultArrival : public QObject
@@ -117,7 +96,7 @@ int main(int argc, char** argv)
     const QDateTime first(QDate(2024, 3, 5), QTime(0, 0, 0));
     const QString image = dirPath + "/big.img";
     const QString table = dirPath + "/volumes.txt";
-    if (!writeDisk(image, records, first)) {
+    if (!benchsupport::writeManyRecordsDisk(image, records, first, kChannels)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(image));
         return 1;
     }

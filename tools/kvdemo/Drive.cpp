@@ -14,6 +14,10 @@
 #include <tolvaro/LeftRightLayout.h>
 #include <tolvaro/RangeDateTimeEdit.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
@@ -52,12 +56,14 @@ bool startSearch(Korvane* window, const QStringList& captions, const QDateTime& 
     const bool diskMode = !captions.isEmpty() && captions.first().startsWith(QLatin1String("Disk"));
     if (auto* radio = panel->findChild<QRadioButton*>(diskMode ? QStringLiteral("radioDisk") : QStringLiteral("radioPartition")))
         radio->click();
-    for (const QString& caption : captions) {
-        zemui::CheckBox* box = findBox(panel, caption);
-        if (!box)
+    // Exactly the boxes asked for: a box ticked by an earlier search would widen this one.
+    for (const QString& caption : captions)
+        if (!findBox(panel, caption))
             return false;
-        box->setChecked(true);
-    }
+    if (auto* select = panel->findChild<zemui::LeftRightLayout*>(QStringLiteral("selectLayout")))
+        for (QWidget* widget : select->widgets())
+            if (auto* box = qobject_cast<zemui::CheckBox*>(widget))
+                box->setChecked(captions.contains(box->text()));
     auto* range = panel->findChild<zemui::RangeDateTimeEdit*>(QStringLiteral("searchRangeDateTimeEdit"));
     auto* button = panel->findChild<QToolButton*>(QStringLiteral("btnSearchRecord"));
     if (!range || !button)
@@ -87,8 +93,22 @@ bool playFirstDevice(Korvane* window)
     const QModelIndex device = model->index(0, 0, disk);
     if (!device.isValid())
         return false;
-    tree->view()->setCurrentIndex(device);
-    emit panel->signalItemDoubleClickedMessage(device);
+    // A real double-click on the row, as a user gives it: the view decides what it plays.
+    GroupTreeView* view = tree->view();
+    view->expand(disk);
+    view->scrollTo(device);
+    const QRect row = view->visualRect(device);
+    if (row.isEmpty())
+        return false;
+    QWidget* viewport = view->viewport();
+    const QPoint at = row.center();
+    const QPoint global = viewport->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
     return true;
 }
 
@@ -109,6 +129,30 @@ time_t selectedPaneTime(Korvane* window)
     PlaybackSession* s = session(window);
     ZEM_KVN::CPlayBackInteraction* interaction = s ? s->selectedInteraction() : nullptr;
     return interaction ? time_t(interaction->GetPlayer().GetCurrentTime()) : time_t(-1);
+}
+
+bool pressButton(Korvane* window, const QString& objectName)
+{
+    auto* button = window->findChild<QAbstractButton*>(objectName);
+    if (!button || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
+bool confirmQuestion(const QString& text)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    bool asks = false;
+    for (const QLabel* label : modal->findChildren<QLabel*>())
+        asks = asks || label->text() == text;
+    auto* confirm = modal->findChild<QAbstractButton*>(QStringLiteral("BaseDialog_ConfirmBtn"));
+    if (!asks || !confirm || !confirm->isVisible())
+        return false;
+    confirm->click();
+    return true;
 }
 
 void clickTimeBar(Korvane* window, time_t t)
