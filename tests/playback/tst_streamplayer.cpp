@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <sys/resource.h>
 
 using ZEM_KVN::CStreamPlayer;
@@ -369,6 +371,37 @@ private slots:
         QCOMPARE(player.GetCurrentIndex(), -1);
         QCOMPARE(player.GetStatus(), 1);
         QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A seek thread restarting a pane and the pane's timer stopping it meet in one player: both
+    // stop it at once. One joins the player's thread, the other waits for that join; neither joins
+    // a thread already gone (which hangs, or reads the freed thread under a sanitizer).
+    void concurrentStopsJoinOnce()
+    {
+        CStreamPlayer player;
+        for (int round = 0; round < 20; ++round) {
+            QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+            QVERIFY(player.IsThreadRunning());
+            std::atomic<int> ready{0};
+            auto stopper = [&] {
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                player.StopPlay();
+                return player.IsThreadRunning();
+            };
+            std::future<bool> first = std::async(std::launch::async, stopper);
+            std::future<bool> second = std::async(std::launch::async, stopper);
+            // Generous: a second join of a gone thread never comes back at all.
+            QVERIFY2(first.wait_for(std::chrono::seconds(60)) == std::future_status::ready, "a stop hangs");
+            QVERIFY2(second.wait_for(std::chrono::seconds(60)) == std::future_status::ready, "a stop hangs");
+            // Each saw the thread gone once its own stop returned.
+            QVERIFY(!first.get());
+            QVERIFY(!second.get());
+            QCOMPARE(player.GetCurrentIndex(), -1);
+            QVERIFY(!player.GetPort().IsOpen());
+        }
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 
