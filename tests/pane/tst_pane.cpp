@@ -271,6 +271,7 @@ void PaneTest::paneWithoutTaskIgnoresEverything()
     QCOMPARE(Seam::records().size(), 0);
     QCOMPARE(doubles.count(), 0);
     QVERIFY(p->findChild<QPushButton*>("PlayFrame_CloseBtn")->isHidden());
+    QVERIFY(p->bottomBar()->isHidden()); // a pane that never had a channel shows no tool bar
     QVERIFY(!QApplication::activePopupWidget());
     for (const char* name :
          {"PlayBottom_PauseBtn", "PlayBottom_StopBtn", "PlayBottom_RecordBtn", "PlayBottom_CaptureBtn"})
@@ -499,8 +500,8 @@ void PaneTest::playFlowToTheEnd()
     QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
 }
 
-// A start that cannot open is told once; so is a failure the player reports while playing, but a read
-// error stops the pane without a notice.
+// A start that cannot open is told once; so is a failure the player reports while playing, and a read
+// error is told as a failure to play (never as the end of the video).
 void PaneTest::startFailureAndReadError()
 {
     ZEM_KVN::CSingleFile missing("\\\\.\\PHYSICALDRIVE7\\missing", "\\\\.\\PHYSICALDRIVE7", 1000,
@@ -519,7 +520,7 @@ void PaneTest::startFailureAndReadError()
     QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
     m_session.releaseWindow(1);
 
-    // The player's status while the timer runs: 1 is told once, 2 (a read error) silently; both stop.
+    // The player's status while the timer runs: each is told once, and both stop.
     for (int status :
          {int(ZEM_KVN::CStreamPlayer::StatusOpenFailed), int(ZEM_KVN::CStreamPlayer::StatusReadFailed)}) {
         CPlayBackInteraction* playing = assign(0, 1);
@@ -529,9 +530,9 @@ void PaneTest::startFailureAndReadError()
         playing->GetPlayer().SetStatus(status);
         QTRY_VERIFY_WITH_TIMEOUT(playing->GetPlayer().GetCurrentIndex() == -1, kWaitMs);
         QTest::qWait(3 * SinglePlaybackWindow::kOsdIntervalMs);
-        QCOMPARE(Seam::count(Seam::Kind::Notice), status == 1 ? 1 : 0);
-        if (status == 1)
-            QCOMPARE(Seam::last().text, QStringLiteral("Cannot get video from disk."));
+        QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
+        QCOMPARE(Seam::last().text, status == 1 ? QStringLiteral("Cannot get video from disk.")
+                                                : QStringLiteral("Failed to play video."));
         QCOMPARE(pane(0)->findChild<QLabel*>("m_pTimeLabel")->text(), QStringLiteral("0000-00-00 00:00:00"));
         QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
         m_session.releaseWindow(0);

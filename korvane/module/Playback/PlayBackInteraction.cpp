@@ -67,7 +67,7 @@ void CPlayBackInteraction::Reset()
     m_files.clear();
 }
 
-bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
+bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time, bool moveGroupClock)
 {
     std::vector<CSingleFile*> channelFiles;
     {
@@ -93,7 +93,7 @@ bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
         return false;
     m_player.SetBackupMode(m_bBackupMode);
 
-    if (!m_player.StartPlayback(time)) {
+    if (!m_player.StartPlayback(time, moveGroupClock)) {
         qDebug() << "";
         m_player.SetStatus(CStreamPlayer::StatusOpenFailed);
         return false;

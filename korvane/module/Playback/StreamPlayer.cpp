@@ -73,12 +73,12 @@ void CStreamPlayer::SetCurrentFile(std::shared_ptr<CSingleFile> file)
     std::atomic_store(&m_curFile, std::move(file));
 }
 
-bool CStreamPlayer::StartPlayback(qint64 time)
+bool CStreamPlayer::StartPlayback(qint64 time, bool moveGroupClock)
 {
     if (time < 0)
         return false;
     StopPlay();
-    if (!LocateFileAndPlay(time)) {
+    if (!LocateFileAndPlay(time, time, moveGroupClock)) {
         qDebug("---vorm--- StartPlayback-LocateFileAndPlay-failed");
         CloseStream();
         m_speedLevel = 0;
@@ -126,9 +126,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
         m_mutex.Unlock();
         return false;
     }
-    if (LocateFileAndPlay(time)) {
-        // The frames from the key frame up to the requested second are decoded, not shown.
-        m_port.ShowFrom(time);
+    // The frames from the key frame up to the requested second are decoded, not shown.
+    if (LocateFileAndPlay(time, time)) {
         m_mutex.Unlock();
         return true;
     }
@@ -148,7 +147,7 @@ qint64 CStreamPlayer::GetCurrentTime()
     return m_port.GetCurrentTime();
 }
 
-bool CStreamPlayer::LocateFileAndPlay(qint64 time)
+bool CStreamPlayer::LocateFileAndPlay(qint64 time, qint64 showFrom, bool moveGroupClock)
 {
     marker("DragStartPos");
     FilePos pos;
@@ -161,7 +160,17 @@ bool CStreamPlayer::LocateFileAndPlay(qint64 time)
     std::shared_ptr<CSingleFile> file(m_files[std::size_t(pos.index)]->CopyWithRange(pos.pos, -1));
     SetCurrentFile(file);
     marker("DragStartGetStreamAndPlayFile");
-    if (!GetStreamAndPlayFile(file)) {
+    {
+        QRT_MutexLocker lock(m_headerLock);
+        m_showFromTime = showFrom;
+        m_showFromMovesGroup = moveGroupClock;
+    }
+    const bool opened = GetStreamAndPlayFile(file);
+    {
+        QRT_MutexLocker lock(m_headerLock);
+        m_showFromTime = -1; // the next file of the list plays from its start
+    }
+    if (!opened) {
         qDebug("---vorm--- LocateFileAndPlay-GetStreamAndPlayFile-failed");
         return false;
     }
@@ -297,7 +306,8 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
 
     QRT_MutexLocker lock(m_headerLock);
     if (m_headerSem) {
-        OpenPortOnHeader(copy, length);
+        if (OpenPortOnHeader(copy, length) && m_showFromTime >= 0)
+            m_port.ShowFrom(m_showFromTime, m_showFromMovesGroup);
         qDebug() << "kex this: " << static_cast<void*>(this);
         QRT_SemPost(m_headerSem);
         return;

@@ -55,8 +55,10 @@ public:
     bool SetFileList(const std::vector<CSingleFile*>& files);
     void SetBackupMode(bool backup);
 
-    // time: seconds since 1970; negative times are refused.
-    bool StartPlayback(qint64 time);
+    // time: seconds since 1970; negative times are refused. The frames before `time` are decoded,
+    // not shown. A member of the synchronous group moves the group's clock to `time` when
+    // moveGroupClock is set (the group is being moved), otherwise it catches up with the group.
+    bool StartPlayback(qint64 time, bool moveGroupClock = true);
     void StopPlay();
     void Reset();
     // Only while a stream is open. A failed seek ends playback.
@@ -101,7 +103,8 @@ protected:
     bool OnThreadLoop() override;
 
 private:
-    bool LocateFileAndPlay(qint64 time);
+    // showFrom: the port shows nothing before this time (seconds since 1970); -1: from the start.
+    bool LocateFileAndPlay(qint64 time, qint64 showFrom = -1, bool moveGroupClock = true);
     bool GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file);
     void InputStreamData(const unsigned char* data, int length, bool header);
     // Opens the port on a header at the speed it had, in the group, with the draw callback.
@@ -143,6 +146,10 @@ private:
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
     std::atomic<bool> m_positioning{false};
+    // The time a start or seek lands on, given to the port as it opens on the awaited header, so
+    // that no block reaches it before (-1: none). Guarded by m_headerLock.
+    qint64 m_showFromTime = -1;
+    bool m_showFromMovesGroup = true;
 
     QRT_Mutex m_mutex;
 };

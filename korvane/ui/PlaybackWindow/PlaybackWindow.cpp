@@ -594,36 +594,16 @@ void PlaybackWindow::onBtnSyncClick()
         timedMessage(tr("Please select a playing window to sync."), 1000);
         return;
     }
-    QVector<int> clipPanes;
-    for (int w = 0; w < kPaneCount; ++w) {
-        ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
-        if (!hasStream(interaction) || !interaction->GetPlayer().IsRecording())
-            continue;
-        interaction->GetPlayer().StopRecord();
-        const QString path =
-            zemui::ConvertToUnicode(interaction->GetPlayer().GetPort().GetLastClipPath().c_str());
-        zemui::InformationDlg::ShowInformationAtScreenRightBottom(path, this, true, false, false);
-        clipPanes.append(w);
-    }
     ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    const qint64 time = selected->GetPlayer().GetCurrentTime();
     group->SetInteractions(m_pSession->interactions());
-    for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
-        if (hasStream(it.value()))
-            continue;
-        if (SinglePlaybackWindow* pane = m_pSession->window(it.key()))
-            pane->openAt(0);
-    }
     group->PlayNormal();
     group->StartSync();
-    const qint64 time = selected->GetPlayer().GetCurrentTime();
-    if (group->SeekByTime(time)) {
-        for (int w : qAsConst(clipPanes)) {
-            ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
-            if (interaction && interaction->IsPlaying())
-                interaction->StartRecord(time);
-        }
-    }
     m_bSyncMode = true;
+    // Every pane with a task restarts at the selected pane's time, all at once on the seek thread
+    // (a running clip is ended, its path shown, and started again there).
+    if (time >= 0)
+        seekTo(m_pSession->m_selectedWindow, time_t(time));
     emitUpdate();
 }
 
@@ -672,9 +652,9 @@ void PlaybackWindow::onVideoTimeDrag(time_t currentTime)
     seekTo(m_pSession->m_selectedWindow, currentTime);
 }
 
-// Restarts the pane (or, in synchronous mode, every pane with a task) at t on the seek thread
-// while a busy dialog holds the GUI, then gives back what a restart takes away: the clip, the
-// draw callback, the time display and the controls.
+// Restarts the pane (or, in synchronous mode, every pane with a task, all at once through the group)
+// at t on the seek thread while a busy dialog holds the GUI, then gives back what a restart takes
+// away: the clip, the draw callback, the time display and the controls.
 void PlaybackWindow::seekTo(int pane, time_t t)
 {
     qDebug() << "Seek to" << QDateTime::fromSecsSinceEpoch(qint64(t)).toString(Qt::ISODate);
@@ -714,12 +694,13 @@ void PlaybackWindow::seekTo(int pane, time_t t)
     LoadingWidget busy(this);
     busy.move(mapToGlobal(QPoint(0, 0)) +
               QPoint(width() / 2 - busy.width() / 2, height() / 2 - busy.height() / 2));
-    KV_CONNECT(m_pFindPosThread, &QThread::finished, &busy, &LoadingWidget::onCloseDialog);
-    m_pFindPosThread->setTask(objects, panes, qint64(t));
+    // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
+    // and nothing here waits for the thread.
+    KV_CONNECT(m_pFindPosThread, &FindPosThread::signalDone, &busy, &LoadingWidget::onCloseDialog,
+               Qt::QueuedConnection);
+    m_pFindPosThread->setTask(objects, panes, qint64(t), sync ? group : nullptr);
     m_pFindPosThread->start(QThread::InheritPriority);
     busy.exec();
-    // finished() comes just before the thread ends; the result is read once it has.
-    m_pFindPosThread->wait();
 
     if (sync)
         connectTimeUpdateWhenSync();
