@@ -75,6 +75,8 @@ private slots:
     void syncSeekRestartsEveryPaneAndPlays();
     void seekShowsTheRequestedSecondFirst_data();
     void seekShowsTheRequestedSecondFirst();
+    void syncButtonRestartsEveryPaneBehindTheBusyDialog();
+    void syncGroupWithoutStreamLeavesTheTimeBar();
     void timeAfterLastRecordFailsOnlyThatPane();
     void runningClipIsEndedShownAndRestarted_data();
     void runningClipIsEndedShownAndRestarted();
@@ -294,6 +296,46 @@ void SeekTest::seekShowsTheRequestedSecondFirst()
         QVERIFY2(*high - *low <= 1, qPrintable(QStringLiteral("%1 to %2").arg(*low).arg(*high)));
         testsupport::saveScreen(m_page->harness.get(), "seek-sync-landed");
     }
+}
+
+// The sync button moves every pane to the selected pane's time on the seek thread: the GUI runs
+// the busy dialog's loop meanwhile instead of waiting for the panes.
+void SeekTest::syncButtonRestartsEveryPaneBehindTheBusyDialog()
+{
+    playDevice(5);
+    PlaybackWindow* window = m_page->window();
+    m_page->session()->selectWindow(2);
+    const qint64 before = shownTime(2);
+    BusyWatch busy;
+    window->onBtnSyncClick();
+    QVERIFY(window->isSyncMode());
+    QCOMPARE(busy.shown, 1);
+    const QVector<qint64> first = firstShown(5);
+    for (int pane = 0; pane < 5; ++pane)
+        QVERIFY2(first[pane] >= before && first[pane] <= before + 1,
+                 qPrintable(QStringLiteral("pane %1 at %2, the selected pane was at %3")
+                                .arg(pane)
+                                .arg(first[pane] - secs(10, 0, 0))
+                                .arg(before - secs(10, 0, 0))));
+}
+
+// Once no member has a stream, the group has no time to give: the time bar stays where it was
+// instead of jumping to midnight of the first day, which takes every bar out of its view.
+void SeekTest::syncGroupWithoutStreamLeavesTheTimeBar()
+{
+    playDevice(3);
+    PlaybackWindow* window = m_page->window();
+    window->onBtnSyncClick();
+    QVERIFY(window->isSyncMode());
+    CMultiTimeSlider* slider = m_page->slider();
+    QTRY_VERIFY_WITH_TIMEOUT(slider->chartView()->timeText().contains(QLatin1String("10:00:")), kWaitMs);
+    window->onBtnStopClick(); // stops every pane of the group
+    for (int pane = 0; pane < 5; ++pane)
+        QVERIFY(!hasStream(object(pane)));
+    const QString shown = slider->chartView()->timeText();
+    QTest::qWait(3 * ZEM_KVN::SynPlaybackInteraction::kTimePeriodMs); // the group's thread has looked
+    QCOMPARE(slider->chartView()->timeText(), shown);
+    testsupport::saveScreen(m_page->timeBar, "seek-sync-stopped-timebar");
 }
 
 // Channel 1 (pane 0) has a second file 10:01:00-10:01:09; the others end at 10:00:29.
