@@ -1,5 +1,6 @@
 // The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
 // full screen, titles and the release of everything.
+#include "Common/LoadingWidget.h"
 #include "PageFixture.h"
 #include "Screens.h"
 #include "Skin.h"
@@ -33,6 +34,7 @@ private slots:
     void playFromTree_data();
     void playFromTree();
     void doubleClickBeforeSelectionStartsAtPaneZero();
+    void panesOpenBehindTheBusyDialog();
     void nothingPlaysWithoutSearchPanel();
     void enlargeAndRestore();
     void escapeAndFullScreen();
@@ -447,6 +449,37 @@ bool hasOpenStream(ZEM_KVN::CPlayBackInteraction* interaction)
 
 // Four channels dropped on pane 0 play in four panes, with their bars on the time bar and the
 // selected pane's time at its centre; then every one of sixteen panes plays.
+// Opening waits for every pane's stream: that runs on a thread while the GUI runs the busy dialog's
+// loop, and the panes start together. Once the double-click returns, every pane plays.
+void PlayWindowTest::panesOpenBehindTheBusyDialog()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    struct BusyCount : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched)) {
+                ++shown;
+                testsupport::saveScreen(static_cast<QWidget*>(watched), "playwindow-opening-busy");
+            }
+            return false;
+        }
+    } busy;
+    qApp->installEventFilter(&busy);
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    qApp->removeEventFilter(&busy);
+    QCOMPARE(busy.shown, 1);
+    PlaybackSession* session = m_page->session();
+    QCOMPARE(session->m_interactions.size(), 5);
+    for (auto* object : session->m_interactions)
+        QVERIFY(hasOpenStream(object));
+    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+}
+
 void PlayWindowTest::playFourChannelsThenSixteen()
 {
     QVERIFY(m_page->search());

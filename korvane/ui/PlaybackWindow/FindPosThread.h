@@ -1,6 +1,7 @@
-// The worker of a seek: restarts playback objects at one time while the GUI thread goes on with its
-// events behind the busy dialog. The members of a synchronous group restart all at once through the
-// group; other objects one after another. Reused for every seek of its playback window.
+// The worker of a seek or of opening panes: (re)starts playback objects while the GUI thread goes on
+// with its events behind the busy dialog. The members of a synchronous group restart all at once
+// through the group; other objects start all at once on threads of their own. Reused for every
+// seek and opening of its playback window.
 #pragma once
 
 #include "Playback/PlayBackInteraction.h"
@@ -28,6 +29,11 @@ public:
     void setTask(const QMap<int, ZEM_KVN::CPlayBackInteraction*>& objects,
                  const QMap<int, SinglePlaybackWindow*>& panes, qint64 time,
                  ZEM_KVN::SynPlaybackInteraction* group = nullptr);
+    // Each object from its own time (pane number -> time), none through a group. moveGroupClock: a
+    // member of the synchronous group moves the group's clock (else it catches up with it).
+    void setTask(const QMap<int, ZEM_KVN::CPlayBackInteraction*>& objects,
+                 const QMap<int, SinglePlaybackWindow*>& panes, const QMap<int, qint64>& times,
+                 bool moveGroupClock);
     // Pane number to true for every restart that succeeded; read once signalDone has come.
     QMap<int, bool> result() const { return m_result; }
 
@@ -40,9 +46,13 @@ protected:
     void run() override;
 
 private:
+    void takeWindows(const QMap<int, SinglePlaybackWindow*>& panes);
+
     QMap<int, ZEM_KVN::CPlayBackInteraction*> m_objects;
     QMap<int, HWND> m_windows;
+    QMap<int, qint64> m_times;
     qint64 m_time = 0;
+    bool m_moveGroupClock = true;
     ZEM_KVN::SynPlaybackInteraction* m_group = nullptr;
     QMap<int, bool> m_result;
 };
