@@ -473,6 +473,14 @@ void SinglePlaybackWindow::onUpdateOSDTime()
         return;
     // Each step looks the object up again: a notice or a stop may have released it.
     CPlayBackInteraction* object = interaction();
+    {
+        // A player that failed or reached the end closes its stream and ends its thread by itself;
+        // the pane stops it once that thread is gone, so the stop never waits for it here.
+        const ZEM_KVN::CStreamPlayer& player = object->GetPlayer();
+        if ((player.GetStatus() != ZEM_KVN::CStreamPlayer::StatusOk || player.IsFinished()) &&
+            player.IsThreadRunning())
+            return;
+    }
     if (object && object->GetPlayer().GetStatus() == ZEM_KVN::CStreamPlayer::StatusOpenFailed) {
         notice(tr("Cannot get video from disk."));
         onStop();
