@@ -6,7 +6,9 @@
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -200,6 +202,49 @@ private slots:
         QVERIFY(clip.size() > 40);
         QVERIFY(!player.GetPort().IsOpen());
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    void cutBackupFileIsAReadFailure_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("copied only in part") << true;
+    }
+
+    // A backup file copied only in part ends long before the end its record names: that is a
+    // failure to read it, not the end of the video.
+    void cutBackupFileIsAReadFailure()
+    {
+        QFETCH(bool, cut);
+        QTemporaryDir dir;
+        const QString tree = dir.filePath("backup");
+        QStringList args{"backup", "--out", tree};
+        args << payload() << "--rec" << QStringLiteral("cam,1,1,%1,%2").arg(digits(10, 0, 0), digits(10, 0, 29));
+        QVERIFY(kvgen(args));
+        QVERIFY(useVolumes(dir, QString(), tree));
+        Results results;
+        const bool found = search("E:\\", 0, &results);
+        // The other tests go on with the tree and disk of the test case.
+        auto restore = qScopeGuard([this] {
+            useVolumes(m_dir, m_dir.filePath("disk.img"), m_dir.filePath("backup"));
+        });
+        QVERIFY(found);
+        QCOMPARE(results.files(1).size(), std::size_t(1));
+        if (cut) {
+            QDirIterator it(tree, {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories);
+            QVERIFY(it.hasNext());
+            QFile file(it.next());
+            QVERIFY(file.resize(file.size() / 3));
+        }
+        CStreamPlayer player;
+        QVERIFY(player.SetPlayTarget(new PlayTarget(kWindow, 1)) && player.SetFileList(results.files(1)));
+        player.SetBackupMode(true);
+        QVERIFY(player.StartPlayback(secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QCOMPARE(player.SetSpeed(2), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentIndex() == -1, 30000);
+        QCOMPARE(player.GetStatus(), cut ? int(CStreamPlayer::StatusReadFailed) : int(CStreamPlayer::StatusOk));
+        QCOMPARE(player.IsFinished(), !cut);
     }
 
     // The next file cannot be opened: whoever sees the index drop to -1 also sees status 1, the

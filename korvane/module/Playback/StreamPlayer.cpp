@@ -60,6 +60,7 @@ bool CStreamPlayer::SetFileList(const std::vector<CSingleFile*>& files)
 
 void CStreamPlayer::SetBackupMode(bool backup)
 {
+    m_bBackup = backup;
     m_source.SetBackupMode(backup);
 }
 
@@ -337,7 +338,9 @@ bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
 bool CStreamPlayer::OnThreadLoop()
 {
     m_mutex.Lock();
-    const int pos = m_source.GetPos();
+    int pos = m_source.GetPos();
+    if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0 && EndedBeforeItsRecord())
+        pos = kPosFailed;
     if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0) {
         const int next = m_curIndex.load() + 1;
         if (next < int(m_files.size())) {
@@ -378,6 +381,20 @@ bool CStreamPlayer::OnThreadLoop()
     m_mutex.Unlock();
     QRT_Sleep(kLoopPauseMs);
     return true;
+}
+
+bool CStreamPlayer::EndedBeforeItsRecord()
+{
+    if (!m_bBackup.load())
+        return false; // a recorder disk reports its read errors itself
+    const std::shared_ptr<CSingleFile> file = GetCurrentFile();
+    const qint64 shown = m_port.GetCurrentTime();
+    if (!file || shown < 0)
+        return false;
+    // The last frame shown lags the stream's end a little; above normal speed only key frames may
+    // be shown, so the last of them can lie a whole group of pictures before the end.
+    const qint64 slackSeconds = m_port.GetSpeedLevel() > 0 ? 10 : 2;
+    return shown + slackSeconds < qint64(file->m_endTime);
 }
 
 bool CStreamPlayer::Pause(bool pause)

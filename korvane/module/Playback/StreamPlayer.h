@@ -118,6 +118,9 @@ private:
     void EndStreamLocked();
     void StopRecordIfOn();
     void SetCurrentFile(std::shared_ptr<CSingleFile> file);
+    // A backup file that ran out well before the end its record names was cut (half copied): its
+    // stream ends as if complete, but the recording could not be read on. Under m_mutex.
+    bool EndedBeforeItsRecord();
 
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_status{StatusOk};
@@ -136,6 +139,7 @@ private:
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bSyncMember{false};
     std::atomic<bool> m_bSyncJoined{false};
+    std::atomic<bool> m_bBackup{false};
 
     // The header wait and what the delivering thread may do with a header or a data block.
     QRT_Mutex m_headerLock;
