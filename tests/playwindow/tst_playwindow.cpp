@@ -4,8 +4,10 @@
 #include "PageFixture.h"
 #include "Screens.h"
 #include "Skin.h"
+#include "lunder/VideoSurface.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QtTest>
 
 using namespace pagefixture;
@@ -461,10 +463,8 @@ void PlayWindowTest::panesOpenBehindTheBusyDialog()
         int shown = 0;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched)) {
+            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched))
                 ++shown;
-                testsupport::saveScreen(static_cast<QWidget*>(watched), "playwindow-opening-busy");
-            }
             return false;
         }
     } busy;
@@ -478,6 +478,13 @@ void PlayWindowTest::panesOpenBehindTheBusyDialog()
     for (auto* object : session->m_interactions)
         QVERIFY(hasOpenStream(object));
     QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+    for (int pane = 0; pane < 5; ++pane)
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->window()->panes().at(pane)->videoSurface()->framesPainted() > 0, 20000);
+    for (int pane = 0; pane < 5; ++pane) {
+        const QLabel* time = m_page->window()->panes().at(pane)->findChild<QLabel*>("m_pTimeLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!time->text().startsWith(QLatin1String("0000")), 20000);
+    }
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-opened-together");
 }
 
 void PlayWindowTest::playFourChannelsThenSixteen()
