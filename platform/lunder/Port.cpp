@@ -500,11 +500,12 @@ void Port::info(PortInfo* out)
     out->regionHeight = m_region.height();
 }
 
-void Port::showFrom(std::int64_t wallMs)
+void Port::showFrom(std::int64_t wallMs, bool moveGroupClock)
 {
     Lock lock(m_mutex);
     m_showFromMs = wallMs;
     m_showFromActive = true;
+    m_showFromMovesGroup = moveGroupClock;
     m_showFromGeneration = m_generation;
     m_wake.notify_all();
 }
@@ -715,7 +716,7 @@ bool Port::present(Lock& lock, FramePtr frame, std::uint64_t generation)
             return true;
         m_showFromActive = false;
         m_clockReset = true; // the clock starts at the target
-        if (m_sync)
+        if (m_sync && m_showFromMovesGroup)
             SyncGroup::instance().reanchor(); // so does the group's, whatever the seek's distance
     }
     for (;;) {

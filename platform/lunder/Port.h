@@ -76,8 +76,10 @@ public:
     void info(PortInfo* out);
     void setFreeRun(bool on);
     // Frames of the current input earlier than wallMs are decoded but not shown, and the clock
-    // starts at the first frame shown (a seek lands on the requested time at once).
-    void showFrom(std::int64_t wallMs);
+    // starts at the first frame shown (a seek lands on the requested time at once). With
+    // moveGroupClock a synchronous member also re-anchors the group's clock there (a seek of the
+    // group); without it, it joins the group's time (a pane added to a playing group).
+    void showFrom(std::int64_t wallMs, bool moveGroupClock);
 
     // Ports playing above this many show key frames only above normal speed.
     static constexpr int kManyPorts = 4;
@@ -161,6 +163,7 @@ private:
     std::int64_t m_lastShownMs = 0;
     std::int64_t m_showFromMs = 0; // with m_showFromActive: see showFrom()
     bool m_showFromActive = false;
+    bool m_showFromMovesGroup = false;
     std::uint64_t m_showFromGeneration = 0;
 
     // Decode thread only.

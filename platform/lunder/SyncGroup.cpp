@@ -1,7 +1,5 @@
 #include "SyncGroup.h"
 
-#include <cstdlib>
-
 namespace lunder {
 
 SyncGroup& SyncGroup::instance()
@@ -83,7 +81,10 @@ SyncGroup::Clock::time_point SyncGroup::due(std::int64_t frameMs, double rate)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto now = Clock::now();
-    if (!m_anchored || std::llabs(frameMs - mediaNowLocked(now)) > kResyncMs) {
+    // Only a frame far ahead moves the clock (the recordings jump over a gap). A frame far behind
+    // is a member that started late: it catches up with the group instead of pulling everyone back.
+    // A seek re-anchors explicitly (reanchor).
+    if (!m_anchored || frameMs - mediaNowLocked(now) > kResyncMs) {
         m_anchored = true;
         m_running = true;
         m_anchorMs = frameMs;

@@ -1,6 +1,7 @@
 // The one synchronous group: its members show a frame when a shared clock reaches the frame's
 // wall-clock time. The clock runs at the members' speed, stands still while every member is
-// paused, and follows a seek: a frame far from the clock re-anchors it.
+// paused, and follows a seek (reanchor) or a frame far ahead of it; a member far behind it shows its
+// frames at once until it has caught up.
 #pragma once
 
 #include <chrono>
@@ -27,7 +28,7 @@ public:
     // When a member should show a frame of time frameMs, playing at rate.
     Clock::time_point due(std::int64_t frameMs, double rate);
 
-    // A frame this far from the clock means the members were moved (a seek): follow it.
+    // A frame this far ahead of the clock means the recordings jumped over a gap: follow it.
     static constexpr std::int64_t kResyncMs = 10000;
 
 private:

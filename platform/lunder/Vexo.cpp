@@ -83,7 +83,7 @@ bool setFreeRun(int port, bool on)
     return true;
 }
 
-bool showFrom(int port, int year, int month, int day, int hour, int minute, int second)
+bool showFrom(int port, int year, int month, int day, int hour, int minute, int second, bool moveGroupClock)
 {
     const auto p = findPort(port);
     if (!p)
@@ -95,7 +95,7 @@ bool showFrom(int port, int year, int month, int day, int hour, int minute, int 
     t.hour = hour;
     t.minute = minute;
     t.second = second;
-    p->showFrom(wallTimeMs(t));
+    p->showFrom(wallTimeMs(t), moveGroupClock);
     return true;
 }
 

@@ -101,6 +101,7 @@ private slots:
     void playFlowToTheEnd();
     void openAtNegativeTimeStartsAtFirstFile();
     void startFailureAndReadError();
+    void failureIsHandledOnceThePlayerThreadHasEnded();
     void clipRestartsOnOpenAt();
     void spaceNotices_data();
     void spaceNotices();
@@ -278,6 +279,7 @@ void PaneTest::paneWithoutTaskIgnoresEverything()
     QCOMPARE(Seam::records().size(), 0);
     QCOMPARE(doubles.count(), 0);
     QVERIFY(p->findChild<QPushButton*>("PlayFrame_CloseBtn")->isHidden());
+    QVERIFY(p->bottomBar()->isHidden()); // a pane that never had a channel shows no tool bar
     QVERIFY(!QApplication::activePopupWidget());
     for (const char* name :
          {"PlayBottom_PauseBtn", "PlayBottom_StopBtn", "PlayBottom_RecordBtn", "PlayBottom_CaptureBtn"})
@@ -506,8 +508,8 @@ void PaneTest::playFlowToTheEnd()
     QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
 }
 
-// A start that cannot open is told once; so is a failure the player reports while playing, but a read
-// error stops the pane without a notice.
+// A start that cannot open is told once; so is a failure the player reports while playing, and a read
+// error is told as a failure to play (never as the end of the video).
 void PaneTest::startFailureAndReadError()
 {
     ZEM_KVN::CSingleFile missing("\\\\.\\PHYSICALDRIVE7\\missing", "\\\\.\\PHYSICALDRIVE7", 1000,
@@ -526,23 +528,55 @@ void PaneTest::startFailureAndReadError()
     QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
     m_session.releaseWindow(1);
 
-    // The player's status while the timer runs: 1 is told once, 2 (a read error) silently; both stop.
+    // Failures while playing: the next file cannot be opened (channel 0's second file is gone), or
+    // the recording cannot be read on (channel 2's second file has an unreadable stretch half-way).
+    // Each is told once, and the pane stops once the player has ended by itself.
     for (int status :
          {int(ZEM_KVN::CStreamPlayer::StatusOpenFailed), int(ZEM_KVN::CStreamPlayer::StatusReadFailed)}) {
-        CPlayBackInteraction* playing = assign(0, 1);
+        const bool readError = status == ZEM_KVN::CStreamPlayer::StatusReadFailed;
+        CPlayBackInteraction* playing = assign(0, readError ? 2 : 0);
         QVERIFY(playing);
-        QVERIFY(open(0, secs(10, 0, 0)));
+        std::vector<ZEM_KVN::CSingleFile*> files = playing->GetFileList();
+        ZEM_KVN::CSingleFile gone(*files.at(1));
+        gone.m_fileName += ".gone";
+        if (!readError)
+            playing->SetFileList({files.at(0), &gone});
+        QVERIFY(open(0, readError ? secs(10, 0, 0) : secs(10, 0, 3)));
         Seam::clearRecords();
-        playing->GetPlayer().SetStatus(status);
-        QTRY_VERIFY_WITH_TIMEOUT(playing->GetPlayer().GetCurrentIndex() == -1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Seam::count(Seam::Kind::Notice) > 0, kWaitMs);
+        QCOMPARE(playing->GetPlayer().GetStatus(), status);
+        QVERIFY(!playing->GetPlayer().IsThreadRunning());
+        QCOMPARE(playing->GetPlayer().GetCurrentIndex(), -1);
         QTest::qWait(3 * SinglePlaybackWindow::kOsdIntervalMs);
-        QCOMPARE(Seam::count(Seam::Kind::Notice), status == 1 ? 1 : 0);
-        if (status == 1)
-            QCOMPARE(Seam::last().text, QStringLiteral("Cannot get video from disk."));
+        QCOMPARE(Seam::count(Seam::Kind::Notice), 1);
+        QCOMPARE(Seam::last().text, readError ? QStringLiteral("Failed to play video.")
+                                              : QStringLiteral("Cannot get video from disk."));
         QCOMPARE(pane(0)->findChild<QLabel*>("m_pTimeLabel")->text(), QStringLiteral("0000-00-00 00:00:00"));
         QCOMPARE(button(0, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Start"));
         m_session.releaseWindow(0);
     }
+}
+
+// A player that failed ends its thread by itself (closing stream and port on it). While that thread
+// still runs the pane leaves the player alone, so its timer never waits for the thread; once the
+// thread is gone, the pane tells the failure and stops.
+void PaneTest::failureIsHandledOnceThePlayerThreadHasEnded()
+{
+    CPlayBackInteraction* object = assign(0, 1);
+    QVERIFY(object);
+    QVERIFY(open(0, secs(10, 0, 0)));
+    Seam::clearRecords();
+    ZEM_KVN::CStreamPlayer& player = object->GetPlayer();
+    player.SetStatus(ZEM_KVN::CStreamPlayer::StatusReadFailed); // as its thread sets it before ending
+    QTest::qWait(3 * SinglePlaybackWindow::kOsdIntervalMs);
+    QVERIFY(player.IsThreadRunning());
+    QCOMPARE(Seam::count(Seam::Kind::Notice), 0);
+    QVERIFY(player.GetCurrentIndex() != -1);
+    player.Stop(); // the thread ends
+    QTRY_COMPARE_WITH_TIMEOUT(Seam::count(Seam::Kind::Notice), 1, kWaitMs);
+    QCOMPARE(Seam::last().text, QStringLiteral("Failed to play video."));
+    QCOMPARE(player.GetCurrentIndex(), -1);
+    QVERIFY(!player.GetPort().IsOpen());
 }
 
 void PaneTest::openAtNegativeTimeStartsAtFirstFile()

@@ -6,13 +6,17 @@
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "kvsc/StreamCoding.h"
 
 #include <atomic>
 #include <csignal>
+#include <future>
+#include <thread>
 #include <sys/resource.h>
 
 extern "C" {
@@ -307,6 +311,49 @@ private slots:
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 
+    void cutBackupFileIsAReadFailure_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("copied only in part") << true;
+    }
+
+    // A backup file copied only in part ends long before the end its record names: that is a
+    // failure to read it, not the end of the video.
+    void cutBackupFileIsAReadFailure()
+    {
+        QFETCH(bool, cut);
+        QTemporaryDir dir;
+        const QString tree = dir.filePath("backup");
+        QStringList args{"backup", "--out", tree};
+        args << payload() << "--rec" << QStringLiteral("cam,1,1,%1,%2").arg(digits(10, 0, 0), digits(10, 0, 29));
+        QVERIFY(kvgen(args));
+        QVERIFY(useVolumes(dir, QString(), tree));
+        Results results;
+        const bool found = search("E:\\", 0, &results);
+        // The other tests go on with the tree and disk of the test case.
+        auto restore = qScopeGuard([this] {
+            useVolumes(m_dir, m_dir.filePath("disk.img"), m_dir.filePath("backup"));
+        });
+        QVERIFY(found);
+        QCOMPARE(results.files(1).size(), std::size_t(1));
+        if (cut) {
+            QDirIterator it(tree, {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories);
+            QVERIFY(it.hasNext());
+            QFile file(it.next());
+            QVERIFY(file.resize(file.size() / 3));
+        }
+        CStreamPlayer player;
+        QVERIFY(player.SetPlayTarget(new PlayTarget(kWindow, 1)) && player.SetFileList(results.files(1)));
+        player.SetBackupMode(true);
+        QVERIFY(player.StartPlayback(secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        QCOMPARE(player.SetSpeed(2), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(player.GetCurrentIndex() == -1, 30000);
+        QCOMPARE(player.GetStatus(), cut ? int(CStreamPlayer::StatusReadFailed) : int(CStreamPlayer::StatusOk));
+        QCOMPARE(player.IsFinished(), !cut);
+    }
+
     // The next file cannot be opened: whoever sees the index drop to -1 also sees status 1, the
     // player's thread ends, and a later seek is refused without reopening anything.
     void failedFileChange()
@@ -476,6 +523,37 @@ private slots:
         QCOMPARE(player.GetCurrentIndex(), -1);
         QCOMPARE(player.GetStatus(), 1);
         QVERIFY(!player.GetPort().IsOpen());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A seek thread restarting a pane and the pane's timer stopping it meet in one player: both
+    // stop it at once. One joins the player's thread, the other waits for that join; neither joins
+    // a thread already gone (which hangs, or reads the freed thread under a sanitizer).
+    void concurrentStopsJoinOnce()
+    {
+        CStreamPlayer player;
+        for (int round = 0; round < 20; ++round) {
+            QVERIFY(start(player, false, 0, secs(10, 0, 0)));
+            QVERIFY(player.IsThreadRunning());
+            std::atomic<int> ready{0};
+            auto stopper = [&] {
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                player.StopPlay();
+                return player.IsThreadRunning();
+            };
+            std::future<bool> first = std::async(std::launch::async, stopper);
+            std::future<bool> second = std::async(std::launch::async, stopper);
+            // Generous: a second join of a gone thread never comes back at all.
+            QVERIFY2(first.wait_for(std::chrono::seconds(60)) == std::future_status::ready, "a stop hangs");
+            QVERIFY2(second.wait_for(std::chrono::seconds(60)) == std::future_status::ready, "a stop hangs");
+            // Each saw the thread gone once its own stop returned.
+            QVERIFY(!first.get());
+            QVERIFY(!second.get());
+            QCOMPARE(player.GetCurrentIndex(), -1);
+            QVERIFY(!player.GetPort().IsOpen());
+        }
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 

@@ -239,8 +239,8 @@ private slots:
         QVERIFY(group.StopSync());
     }
 
-    // The group reports its time about every 500 ms: 0 while no member has a stream, then the
-    // first member's time.
+    // The group reports its time about every 500 ms, the first member's time; nothing while no
+    // member shows a frame (a 0 would send the time bar to 1970).
     void timeSignal()
     {
         SynPlaybackInteraction group;
@@ -261,14 +261,14 @@ private slots:
         });
         clock.start();
         QVERIFY(group.StartSync());
-        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 2, 5000);
-        QCOMPARE(times.first(), qint64(0));
+        QTest::qWait(3 * SynPlaybackInteraction::kTimePeriodMs);
+        QCOMPARE(times, QList<qint64>());
 
         QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 10)));
-        const int before = times.size();
-        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= before + 6, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 6, 10000);
         QVERIFY(group.StopSync());
-        QVERIFY(times.last() >= secs(10, 0, 10) && times.last() <= secs(10, 0, 29));
+        for (qint64 t : times)
+            QVERIFY2(t >= secs(10, 0, 10) && t <= secs(10, 0, 29), qPrintable(QString::number(t)));
         const double period = double(arrivals.last() - arrivals.first()) / (arrivals.size() - 1);
         QVERIFY2(period > 350 && period < 900, qPrintable(QString::number(period)));
     }

@@ -7,6 +7,7 @@
 #include "Picture.h"
 #include "Sound.h"
 #include "SurfaceRegistry.h"
+#include "SyncGroup.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
 #include "lunder/Vexo.h"
@@ -176,6 +177,7 @@ private slots:
     void syncGroupMembersShareOneClock();
     void syncClockStandsStillWithoutPlayingMembers_data();
     void syncClockStandsStillWithoutPlayingMembers();
+    void syncClockIgnoresALaggardButFollowsAGap();
     void keyFramesOnlyAboveNormalSpeedInABigGrid();
     void soundIsHarmlessWithoutDevice();
     void alawDecoding_data();
@@ -456,6 +458,43 @@ void TestLunder::syncClockStandsStillWithoutPlayingMembers()
              qPrintable(QStringLiteral("%1 ms of recording shown %2 ms after resuming")
                             .arg(advanced)
                             .arg(resumed.elapsed())));
+}
+
+// A member restarted late shows frames far behind the group's time: it catches up (its frames are
+// due at once) and the others keep their pace. Pulled back, they would stand still for the whole
+// distance. A jump far ahead (a gap in the recordings) still moves the clock.
+void TestLunder::syncClockIgnoresALaggardButFollowsAGap()
+{
+    using Clock = lunder::SyncGroup::Clock;
+    lunder::SyncGroup& group = lunder::SyncGroup::instance();
+    const int leader = 1000; // numbers no real port has
+    const int laggard = 1001;
+    const int member = 1002;
+    group.join(leader, false);
+    group.join(laggard, false);
+    group.join(member, false);
+    group.reanchor(); // whatever earlier members left on the clock
+    const std::int64_t t = 1700000000000;
+    const std::int64_t behind = 3 * lunder::SyncGroup::kResyncMs / 2;
+    // How long from now a frame of that time is due.
+    auto dueIn = [&group](std::int64_t frameMs) {
+        const auto due = group.due(frameMs, 1.0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    };
+    QVERIFY(dueIn(t) <= 0); // the first frame anchors the clock
+    QVERIFY(dueIn(t - behind) <= 0);
+    // A third member a little behind the leader is still behind the group's time: due at once.
+    // Had the laggard pulled the clock back, it would wait most of the distance.
+    const auto third = dueIn(t - behind / 3);
+    QVERIFY2(third <= 0, qPrintable(QStringLiteral("a member behind the group waits %1 ms").arg(third)));
+    const auto next = dueIn(t + 40);
+    QVERIFY2(next < behind / 3, qPrintable(QStringLiteral("the leader's next frame is due in %1 ms").arg(next)));
+    // After a gap the frames come due at once, and the frame after is paced from there.
+    QVERIFY(dueIn(t + 4 * behind) <= 0);
+    QVERIFY(dueIn(t + 4 * behind + 40) < behind / 3);
+    group.leave(leader);
+    group.leave(laggard);
+    group.leave(member);
 }
 
 void TestLunder::keyFramesOnlyAboveNormalSpeedInABigGrid()

@@ -50,9 +50,12 @@ inline QString digits(int hour, int minute, int second)
 
 // Recorder disk: channels 1..5 (0..4 after the search), each 10:00:00-10:00:29, record types
 // 0, 1, 5, 6 and 9; channel 1 has a second file 10:01:00-10:01:09.
-inline bool writeDisk(const QString& image)
+// gop: frames from one key frame to the next (0: the writer's, a key frame each second).
+inline bool writeDisk(const QString& image, int gop = 0)
 {
     QStringList args{"disk", "--out", image, "--payload", "h264", "--size", "160x120", "--fps", "10"};
+    if (gop > 0)
+        args << "--gop" << QString::number(gop);
     const int types[] = {0, 1, 5, 6, 9};
     for (int c = 1; c <= 5; ++c)
         args << "--rec"

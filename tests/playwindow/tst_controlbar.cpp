@@ -322,19 +322,21 @@ void ControlBarTest::syncOnAndOff()
     QVERIFY(window->isSyncMode());
     QVERIFY(m_page->session()->isSyncRunning());
     QCOMPARE(int(m_page->session()->m_pSynPlayback->GetInteractions().size()), 2);
-    QCOMPARE(updates.count(), 1);
+    // The panes restarted at the group's time refresh the bar too.
+    QVERIFY(updates.count() >= 1);
+    const int afterSync = updates.count();
     QCOMPARE(buttonStates(m_page->bar()).mid(5, 2), QStringLiteral("01")); // sync off, unsync on
 
     window->onBtnSyncClick(); // a second press does nothing
-    QCOMPARE(updates.count(), 1);
+    QCOMPARE(updates.count(), afterSync);
 
     window->onBtnUnSyncClick();
     QVERIFY(!window->isSyncMode());
     QVERIFY(!m_page->session()->isSyncRunning());
     QVERIFY(m_page->session()->m_pSynPlayback->GetInteractions().empty());
-    QCOMPARE(updates.count(), 2);
+    QCOMPARE(updates.count(), afterSync + 1);
     window->onBtnUnSyncClick(); // off already: nothing at all
-    QCOMPARE(updates.count(), 2);
+    QCOMPARE(updates.count(), afterSync + 1);
 }
 
 void ControlBarTest::signalsReachTheWindow_data()

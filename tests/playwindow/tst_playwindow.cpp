@@ -1,7 +1,9 @@
 // The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
 // full screen, titles and the release of everything.
+#include "Common/LoadingWidget.h"
 #include "PageFixture.h"
 #include "Screens.h"
+#include "lunder/VideoSurface.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -33,6 +35,7 @@ private slots:
     void playFromTree_data();
     void playFromTree();
     void doubleClickBeforeSelectionStartsAtPaneZero();
+    void panesOpenBehindTheBusyDialog();
     void nothingPlaysWithoutSearchPanel();
     void enlargeAndRestore();
     void escapeAndFullScreen();
@@ -466,6 +469,42 @@ bool hasOpenStream(ZEM_KVN::CPlayBackInteraction* interaction)
 
 // Four channels dropped on pane 0 play in four panes, with their bars on the time bar and the
 // selected pane's time at its centre; then every one of sixteen panes plays.
+// Opening waits for every pane's stream: that runs on a thread while the GUI runs the busy dialog's
+// loop, and the panes start together. Once the double-click returns, every pane plays.
+void PlayWindowTest::panesOpenBehindTheBusyDialog()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    struct BusyCount : QObject
+    {
+        int shown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched))
+                ++shown;
+            return false;
+        }
+    } busy;
+    qApp->installEventFilter(&busy);
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    qApp->removeEventFilter(&busy);
+    QCOMPARE(busy.shown, 1);
+    PlaybackSession* session = m_page->session();
+    QCOMPARE(session->m_interactions.size(), 5);
+    for (auto* object : session->m_interactions)
+        QVERIFY(hasOpenStream(object));
+    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+    for (int pane = 0; pane < 5; ++pane)
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->window()->panes().at(pane)->videoSurface()->framesPainted() > 0, 20000);
+    for (int pane = 0; pane < 5; ++pane) {
+        const QLabel* time = m_page->window()->panes().at(pane)->findChild<QLabel*>("m_pTimeLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!time->text().startsWith(QLatin1String("0000")), 20000);
+    }
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-opened-together");
+}
+
 void PlayWindowTest::playFourChannelsThenSixteen()
 {
     QVERIFY(m_page->search());

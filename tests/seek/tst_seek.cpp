@@ -10,7 +10,11 @@
 #include "Skin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 #include <QtTest>
 
 using namespace pagefixture;
@@ -69,6 +73,10 @@ private slots:
     void nothingToSeek();
     void clickRestartsThePaneAndFeedComesBack();
     void syncSeekRestartsEveryPaneAndPlays();
+    void seekShowsTheRequestedSecondFirst_data();
+    void seekShowsTheRequestedSecondFirst();
+    void syncButtonRestartsEveryPaneBehindTheBusyDialog();
+    void syncGroupWithoutStreamLeavesTheTimeBar();
     void timeAfterLastRecordFailsOnlyThatPane();
     void runningClipIsEndedShownAndRestarted_data();
     void runningClipIsEndedShownAndRestarted();
@@ -84,6 +92,8 @@ private:
         return m_page->session()->m_interactions.value(pane);
     }
     qint64 shownTime(int pane) const { return object(pane)->GetPlayer().GetCurrentTime(); }
+    // The first time each of the panes shows from now on (-1: none came).
+    QVector<qint64> firstShown(int panes) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<Page> m_page;
@@ -94,7 +104,8 @@ void SeekTest::initTestCase()
     QVERIFY(testsupport::applySkin());
     QVERIFY(m_dir.isValid());
     const QString image = m_dir.filePath("disk.img");
-    QVERIFY(writeDisk(image));
+    // A key frame every 2 s (at the even seconds): an odd second is reached only by decoding up to it.
+    QVERIFY(writeDisk(image, 20));
     QVERIFY(QDir(m_dir.path()).mkpath("E"));
     QFile table(m_dir.filePath("volumes.txt"));
     QVERIFY(table.open(QIODevice::WriteOnly));
@@ -128,6 +139,23 @@ void SeekTest::playDevice(int count)
     emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
     for (int pane = 0; pane < count; ++pane)
         QTRY_VERIFY_WITH_TIMEOUT(shownTime(pane) >= 0, kWaitMs);
+}
+
+QVector<qint64> SeekTest::firstShown(int panes) const
+{
+    QVector<qint64> first(panes, -1);
+    QElapsedTimer clock;
+    clock.start();
+    // Sampled far more often than a frame lasts; the key frame before the target would be on
+    // screen for a whole second.
+    while (first.contains(-1) && clock.elapsed() < kWaitMs) {
+        for (int pane = 0; pane < panes; ++pane) {
+            if (first[pane] == -1)
+                first[pane] = shownTime(pane);
+        }
+        QThread::msleep(2);
+    }
+    return first;
 }
 
 // Nothing to restart: no busy dialog, no change to what plays.
@@ -227,6 +255,87 @@ void SeekTest::syncSeekRestartsEveryPaneAndPlays()
                                  &VideoTimeSliderWidget::onPlayTime));
     QVERIFY(QObject::disconnect(window->panes().at(0), &SinglePlaybackWindow::signalCurrentTime,
                                 m_page->timeBar, &VideoTimeSliderWidget::onPlayTime));
+}
+
+void SeekTest::seekShowsTheRequestedSecondFirst_data()
+{
+    QTest::addColumn<bool>("sync");
+    QTest::newRow("one pane") << false;
+    QTest::newRow("synchronous group") << true;
+}
+
+// The frames from the key frame up to the clicked second are decoded, not shown: the first frame
+// on screen is the clicked second, in one pane and in every member of a group (restarted together).
+void SeekTest::seekShowsTheRequestedSecondFirst()
+{
+    QFETCH(bool, sync);
+    playDevice(5);
+    PlaybackWindow* window = m_page->window();
+    m_page->session()->selectWindow(0);
+    if (sync) {
+        window->onBtnSyncClick();
+        QVERIFY(window->isSyncMode());
+    }
+    const int panes = sync ? 5 : 1;
+    for (qint64 target : {secs(10, 0, 19), secs(10, 0, 7)}) {
+        BusyWatch busy;
+        emit m_page->timeBar->signalMouseClick(0, time_t(target));
+        QCOMPARE(busy.shown, 1);
+        const QVector<qint64> first = firstShown(panes);
+        for (int pane = 0; pane < panes; ++pane)
+            QVERIFY2(first[pane] == target,
+                     qPrintable(QStringLiteral("pane %1 first showed %2 s after 10:00:00")
+                                    .arg(pane)
+                                    .arg(first[pane] - secs(10, 0, 0))));
+    }
+    if (sync) {
+        // The group goes on together from there.
+        QTest::qWait(1500);
+        const QVector<qint64> now = firstShown(panes);
+        const auto [low, high] = std::minmax_element(now.begin(), now.end());
+        QVERIFY2(*high - *low <= 1, qPrintable(QStringLiteral("%1 to %2").arg(*low).arg(*high)));
+        testsupport::saveScreen(m_page->harness.get(), "seek-sync-landed");
+    }
+}
+
+// The sync button moves every pane to the selected pane's time on the seek thread: the GUI runs
+// the busy dialog's loop meanwhile instead of waiting for the panes.
+void SeekTest::syncButtonRestartsEveryPaneBehindTheBusyDialog()
+{
+    playDevice(5);
+    PlaybackWindow* window = m_page->window();
+    m_page->session()->selectWindow(2);
+    const qint64 before = shownTime(2);
+    BusyWatch busy;
+    window->onBtnSyncClick();
+    QVERIFY(window->isSyncMode());
+    QCOMPARE(busy.shown, 1);
+    const QVector<qint64> first = firstShown(5);
+    for (int pane = 0; pane < 5; ++pane)
+        QVERIFY2(first[pane] >= before && first[pane] <= before + 1,
+                 qPrintable(QStringLiteral("pane %1 at %2, the selected pane was at %3")
+                                .arg(pane)
+                                .arg(first[pane] - secs(10, 0, 0))
+                                .arg(before - secs(10, 0, 0))));
+}
+
+// Once no member has a stream, the group has no time to give: the time bar stays where it was
+// instead of jumping to midnight of the first day, which takes every bar out of its view.
+void SeekTest::syncGroupWithoutStreamLeavesTheTimeBar()
+{
+    playDevice(3);
+    PlaybackWindow* window = m_page->window();
+    window->onBtnSyncClick();
+    QVERIFY(window->isSyncMode());
+    CMultiTimeSlider* slider = m_page->slider();
+    QTRY_VERIFY_WITH_TIMEOUT(slider->chartView()->timeText().contains(QLatin1String("10:00:")), kWaitMs);
+    window->onBtnStopClick(); // stops every pane of the group
+    for (int pane = 0; pane < 5; ++pane)
+        QVERIFY(!hasStream(object(pane)));
+    const QString shown = slider->chartView()->timeText();
+    QTest::qWait(3 * ZEM_KVN::SynPlaybackInteraction::kTimePeriodMs); // the group's thread has looked
+    QCOMPARE(slider->chartView()->timeText(), shown);
+    testsupport::saveScreen(m_page->timeBar, "seek-sync-stopped-timebar");
 }
 
 // Channel 1 (pane 0) has a second file 10:01:00-10:01:09; the others end at 10:00:29.

@@ -21,11 +21,12 @@ CBaseThread::~CBaseThread()
 
 bool CBaseThread::Start()
 {
+    std::lock_guard<std::mutex> lock(m_joinLock);
     if (m_hThread.load()) {
         if (m_bRunning.load())
             return false;
         // The previous loop ended by itself: reap its thread before starting a new one.
-        if (Join() != 0)
+        if (JoinLocked() != 0)
             return false;
     }
     if (QRT_SemCreate(&m_hStartSem, 0) == -1) {
@@ -47,7 +48,7 @@ bool CBaseThread::Start()
     m_hStartSem = nullptr;
     if (!m_bInitOk) {
         // The thread has already run OnThreadExit and is on its way out.
-        Join();
+        JoinLocked();
         return false;
     }
     return true;
@@ -55,15 +56,18 @@ bool CBaseThread::Start()
 
 int CBaseThread::Stop()
 {
+    std::lock_guard<std::mutex> lock(m_joinLock);
     if (!m_hThread.load())
         return 0;
     m_bStop = true;
-    return Join();
+    return JoinLocked();
 }
 
-int CBaseThread::Join()
+int CBaseThread::JoinLocked()
 {
     QRT_THREAD thread = m_hThread.load();
+    if (!thread)
+        return 0;
     const int rc = QRT_Thread_Wait(thread);
     if (rc != -1)
         m_hThread = nullptr;

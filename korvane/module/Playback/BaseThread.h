@@ -4,6 +4,7 @@
 #include "qrt.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace ZEM_KVN {
 
@@ -24,7 +25,8 @@ public:
     // first, so the object can always be started again.
     bool Start();
     // Asks the thread to end after its current step and joins it. The join's result (-1 on
-    // failure), or 0 when no thread is held. Never call it from the thread itself.
+    // failure), or 0 when no thread is held. Safe from several threads at once: one joins, the
+    // others wait for that join to end. Never call it from the thread itself.
     int Stop();
 
     // True from a successful Start until the loop has ended (by Stop or by itself).
@@ -41,7 +43,8 @@ protected:
 private:
     static int ThreadProc(void* param);
     void Run();
-    int Join();
+    // Called with m_joinLock held.
+    int JoinLocked();
 
     std::atomic<QRT_THREAD> m_hThread{nullptr};
     std::atomic<QRT_THREAD_ID> m_threadId{0};
@@ -50,6 +53,10 @@ private:
     std::atomic<bool> m_bRunning{false};
     // Written by the thread before it posts the start semaphore, read by Start after the wait.
     bool m_bInitOk = false;
+    // Start, Stop and the join: only one caller takes and joins the thread handle, so the thread
+    // is never joined twice (the second caller would wait on a thread already gone). Never taken
+    // by the thread itself.
+    std::mutex m_joinLock;
 };
 
 } // namespace ZEM_KVN

@@ -68,7 +68,7 @@ void CPlayBackInteraction::Reset()
     m_files.clear();
 }
 
-bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
+bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time, bool moveGroupClock)
 {
     std::vector<CSingleFile*> channelFiles;
     {
@@ -94,7 +94,7 @@ bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time)
         return false;
     m_player.SetBackupMode(m_bBackupMode);
 
-    if (!m_player.StartPlayback(time)) {
+    if (!m_player.StartPlayback(time, moveGroupClock)) {
         qCDebug(lcDiagnostics) << "";
         m_player.SetStatus(CStreamPlayer::StatusOpenFailed);
         return false;

@@ -38,8 +38,9 @@ public:
     qint64 GetSearchEndTime() const;
     void Reset();
 
-    // Plays this window's channel from `time` (seconds since 1970) into the window.
-    bool StartPlayback(HWND window, qint64 time);
+    // Plays this window's channel from `time` (seconds since 1970) into the window; the first frame
+    // shown is the one at `time`. moveGroupClock: see CStreamPlayer::StartPlayback.
+    bool StartPlayback(HWND window, qint64 time, bool moveGroupClock = true);
     void Stop();
     // A running clip is closed (its path announced) and a new one started at the new time.
     bool SeekByTime(qint64 time);

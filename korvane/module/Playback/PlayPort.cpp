@@ -345,7 +345,7 @@ bool CPlayPort::JoinSyncGroup()
     return Vexo_SetSycGroup(m_port, 0) != 0;
 }
 
-bool CPlayPort::ShowFrom(std::int64_t t)
+bool CPlayPort::ShowFrom(std::int64_t t, bool moveGroupClock)
 {
     if (!m_open || m_port == -1 || t < 0)
         return false;
@@ -354,7 +354,7 @@ bool CPlayPort::ShowFrom(std::int64_t t)
     if (!localtime_r(&seconds, &local))
         return false;
     return lunder::showFrom(m_port, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                            local.tm_sec);
+                            local.tm_sec, moveGroupClock);
 }
 
 bool CPlayPort::LeaveSyncGroup()

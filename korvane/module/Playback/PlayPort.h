@@ -44,7 +44,8 @@ public:
     bool IsSameHeader(const StreamHeader* header);
     void ResetSourceBuffer();
     // Frames before time t (seconds since 1970) of the current input are decoded but not shown.
-    bool ShowFrom(std::int64_t t);
+    // moveGroupClock: see lunder::showFrom.
+    bool ShowFrom(std::int64_t t, bool moveGroupClock = true);
     int GetSourceBufferRemain();
     // Tells a data feed that waits for room in the player to give up (or to go on waiting).
     void SetStopInput(bool stop) { m_stopInput = stop; }

@@ -62,6 +62,7 @@ bool CStreamPlayer::SetFileList(const std::vector<CSingleFile*>& files)
 
 void CStreamPlayer::SetBackupMode(bool backup)
 {
+    m_bBackup = backup;
     m_source.SetBackupMode(backup);
 }
 
@@ -75,12 +76,12 @@ void CStreamPlayer::SetCurrentFile(std::shared_ptr<CSingleFile> file)
     std::atomic_store(&m_curFile, std::move(file));
 }
 
-bool CStreamPlayer::StartPlayback(qint64 time)
+bool CStreamPlayer::StartPlayback(qint64 time, bool moveGroupClock)
 {
     if (time < 0)
         return false;
     StopPlay();
-    if (!LocateFileAndPlay(time)) {
+    if (!LocateFileAndPlay(time, time, moveGroupClock)) {
         qCDebug(lcDiagnostics, "---vorm--- StartPlayback-LocateFileAndPlay-failed");
         CloseStream();
         m_speedLevel = 0;
@@ -128,9 +129,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
         m_mutex.Unlock();
         return false;
     }
-    if (LocateFileAndPlay(time)) {
-        // The frames from the key frame up to the requested second are decoded, not shown.
-        m_port.ShowFrom(time);
+    // The frames from the key frame up to the requested second are decoded, not shown.
+    if (LocateFileAndPlay(time, time)) {
         m_mutex.Unlock();
         return true;
     }
@@ -150,7 +150,7 @@ qint64 CStreamPlayer::GetCurrentTime()
     return m_port.GetCurrentTime();
 }
 
-bool CStreamPlayer::LocateFileAndPlay(qint64 time)
+bool CStreamPlayer::LocateFileAndPlay(qint64 time, qint64 showFrom, bool moveGroupClock)
 {
     marker("DragStartPos");
     FilePos pos;
@@ -163,7 +163,17 @@ bool CStreamPlayer::LocateFileAndPlay(qint64 time)
     std::shared_ptr<CSingleFile> file(m_files[std::size_t(pos.index)]->CopyWithRange(pos.pos, -1));
     SetCurrentFile(file);
     marker("DragStartGetStreamAndPlayFile");
-    if (!GetStreamAndPlayFile(file)) {
+    {
+        QRT_MutexLocker lock(m_headerLock);
+        m_showFromTime = showFrom;
+        m_showFromMovesGroup = moveGroupClock;
+    }
+    const bool opened = GetStreamAndPlayFile(file);
+    {
+        QRT_MutexLocker lock(m_headerLock);
+        m_showFromTime = -1; // the next file of the list plays from its start
+    }
+    if (!opened) {
         qCDebug(lcDiagnostics, "---vorm--- LocateFileAndPlay-GetStreamAndPlayFile-failed");
         return false;
     }
@@ -299,7 +309,8 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
 
     QRT_MutexLocker lock(m_headerLock);
     if (m_headerSem) {
-        OpenPortOnHeader(copy, length);
+        if (OpenPortOnHeader(copy, length) && m_showFromTime >= 0)
+            m_port.ShowFrom(m_showFromTime, m_showFromMovesGroup);
         qCDebug(lcDiagnostics) << "kex this: " << static_cast<void*>(this);
         QRT_SemPost(m_headerSem);
         return;
@@ -329,7 +340,9 @@ bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
 bool CStreamPlayer::OnThreadLoop()
 {
     m_mutex.Lock();
-    const int pos = m_source.GetPos();
+    int pos = m_source.GetPos();
+    if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0 && EndedBeforeItsRecord())
+        pos = kPosFailed;
     if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0) {
         const int next = m_curIndex.load() + 1;
         if (next < int(m_files.size())) {
@@ -370,6 +383,20 @@ bool CStreamPlayer::OnThreadLoop()
     m_mutex.Unlock();
     QRT_Sleep(kLoopPauseMs);
     return true;
+}
+
+bool CStreamPlayer::EndedBeforeItsRecord()
+{
+    if (!m_bBackup.load())
+        return false; // a recorder disk reports its read errors itself
+    const std::shared_ptr<CSingleFile> file = GetCurrentFile();
+    const qint64 shown = m_port.GetCurrentTime();
+    if (!file || shown < 0)
+        return false;
+    // The last frame shown lags the stream's end a little; above normal speed only key frames may
+    // be shown, so the last of them can lie a whole group of pictures before the end.
+    const qint64 slackSeconds = m_port.GetSpeedLevel() > 0 ? 10 : 2;
+    return shown + slackSeconds < qint64(file->m_endTime);
 }
 
 bool CStreamPlayer::Pause(bool pause)

@@ -55,8 +55,10 @@ public:
     bool SetFileList(const std::vector<CSingleFile*>& files);
     void SetBackupMode(bool backup);
 
-    // time: seconds since 1970; negative times are refused.
-    bool StartPlayback(qint64 time);
+    // time: seconds since 1970; negative times are refused. The frames before `time` are decoded,
+    // not shown. A member of the synchronous group moves the group's clock to `time` when
+    // moveGroupClock is set (the group is being moved), otherwise it catches up with the group.
+    bool StartPlayback(qint64 time, bool moveGroupClock = true);
     void StopPlay();
     void Reset();
     // Only while a stream is open. A failed seek ends playback.
@@ -101,7 +103,8 @@ protected:
     bool OnThreadLoop() override;
 
 private:
-    bool LocateFileAndPlay(qint64 time);
+    // showFrom: the port shows nothing before this time (seconds since 1970); -1: from the start.
+    bool LocateFileAndPlay(qint64 time, qint64 showFrom = -1, bool moveGroupClock = true);
     bool GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file);
     void InputStreamData(const unsigned char* data, int length, bool header);
     // Opens the port on a header at the speed it had, in the group, with the draw callback.
@@ -115,6 +118,9 @@ private:
     void EndStreamLocked();
     void StopRecordIfOn();
     void SetCurrentFile(std::shared_ptr<CSingleFile> file);
+    // A backup file that ran out well before the end its record names was cut (half copied): its
+    // stream ends as if complete, but the recording could not be read on. Under m_mutex.
+    bool EndedBeforeItsRecord();
 
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_status{StatusOk};
@@ -133,6 +139,7 @@ private:
     std::atomic<bool> m_bRecording{false};
     std::atomic<bool> m_bSyncMember{false};
     std::atomic<bool> m_bSyncJoined{false};
+    std::atomic<bool> m_bBackup{false};
 
     // The header wait and what the delivering thread may do with a header or a data block.
     QRT_Mutex m_headerLock;
@@ -143,6 +150,10 @@ private:
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
     std::atomic<bool> m_positioning{false};
+    // The time a start or seek lands on, given to the port as it opens on the awaited header, so
+    // that no block reaches it before (-1: none). Guarded by m_headerLock.
+    qint64 m_showFromTime = -1;
+    bool m_showFromMovesGroup = true;
 
     QRT_Mutex m_mutex;
 };

@@ -3,6 +3,7 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -147,31 +148,57 @@ bool SynPlaybackInteraction::StopSync()
     return true;
 }
 
+// Members restart in parallel: each waits for its own stream and key frame, so one after the
+// other the last would start many times later. One member's failure stops neither the others nor
+// the group. The group lock stays held so that the members cannot change meanwhile; the workers
+// take only their own players' locks (group, then player, is the lock order).
+void SynPlaybackInteraction::InParallelLocked(const std::function<bool(CPlayBackInteraction*)>& take,
+                                              const std::function<void(CPlayBackInteraction*)>& step)
+{
+    std::vector<std::thread> workers;
+    for (CPlayBackInteraction* member : m_members) {
+        if (!member || !take(member))
+            continue;
+        try {
+            workers.emplace_back([member, &step] { step(member); });
+        } catch (const std::system_error&) {
+            step(member); // no thread to spare: this member in turn
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 bool SynPlaybackInteraction::SeekByTime(qint64 time)
 {
     QRT_MutexLocker lock(m_mutex);
     if (!m_bSyncOn)
         return false;
-    // Members restart in parallel: each waits for its own stream and key frame, so one after the
-    // other the last would start many times later. One member's failure stops neither the others
-    // nor the group. The group lock stays held so that the members cannot change meanwhile; the
-    // seekers take only their own players' locks (group, then player, is the lock order).
-    std::vector<std::thread> seekers;
-    for (CPlayBackInteraction* member : m_members) {
-        if (!member)
-            continue;
-        try {
-            seekers.emplace_back([member, time] { member->SeekByTime(time); });
-        } catch (const std::system_error&) {
-            member->SeekByTime(time); // no thread to spare: this member in turn
-        }
-    }
-    for (std::thread& seeker : seekers)
-        seeker.join();
+    InParallelLocked([](CPlayBackInteraction*) { return true; },
+                     [time](CPlayBackInteraction* member) { member->SeekByTime(time); });
     m_bPaused = false;
     m_bPauseAll = false;
     m_bSingleFrame = false;
     return true;
+}
+
+std::set<CPlayBackInteraction*> SynPlaybackInteraction::RestartAt(qint64 time,
+                                                                   const std::map<CPlayBackInteraction*, HWND>& windows)
+{
+    std::set<CPlayBackInteraction*> restarted;
+    std::mutex restartedLock;
+    QRT_MutexLocker lock(m_mutex);
+    InParallelLocked([&windows](CPlayBackInteraction* member) { return windows.count(member) != 0; },
+                     [&](CPlayBackInteraction* member) {
+                         if (member->StartPlayback(windows.at(member), time, true)) {
+                             std::lock_guard<std::mutex> guard(restartedLock);
+                             restarted.insert(member);
+                         }
+                     });
+    m_bPaused = false;
+    m_bPauseAll = false;
+    m_bSingleFrame = false;
+    return restarted;
 }
 
 bool SynPlaybackInteraction::PlayNormal()
@@ -298,8 +325,11 @@ void SynPlaybackInteraction::SetPlayState(bool paused, bool pauseAll, bool singl
 
 bool SynPlaybackInteraction::OnThreadLoop()
 {
+    // 0 (no member has a stream) and -1 (no frame shown yet) are no times: the time bar would
+    // take them as 1970 and jump out of its days.
     const qint64 t = GetCurrentTime();
-    emit signalCurrentTime(time_t(t));
+    if (t > 0)
+        emit signalCurrentTime(time_t(t));
     // Slept in slices so that a stop does not wait out the whole period.
     for (int slept = 0; slept < kTimePeriodMs && !IsStopRequested(); slept += kSleepSliceMs)
         QRT_Sleep(kSleepSliceMs);

@@ -1,6 +1,6 @@
 // SynPlaybackInteraction: the windows that play in step. Their players join the player library's
 // synchronous group; pause, speed, single steps and seeks go to every member at once, and a thread
-// reports the group's time every 500 ms.
+// reports the group's time every 500 ms while a member shows a frame.
 #pragma once
 
 #include "BaseThread.h"
@@ -11,6 +11,8 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace ZEM_KVN {
@@ -45,6 +47,10 @@ public:
     bool StopSync();
     bool IsSyncOn() const { return m_bSyncOn; }
     bool SeekByTime(qint64 time);
+    // Restarts the members named in `windows` at `time`, each into its window, all at once (a
+    // group seek from the time bar or the sync button); the group's clock moves to `time`. Members
+    // not named are left alone. The members that restarted.
+    std::set<CPlayBackInteraction*> RestartAt(qint64 time, const std::map<CPlayBackInteraction*, HWND>& windows);
 
     // Over the members with a stream, in list order; false when any member's call failed.
     bool PlayNormal();
@@ -77,6 +83,10 @@ private:
     // step over the players of the members with a stream, in list order, under the group mutex;
     // false when any step failed (the others still run).
     bool EveryPlayerWithStream(const std::function<bool(CStreamPlayer&)>& step);
+    // Runs step for every member that `take` accepts, each on a thread of its own, and waits for
+    // them all; under the group mutex. A member whose thread cannot be made runs in turn.
+    void InParallelLocked(const std::function<bool(CPlayBackInteraction*)>& take,
+                          const std::function<void(CPlayBackInteraction*)>& step);
 
     std::vector<CPlayBackInteraction*> m_members;
     bool m_bPaused = false;

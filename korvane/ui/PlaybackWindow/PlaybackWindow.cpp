@@ -45,7 +45,6 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
     : QFrame(parent)
 {
     m_pSession = new PlaybackSession;
-    m_pFindPosThread = new FindPosThread;
     m_pGrid = new QGridLayout(this);
     m_pGrid->setSpacing(0);
     m_pGrid->setContentsMargins(0, 0, 0, 0);
@@ -63,8 +62,13 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
 
 PlaybackWindow::~PlaybackWindow()
 {
-    m_pFindPosThread->wait();
-    delete m_pFindPosThread;
+    // A task thread still ending reads its objects until it has.
+    for (const QPointer<FindPosThread>& task : qAsConst(m_tasks)) {
+        if (task) {
+            task->wait();
+            delete task.data();
+        }
+    }
     // Stops the group and every player before the panes they draw into go.
     m_pSession->releaseAll();
     delete m_pSession;
@@ -372,17 +376,42 @@ void PlaybackWindow::play(int start, Source source, const QModelIndex& index, bo
         group->PlayNormal();
         group->SetSpeed(speed);
     }
+    // The panes start together on a thread behind the busy dialog; each waits for its own stream.
+    QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;
+    QMap<int, SinglePlaybackWindow*> panes;
+    QMap<int, qint64> times;
+    int failed = 0;
     for (int w = qMax(start, 0); w < end; ++w) {
+        ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(w, nullptr);
         if (synced)
-            group->AddInteraction(m_pSession->m_interactions.value(w, nullptr));
+            group->AddInteraction(object);
         SinglePlaybackWindow* pane = m_pSession->window(w);
-        const time_t at = synced ? time_t(time) : m_pSession->firstRecordTime(w);
-        const bool opened = pane && pane->openAt(at);
-        if (opened && synced)
-            pane->onCtrlSpeed(speed);
-        if (!opened)
-            notice(tr("Failed to play video."));
+        if (!object || !pane) {
+            ++failed;
+            continue;
+        }
+        objects.insert(w, object);
+        panes.insert(w, pane);
+        times.insert(w, qMax<qint64>(synced ? time : qint64(m_pSession->firstRecordTime(w)), 0));
     }
+    QMap<int, bool> opened;
+    if (!objects.isEmpty() && !m_bTaskRunning) {
+        auto* thread = new FindPosThread;
+        // In a playing group the new panes catch up with the group's time.
+        thread->setTask(objects, panes, times, false);
+        opened = runBehindBusyDialog(thread);
+    }
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (!opened.value(it.key())) {
+            ++failed;
+            continue;
+        }
+        afterStart(it.key());
+        if (synced)
+            panes.value(it.key())->onCtrlSpeed(speed);
+    }
+    for (int i = 0; i < failed; ++i)
+        notice(tr("Failed to play video."));
     if (start + count > kPaneCount)
         timedMessage(tr("Some channel not play because not enough window."), synced ? 5000 : 3000);
 }
@@ -595,36 +624,16 @@ void PlaybackWindow::onBtnSyncClick()
         timedMessage(tr("Please select a playing window to sync."), 1000);
         return;
     }
-    QVector<int> clipPanes;
-    for (int w = 0; w < kPaneCount; ++w) {
-        ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
-        if (!hasStream(interaction) || !interaction->GetPlayer().IsRecording())
-            continue;
-        interaction->GetPlayer().StopRecord();
-        const QString path =
-            zemui::ConvertToUnicode(interaction->GetPlayer().GetPort().GetLastClipPath().c_str());
-        zemui::InformationDlg::ShowInformationAtScreenRightBottom(path, this, true, false, false);
-        clipPanes.append(w);
-    }
     ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+    const qint64 time = selected->GetPlayer().GetCurrentTime();
     group->SetInteractions(m_pSession->interactions());
-    for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
-        if (hasStream(it.value()))
-            continue;
-        if (SinglePlaybackWindow* pane = m_pSession->window(it.key()))
-            pane->openAt(0);
-    }
     group->PlayNormal();
     group->StartSync();
-    const qint64 time = selected->GetPlayer().GetCurrentTime();
-    if (group->SeekByTime(time)) {
-        for (int w : qAsConst(clipPanes)) {
-            ZEM_KVN::CPlayBackInteraction* interaction = m_pSession->m_interactions.value(w, nullptr);
-            if (interaction && interaction->IsPlaying())
-                interaction->StartRecord(time);
-        }
-    }
     m_bSyncMode = true;
+    // Every pane with a task restarts at the selected pane's time, all at once on the seek thread
+    // (a running clip is ended, its path shown, and started again there).
+    if (time >= 0)
+        seekTo(m_pSession->m_selectedWindow, time_t(time));
     emitUpdate();
 }
 
@@ -661,6 +670,39 @@ void PlaybackWindow::onVoiceValueChanged(int value)
 
 // ---- seeking to a time ----------------------------------------------------------------------
 
+QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread)
+{
+    m_bTaskRunning = true;
+    m_tasks.removeAll(QPointer<FindPosThread>());
+    m_tasks.append(thread);
+    KV_CONNECT(thread, &QThread::finished, thread, &QObject::deleteLater);
+    LoadingWidget busy(this);
+    busy.move(mapToGlobal(QPoint(0, 0)) +
+              QPoint(width() / 2 - busy.width() / 2, height() / 2 - busy.height() / 2));
+    // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
+    // and nothing here waits for the thread.
+    QMap<int, bool> result;
+    KV_CONNECT(thread, &FindPosThread::signalDone, &busy, [&result, thread, &busy] {
+        result = thread->result();
+        busy.onCloseDialog();
+    }, Qt::QueuedConnection);
+    thread->start(QThread::InheritPriority);
+    busy.exec();
+    m_bTaskRunning = false;
+    return result;
+}
+
+void PlaybackWindow::afterStart(int pane)
+{
+    ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(pane);
+    SinglePlaybackWindow* p = m_pSession->window(pane);
+    if (!object || !p)
+        return;
+    object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, p);
+    p->startOsdTimer();
+    p->refreshControls();
+}
+
 void PlaybackWindow::onVideoTimeClicked(int index, time_t currentTime)
 {
     cancelTimeBarDrag();
@@ -673,13 +715,13 @@ void PlaybackWindow::onVideoTimeDrag(time_t currentTime)
     seekTo(m_pSession->m_selectedWindow, currentTime);
 }
 
-// Restarts the pane (or, in synchronous mode, every pane with a task) at t on the seek thread
-// while a busy dialog holds the GUI, then gives back what a restart takes away: the clip, the
-// draw callback, the time display and the controls.
+// Restarts the pane (or, in synchronous mode, every pane with a task, all at once through the group)
+// at t on the seek thread while a busy dialog holds the GUI, then gives back what a restart takes
+// away: the clip, the draw callback, the time display and the controls.
 void PlaybackWindow::seekTo(int pane, time_t t)
 {
     qCDebug(lcDiagnostics) << "Seek to" << QDateTime::fromSecsSinceEpoch(qint64(t)).toString(Qt::ISODate);
-    if (m_pFindPosThread->isRunning())
+    if (m_bTaskRunning)
         return;
     QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;
     if (m_bSyncMode) {
@@ -712,32 +754,20 @@ void PlaybackWindow::seekTo(int pane, time_t t)
             disconnectTimeUpdate();
     }
 
-    LoadingWidget busy(this);
-    busy.move(mapToGlobal(QPoint(0, 0)) +
-              QPoint(width() / 2 - busy.width() / 2, height() / 2 - busy.height() / 2));
-    KV_CONNECT(m_pFindPosThread, &QThread::finished, &busy, &LoadingWidget::onCloseDialog);
-    m_pFindPosThread->setTask(objects, panes, qint64(t));
-    m_pFindPosThread->start(QThread::InheritPriority);
-    busy.exec();
-    // finished() comes just before the thread ends; the result is read once it has.
-    m_pFindPosThread->wait();
+    auto* thread = new FindPosThread;
+    thread->setTask(objects, panes, qint64(t), sync ? group : nullptr);
+    const QMap<int, bool> restarted = runBehindBusyDialog(thread);
 
     if (sync)
         connectTimeUpdateWhenSync();
     else
         connectTimeUpdate();
 
-    const QMap<int, bool> restarted = m_pFindPosThread->result();
     for (auto it = restarted.cbegin(); it != restarted.cend(); ++it) {
         ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(it.key());
-        SinglePlaybackWindow* p = m_pSession->window(it.key());
-        if (!object || !p)
-            continue;
-        if (endedClips.contains(it.key()))
+        if (object && endedClips.contains(it.key()))
             object->StartRecord(qint64(t));
-        object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, p);
-        p->startOsdTimer();
-        p->refreshControls();
+        afterStart(it.key());
     }
     if (sync) {
         group->SetPlayState(false, false, false);

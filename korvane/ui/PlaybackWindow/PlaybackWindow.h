@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
+#include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <ctime>
@@ -120,6 +123,13 @@ private:
     bool m_bSyncMode = false;
     QStringList m_alertIcons;
     VideoTimeSliderWidget* m_pTimeSlider = nullptr;
-    // Restarts the panes of a seek; one for the window's life, idle between seeks.
-    FindPosThread* m_pFindPosThread = nullptr;
+    // Runs a task made ready on a new FindPosThread (given) behind the busy dialog; the result once
+    // the thread has said it is done. The thread deletes itself when it ends.
+    QMap<int, bool> runBehindBusyDialog(FindPosThread* thread);
+    // What a start gives a pane once its player runs: draw callback, time display, controls.
+    void afterStart(int pane);
+
+    // The threads of seeks and openings that have not ended yet (each deletes itself at its end).
+    QList<QPointer<FindPosThread>> m_tasks;
+    bool m_bTaskRunning = false;
 };

@@ -89,6 +89,8 @@ SinglePlaybackWindow::SinglePlaybackWindow(PlaybackSession* session, QWidget* pa
     , m_pParentWindow(parent)
 {
     setAcceptDrops(true);
+    // No channel yet: the tool bar has nothing to act on (setChannel turns it on).
+    setHoverEnabled(false);
 
     // The player draws through the surface; mouse events pass to the video area, which the zoom
     // filter and the context menu watch.
@@ -457,7 +459,9 @@ bool SinglePlaybackWindow::openAt(time_t t)
     bool clipRan = false;
     if (hasStream() && object->GetPlayer().IsRecording())
         clipRan = stopClip();
-    if (!object->StartPlayback(videoWinId(), qint64(t)))
+    // A pane opened in a playing synchronous group catches up with the group's time; only a seek
+    // moves the group (FindPosThread, SynPlaybackInteraction::SeekByTime).
+    if (!object->StartPlayback(videoWinId(), qint64(t), false))
         return false;
     if (clipRan)
         m_bClipSeen = object->StartRecord(qint64(t));
@@ -476,13 +480,24 @@ void SinglePlaybackWindow::onUpdateOSDTime()
         return;
     // Each step looks the object up again: a notice or a stop may have released it.
     CPlayBackInteraction* object = interaction();
+    {
+        // A player that failed or reached the end closes its stream and ends its thread by itself;
+        // the pane stops it once that thread is gone, so the stop never waits for it here.
+        const ZEM_KVN::CStreamPlayer& player = object->GetPlayer();
+        if ((player.GetStatus() != ZEM_KVN::CStreamPlayer::StatusOk || player.IsFinished()) &&
+            player.IsThreadRunning())
+            return;
+    }
     if (object && object->GetPlayer().GetStatus() == ZEM_KVN::CStreamPlayer::StatusOpenFailed) {
         notice(tr("Cannot get video from disk."));
         onStop();
     }
     object = interaction();
-    if (object && object->GetPlayer().GetStatus() == ZEM_KVN::CStreamPlayer::StatusReadFailed)
+    if (object && object->GetPlayer().GetStatus() == ZEM_KVN::CStreamPlayer::StatusReadFailed) {
+        // The recording could not be read on: a failure, not an end.
+        notice(tr("Failed to play video."));
         onStop();
+    }
     object = interaction();
     if (object && object->GetPlayer().IsFinished()) {
         notice(tr("The video has reach the end."));

@@ -40,8 +40,11 @@ bool setFreeRun(int port, bool on);
 int openPortCount();
 
 // Frames of the port's current input earlier than the local wall-clock time `from` are decoded
-// but not shown; the port's clock starts at the first frame shown. False for no such port.
-bool showFrom(int port, int year, int month, int day, int hour, int minute, int second);
+// but not shown; the port's clock starts at the first frame shown. A member of the synchronous group
+// moves the group's clock there too when moveGroupClock is set (a seek of the group), otherwise it
+// catches up with the group's time. False for no such port.
+bool showFrom(int port, int year, int month, int day, int hour, int minute, int second,
+              bool moveGroupClock = true);
 
 // The display callback's time stamp of a frame with this wall-clock time.
 std::int64_t wallTimeMs(const kvsc::WallTime& t);
