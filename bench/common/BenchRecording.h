@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -44,6 +45,13 @@ inline void feedPort(int port, const unsigned char* recording, int size, int rou
             else
                 std::this_thread::sleep_for(kFeedRetry);
         }
+}
+
+// Whether picture `index` is among a share (0..1) of the pictures spread evenly over them: a
+// reference converts as many pictures as the ports handed to their surfaces.
+inline bool inShare(double share, std::size_t index)
+{
+    return std::floor(double(index + 1) * share) > std::floor(double(index) * share);
 }
 
 struct VideoUnit
