@@ -199,8 +199,10 @@ bool Port::inputData(const unsigned char* data, unsigned bytes)
     if (!data || bytes == 0)
         return fail(VEXO_PARA_OVER);
     if (m_ringSize + bytes > m_ring.size()) {
-        if (m_ringSize != 0)
+        if (m_ringSize != 0) {
+            ++m_inputsRefused;
             return fail(VEXO_BUF_OVER);
+        }
         // A block bigger than the whole buffer would never fit: take it into an empty buffer.
         m_ring.assign(bytes, 0);
         m_ringHead = 0;
@@ -213,6 +215,24 @@ bool Port::inputData(const unsigned char* data, unsigned bytes)
     m_ringSize += bytes;
     m_wake.notify_all();
     return true;
+}
+
+bool Port::waitForRoom(unsigned bytes, std::chrono::milliseconds timeout, const std::atomic<bool>* giveUp)
+{
+    Lock lock(m_mutex);
+    // An empty buffer takes any block (see inputData).
+    auto fits = [&] { return m_open && !m_quit && (m_ringSize == 0 || m_ringSize + bytes <= m_ring.size()); };
+    ++m_roomWaiters;
+    m_room.wait_for(lock, timeout, [&] { return fits() || !m_open || m_quit || (giveUp && giveUp->load()); });
+    --m_roomWaiters;
+    return fits();
+}
+
+void Port::wakeInput()
+{
+    // Under the lock: a feed between its look at its flag and its wait cannot miss this.
+    Lock lock(m_mutex);
+    m_room.notify_all();
 }
 
 unsigned Port::sourceRemain()
@@ -238,6 +258,7 @@ bool Port::resetSource()
     m_demuxBytes = 0;
     ++m_generation;
     m_wake.notify_all();
+    m_room.notify_all();
     return true;
 }
 
@@ -266,6 +287,7 @@ bool Port::closeStream()
     }
     m_quit = true;
     m_wake.notify_all();
+    m_room.notify_all();
     std::thread thread = std::move(m_thread);
     lock.unlock();
     if (thread.joinable())
@@ -494,6 +516,7 @@ void Port::info(PortInfo* out)
     out->syncMember = m_sync;
     out->decoderThreads = m_open ? m_decoder.threads() : -1;
     out->framesShown = m_framesShown;
+    out->inputsRefused = m_inputsRefused;
     out->regionLeft = m_region.left();
     out->regionTop = m_region.top();
     out->regionWidth = m_region.width();
@@ -615,6 +638,8 @@ void Port::run()
         m_ringHead = (m_ringHead + take) % capacity;
         m_ringSize -= take;
         m_demuxBytes += take; // moved, not yet decoded
+        if (m_roomWaiters > 0)
+            m_room.notify_all();
         lock.unlock();
         m_demuxer.feed(chunk.data(), chunk.size());
         lock.lock();

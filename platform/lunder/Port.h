@@ -51,6 +51,9 @@ public:
     bool setDisplayBufferCount(int count);
     bool play(HWND window);
     bool inputData(const unsigned char* data, unsigned bytes);
+    // See lunder::waitForInputRoom and lunder::wakeInput.
+    bool waitForRoom(unsigned bytes, std::chrono::milliseconds timeout, const std::atomic<bool>* giveUp);
+    void wakeInput();
     unsigned sourceRemain();
     bool resetSource();
     bool stop();
@@ -112,6 +115,10 @@ private:
     const int m_number;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Feeds waiting for room in the source buffer; notified as the decode thread takes from it,
+    // on a reset or close, and by wakeInput.
+    std::condition_variable m_room;
+    int m_roomWaiters = 0;
     int m_lastError = VEXO_NOERROR;
 
     // Stream.
@@ -153,6 +160,7 @@ private:
     std::deque<FramePtr> m_history;
     int m_historyCursor = -1;
     quint64 m_framesShown = 0;
+    quint64 m_inputsRefused = 0;
 
     // The port's own clock (outside the synchronous group).
     bool m_clockReset = true;

@@ -46,7 +46,7 @@ public:
     bool ShowFrom(std::int64_t t);
     int GetSourceBufferRemain();
     // Tells a data feed that waits for room in the player to give up (or to go on waiting).
-    void SetStopInput(bool stop) { m_stopInput = stop; }
+    void SetStopInput(bool stop);
 
     // Play control: false without effect when no stream is open.
     bool Pause(bool pause);
