@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,6 +96,8 @@ private:
     bool keyFramesOnlyLocked() const;
     double rateLocked() const;
     void setPausedLocked(bool paused);
+    // Makes the source buffer hold `capacity` bytes, empty.
+    void resetRingLocked(std::size_t capacity);
 
     // Decode thread.
     void run();
@@ -127,7 +130,10 @@ private:
     VexoDisplayCallBack m_displayCallback = nullptr;
     kvsc::StreamHeader m_header;
     int m_displayBuffers = 15;
-    std::vector<std::uint8_t> m_ring; // source buffer
+    // Source buffer: made without clearing (only bytes written are read) and kept from one stream
+    // to the next, as a seek or the next file re-opens the stream with the same size.
+    std::unique_ptr<std::uint8_t[]> m_ring;
+    std::size_t m_ringCapacity = 0;
     std::size_t m_ringHead = 0;
     std::size_t m_ringSize = 0;
     // Bytes taken from the ring that the demuxer has not yet turned into frames: not decoded yet
