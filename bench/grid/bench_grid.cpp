@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,21 @@ const QDateTime kStart(QDate(2022, 8, 22), QTime(9, 0, 0));
 // A port this late restarts its clock; so does the schedule the frames are checked against.
 constexpr std::int64_t kLagLimitNs = 1000 * 1000000LL;
 constexpr std::int64_t kGapMs = 3000;
+
+// Voluntary context switches (a thread that waits: each wake-up costs) and minor page faults of
+// the whole process: counts, so steadier than the CPU time on a busy machine.
+struct Waits
+{
+    long switches = 0;
+    long faults = 0;
+};
+
+Waits processWaits()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_nvcsw, usage.ru_minflt};
+}
 
 double processCpuSeconds()
 {
@@ -396,9 +412,11 @@ int main(int argc, char** argv)
     const std::vector<quint64> shownBefore = portsShown();
     const std::vector<quint64> receivedBefore = handedOver();
     const std::int64_t fromNs = nowNs();
+    const Waits waits0 = processWaits();
     const double gridCpu0 = processCpuSeconds();
     runEvents(seconds * 1000);
     const double gridCpu = processCpuSeconds() - gridCpu0;
+    const Waits waits1 = processWaits();
     const std::int64_t toNs = nowNs();
     const std::vector<quint64> shownAfter = portsShown();
     const std::vector<quint64> receivedAfter = handedOver();
@@ -461,6 +479,8 @@ int main(int argc, char** argv)
         "CPU: grid %.2f s over %.2f s (%.0f %% of one processor); libavcodec, %d decoders, %ld frames: "
         "%.2f s (in %.2f s)\n",
         gridCpu, measured, 100.0 * gridCpu / measured, kPanes, directFrames, directCpu, directWall);
+    std::printf("grid waits: %.0f wake-ups (voluntary context switches) and %.0f page faults a second\n",
+                double(waits1.switches - waits0.switches) / measured, double(waits1.faults - waits0.faults) / measured);
     std::printf("ratio grid CPU / libavcodec CPU: %.2f (goal <= 1.5)\n",
                 directCpu > 0 ? gridCpu / directCpu : 0.0);
     std::fflush(stdout);
