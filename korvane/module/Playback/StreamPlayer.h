@@ -12,8 +12,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ZEM_KVN {
@@ -109,6 +111,7 @@ private:
     bool OpenPortOnHeader(const StreamHeader& header, int length);
     // Ends the header wait that GetStreamAndPlayFile set up.
     void RemoveHeaderWait();
+    void SetPositioning(bool on);
     // Source first: once it has stopped no callback can reopen the port behind our back.
     void CloseStream();
     // The stream has ended or failed: no stream from now on.
@@ -142,7 +145,10 @@ private:
     std::atomic<bool> m_streamLive{false};
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
+    // Written through SetPositioning only, which wakes the held header when it ends.
     std::atomic<bool> m_positioning{false};
+    std::mutex m_positionLock;
+    std::condition_variable m_positionWake;
 
     QRT_Mutex m_mutex;
 };
