@@ -126,7 +126,8 @@ void decodeDirect(const std::vector<VideoUnit>& units, int repeat, int threads, 
 }
 
 // One decoder for each pane, each converting for its own pane.
-double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vector<Pane>& panes, double* cpuMs)
+double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vector<Pane>& panes,
+                 double* cpuMs)
 {
     const int decoders = int(panes.size());
     Progress progress(long(units.size()) * repeat * decoders);
@@ -285,8 +286,8 @@ int main(int argc, char** argv)
         for (const Pane& pane : panes)
             converted += pane.share;
         converted = panes.empty() ? 0.0 : 100.0 * converted / double(panes.size());
-        std::printf("%6d %12.1f %10.1f %8.0f %% %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports, ports / count,
-                    converted, direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
+        std::printf("%6d %12.1f %10.1f %8.0f %% %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports,
+                    ports / count, converted, direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
         std::fflush(stdout);
     }
     return 0;

@@ -37,10 +37,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -255,7 +255,8 @@ bool runTool(const QStringList& args)
     QProcess kvgen;
     kvgen.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     kvgen.start(QStringLiteral(KVGEN_PATH), args);
-    return kvgen.waitForFinished(600000) && kvgen.exitStatus() == QProcess::NormalExit && kvgen.exitCode() == 0;
+    return kvgen.waitForFinished(600000) && kvgen.exitStatus() == QProcess::NormalExit &&
+           kvgen.exitCode() == 0;
 #else
     (void)args;
     std::fprintf(stderr, "bench_grid: give --disk IMAGE (kvgen is not part of the build)\n");
@@ -287,15 +288,17 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     if (image.isEmpty()) {
-        std::printf("bench_grid: writing a recorder disk with a %d s 1280x720 25 fps recording with kvgen ...\n",
-                    recordingSeconds);
+        std::printf(
+            "bench_grid: writing a recorder disk with a %d s 1280x720 25 fps recording with kvgen ...\n",
+            recordingSeconds);
         std::fflush(stdout);
         image = dir.filePath(QStringLiteral("disk.img"));
         const QString end = kStart.addSecs(recordingSeconds - 1).toString(QStringLiteral("yyyyMMddHHmmss"));
-        if (!runTool({QStringLiteral("disk"), QStringLiteral("--out"), image, QStringLiteral("--payload"),
-                      QStringLiteral("h264"), QStringLiteral("--size"), QStringLiteral("1280x720"),
-                      QStringLiteral("--fps"), QStringLiteral("25"), QStringLiteral("--rec"),
-                      QStringLiteral("1,%1,%2").arg(kStart.toString(QStringLiteral("yyyyMMddHHmmss")), end)})) {
+        if (!runTool(
+                {QStringLiteral("disk"), QStringLiteral("--out"), image, QStringLiteral("--payload"),
+                 QStringLiteral("h264"), QStringLiteral("--size"), QStringLiteral("1280x720"),
+                 QStringLiteral("--fps"), QStringLiteral("25"), QStringLiteral("--rec"),
+                 QStringLiteral("1,%1,%2").arg(kStart.toString(QStringLiteral("yyyyMMddHHmmss")), end)})) {
             std::fprintf(stderr, "bench_grid: kvgen could not write the disk\n");
             return 1;
         }
@@ -313,8 +316,9 @@ int main(int argc, char** argv)
     {
         SearchThread search;
         search.SetDiskMode(1);
-        search.StartSearch({QStringLiteral("\\\\.\\PHYSICALDRIVE0")},
-                           {time_t(kStart.addDays(-1).toSecsSinceEpoch()), time_t(kStart.addDays(1).toSecsSinceEpoch())});
+        search.StartSearch(
+            {QStringLiteral("\\\\.\\PHYSICALDRIVE0")},
+            {time_t(kStart.addDays(-1).toSecsSinceEpoch()), time_t(kStart.addDays(1).toSecsSinceEpoch())});
         if (!search.wait(60000)) {
             std::fprintf(stderr, "bench_grid: the record search did not end\n");
             return 1;
@@ -340,10 +344,11 @@ int main(int argc, char** argv)
     }
     const std::vector<VideoUnit> units = benchsupport::videoAccessUnits(recording);
     const double intervalMs = frameIntervalMs(units);
-    std::printf("grid benchmark: %d stream players from a recorder disk, %ux%u at %.1f fps, %zu frames a stream, "
-                "%d s measured, %d processor(s)\n",
-                kPanes, header.width, header.height, 1000.0 / intervalMs, units.size(), seconds,
-                QThread::idealThreadCount());
+    std::printf(
+        "grid benchmark: %d stream players from a recorder disk, %ux%u at %.1f fps, %zu frames a stream, "
+        "%d s measured, %d processor(s)\n",
+        kPanes, header.width, header.height, 1000.0 / intervalMs, units.size(), seconds,
+        QThread::idealThreadCount());
     if (double(units.size()) * intervalMs < (seconds + 3) * 1000.0)
         std::printf("bench_grid: the recording is short for %d s: ports may run out of frames\n", seconds);
     std::fflush(stdout);
@@ -425,7 +430,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         painted.push_back(surfaces[i]->framesPainted() - paintedBefore[i]);
         const quint64 shown = shownAfter[i] - shownBefore[i];
-        shares.push_back(shown ? std::min(1.0, double(receivedAfter[i] - receivedBefore[i]) / double(shown)) : 0.0);
+        shares.push_back(shown ? std::min(1.0, double(receivedAfter[i] - receivedBefore[i]) / double(shown))
+                               : 0.0);
     }
 
     for (auto& player : players)
@@ -480,7 +486,8 @@ int main(int argc, char** argv)
         "%.2f s (in %.2f s)\n",
         gridCpu, measured, 100.0 * gridCpu / measured, kPanes, directFrames, directCpu, directWall);
     std::printf("grid waits: %.0f wake-ups (voluntary context switches) and %.0f page faults a second\n",
-                double(waits1.switches - waits0.switches) / measured, double(waits1.faults - waits0.faults) / measured);
+                double(waits1.switches - waits0.switches) / measured,
+                double(waits1.faults - waits0.faults) / measured);
     std::printf("ratio grid CPU / libavcodec CPU: %.2f (goal <= 1.5)\n",
                 directCpu > 0 ? gridCpu / directCpu : 0.0);
     std::fflush(stdout);

@@ -309,8 +309,8 @@ void Stream::run()
             if (offset < aheadOffset || offset + want > aheadOffset + aheadBytes) {
                 // Whatever the position did, the next read starts where delivery stands.
                 aheadOffset = offset;
-                aheadBytes = m_opt.disk->read(offset, buffer.get(),
-                                              std::size_t(std::min<std::uint64_t>(bufferBytes, end - offset)));
+                aheadBytes = m_opt.disk->read(
+                    offset, buffer.get(), std::size_t(std::min<std::uint64_t>(bufferBytes, end - offset)));
             }
             const std::uint64_t available = aheadOffset + aheadBytes > offset ? aheadOffset + aheadBytes - offset : 0;
             got = std::size_t(std::min<std::uint64_t>(want, available));
