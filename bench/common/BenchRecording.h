@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kvsc/StreamCoding.h"
+#include "lunder/LunderControl.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,9 +29,11 @@ extern "C" {
 
 namespace benchsupport {
 
-// As the program's play port feeds and waits: blocks of 8 KiB, retried every 15 ms while the
-// port's source buffer is full.
+// As the program's play port feeds and waits: blocks of 8 KiB; a block refused while the port's
+// source buffer is full waits until the port has room for it (250 ms at most), one refused for
+// another reason is offered again after 15 ms.
 constexpr int kFeedBlockBytes = 8 * 1024;
+constexpr int kFeedRoomWaitMs = 250;
 constexpr auto kFeedRetry = std::chrono::milliseconds(15);
 
 // Feeds the recording's data (after its stream header) to a port `rounds` times, until stop.
@@ -42,7 +45,7 @@ inline void feedPort(int port, const unsigned char* recording, int size, int rou
             const unsigned n = unsigned(std::min(kFeedBlockBytes, size - at));
             if (input(port, recording + at, n))
                 at += int(n);
-            else
+            else if (!lunder::waitForInputRoom(port, n, kFeedRoomWaitMs, &stop) && !stop)
                 std::this_thread::sleep_for(kFeedRetry);
         }
 }

@@ -187,6 +187,10 @@ double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int
         QThread::msleep(2);
     }
     stop = true;
+    for (int port : ports) {
+        if (port >= 0)
+            lunder::wakeInput(port);
+    }
     for (auto& feeder : feeders)
         feeder.join();
     for (int i = 0; i < count; ++i) {
