@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kvsc/StreamCoding.h"
+#include "lunder/LunderControl.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -27,9 +29,11 @@ extern "C" {
 
 namespace benchsupport {
 
-// As the program's play port feeds and waits: blocks of 8 KiB, retried every 15 ms while the
-// port's source buffer is full.
+// As the program's play port feeds and waits: blocks of 8 KiB; a block refused while the port's
+// source buffer is full waits until the port has room for it (250 ms at most), one refused for
+// another reason is offered again after 15 ms.
 constexpr int kFeedBlockBytes = 8 * 1024;
+constexpr int kFeedRoomWaitMs = 250;
 constexpr auto kFeedRetry = std::chrono::milliseconds(15);
 
 // Feeds the recording's data (after its stream header) to a port `rounds` times, until stop.
@@ -41,9 +45,16 @@ inline void feedPort(int port, const unsigned char* recording, int size, int rou
             const unsigned n = unsigned(std::min(kFeedBlockBytes, size - at));
             if (input(port, recording + at, n))
                 at += int(n);
-            else
+            else if (!lunder::waitForInputRoom(port, n, kFeedRoomWaitMs, &stop) && !stop)
                 std::this_thread::sleep_for(kFeedRetry);
         }
+}
+
+// Whether picture `index` is among a share (0..1) of the pictures spread evenly over them: a
+// reference converts as many pictures as the ports handed to their surfaces.
+inline bool inShare(double share, std::size_t index)
+{
+    return std::floor(double(index + 1) * share) > std::floor(double(index) * share);
 }
 
 struct VideoUnit

@@ -1,8 +1,10 @@
 // Decode throughput of a grid: N Lunder ports (1, 4, 9, 16) play the same kvgen recording as fast
 // as a port allows (free-running, each into its own video surface), against N libavcodec decoders
 // decoding the same stream directly in the same run, with the same thread count per decoder, each
-// converting its pictures straight from the decoder's planes to the picture its pane paints, with
-// the ports' own conversion (equal work: what the ratio shows is the ports' own overhead).
+// converting straight from the decoder's planes to the picture its pane paints, with the ports' own
+// conversion, as many of its pictures as its port handed to its surface (a free-running port
+// converts only what its surface is ready to take): equal work, so what the ratio shows is the
+// ports' own overhead.
 // The ports are fed as the program's play port feeds them. Each count runs the ports and the
 // reference in turn --runs times (default 3); the best of each side counts, as on a shared machine
 // a run is only ever slowed down. Prints frames per second and the ratio port / direct. A
@@ -98,24 +100,33 @@ void countFrame(long, char*, long, long, long, long, long, long)
 
 using benchsupport::VideoUnit;
 
-// The reference does the ports' work: decode, then convert each picture for its pane as the ports
-// do for painting.
-void decodeDirect(const std::vector<VideoUnit>& units, int repeat, int threads, QSize pane,
-                  Progress* progress)
+// A pane of the grid: its size, and the share of the frames its port showed that it converted.
+struct Pane
+{
+    QSize size;
+    double share = 1.0;
+};
+
+// The reference does the ports' work: decode, then convert for the pane as many pictures as its
+// port did for painting.
+void decodeDirect(const std::vector<VideoUnit>& units, int repeat, int threads, Pane pane, Progress* progress)
 {
     lunder::Scaler scaler;
+    std::size_t index = 0;
     benchsupport::decodeWithLibavcodec(
         units, units.size() * std::size_t(repeat), threads, [&](const AVFrame* frame) {
-            const QImage picture =
-                scaler.toDisplay(frame->data, frame->linesize, frame->width, frame->height, QRect(), pane);
-            if (picture.isNull())
-                std::fprintf(stderr, "bench_decode: a picture did not convert\n");
+            if (benchsupport::inShare(pane.share, index++)) {
+                const QImage picture = scaler.toDisplay(frame->data, frame->linesize, frame->width,
+                                                        frame->height, QRect(), pane.size);
+                if (picture.isNull())
+                    std::fprintf(stderr, "bench_decode: a picture did not convert\n");
+            }
             progress->frame();
         });
 }
 
-// One decoder for each pane, each converting for its own pane's size.
-double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vector<QSize>& panes,
+// One decoder for each pane, each converting for its own pane.
+double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vector<Pane>& panes,
                  double* cpuMs)
 {
     const int decoders = int(panes.size());
@@ -131,7 +142,7 @@ double runDirect(const std::vector<VideoUnit>& units, int repeat, const std::vec
 }
 
 double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int count, QSize grid,
-                std::vector<QSize>* panes, double* cpuMs)
+                std::vector<Pane>* panes, double* cpuMs)
 {
     Progress progress(framesPerPort * repeat * count);
     g_progress = &progress;
@@ -150,7 +161,7 @@ double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int
     QApplication::processEvents();
     panes->clear();
     for (const auto* surface : surfaces)
-        panes->push_back(surface->size());
+        panes->push_back({surface->size(), 1.0});
 
     std::vector<int> ports(std::size_t(count), -1);
     std::atomic<bool> stop{false};
@@ -176,8 +187,19 @@ double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int
         QThread::msleep(2);
     }
     stop = true;
+    for (int port : ports) {
+        if (port >= 0)
+            lunder::wakeInput(port);
+    }
     for (auto& feeder : feeders)
         feeder.join();
+    for (int i = 0; i < count; ++i) {
+        lunder::PortInfo info;
+        const int port = ports[std::size_t(i)];
+        if (port >= 0 && lunder::portInfo(port, &info) && info.framesShown > 0)
+            (*panes)[std::size_t(i)].share =
+                std::min(1.0, double(surfaces[std::size_t(i)]->framesReceived()) / double(info.framesShown));
+    }
     for (int port : ports) {
         if (port >= 0) {
             Vexo_Stop(port);
@@ -236,12 +258,12 @@ int main(int argc, char** argv)
     const auto units = benchsupport::videoAccessUnits(recording);
     std::printf("decode benchmark: %ux%u, %zu frames a stream, %d processor(s)\n", header.width,
                 header.height, units.size(), QThread::idealThreadCount());
-    std::printf("%6s %12s %10s %12s %8s %16s %16s\n", "ports", "port fps", "per port", "direct fps", "ratio",
-                "port cpu/frame", "direct cpu/frame");
+    std::printf("%6s %12s %10s %10s %12s %8s %16s %16s\n", "ports", "port fps", "per port", "converted",
+                "direct fps", "ratio", "port cpu/frame", "direct cpu/frame");
     for (int count : portCounts) {
         if (count < 1 || count > VEXO_MAX_PORTS)
             continue;
-        std::vector<QSize> panes;
+        std::vector<Pane> panes;
         double ports = 0;
         double direct = 0;
         double portCpu = 1e9;
@@ -264,8 +286,12 @@ int main(int argc, char** argv)
             portCpu = 0;
         if (directCpu > 1e8)
             directCpu = 0;
-        std::printf("%6d %12.1f %10.1f %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports, ports / count,
-                    direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
+        double converted = 0;
+        for (const Pane& pane : panes)
+            converted += pane.share;
+        converted = panes.empty() ? 0.0 : 100.0 * converted / double(panes.size());
+        std::printf("%6d %12.1f %10.1f %8.0f %% %12.1f %8.2f %13.3f ms %13.3f ms\n", count, ports,
+                    ports / count, converted, direct, direct > 0 ? ports / direct : 0.0, portCpu, directCpu);
         std::fflush(stdout);
     }
     return 0;

@@ -262,14 +262,15 @@ void Stream::run()
         m_ready = true;
     }
 
-    std::vector<std::uint8_t> block(m_opt.blockBytes);
     // Blocks are cut from reads of up to kReadAheadBytes, so that an export costs a read per MiB
     // rather than per block. A disk with a fault table (the test device) reads block by block, so
-    // that its faults meet each block as they are written down.
-    std::vector<std::uint8_t> ahead;
+    // that its faults meet each block as they are written down. The one buffer is made once and
+    // never cleared: every byte handed on was read into it first.
+    const bool readAhead = !m_opt.disk->hasFaults() && m_opt.blockBytes < kReadAheadBytes;
+    const std::size_t bufferBytes = readAhead ? kReadAheadBytes : m_opt.blockBytes;
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bufferBytes]);
     std::uint64_t aheadOffset = 0;
     std::size_t aheadBytes = 0;
-    const bool readAhead = !m_opt.disk->hasFaults() && m_opt.blockBytes < kReadAheadBytes;
     for (;;) {
         std::size_t segment = 0;
         std::uint64_t offset = 0;
@@ -301,21 +302,21 @@ void Stream::run()
             offset = m_offset;
             end = m_opt.segments[segment].end;
         }
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), end - offset));
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(m_opt.blockBytes, end - offset));
         std::size_t got = 0;
-        std::uint8_t* data = block.data();
+        std::uint8_t* data = buffer.get();
         if (readAhead) {
             if (offset < aheadOffset || offset + want > aheadOffset + aheadBytes) {
                 // Whatever the position did, the next read starts where delivery stands.
-                ahead.resize(std::size_t(std::min<std::uint64_t>(kReadAheadBytes, end - offset)));
                 aheadOffset = offset;
-                aheadBytes = m_opt.disk->read(offset, ahead.data(), ahead.size());
+                aheadBytes = m_opt.disk->read(
+                    offset, buffer.get(), std::size_t(std::min<std::uint64_t>(bufferBytes, end - offset)));
             }
             const std::uint64_t available = aheadOffset + aheadBytes > offset ? aheadOffset + aheadBytes - offset : 0;
             got = std::size_t(std::min<std::uint64_t>(want, available));
-            data = ahead.data() + (offset - aheadOffset);
+            data = buffer.get() + (offset - aheadOffset);
         } else {
-            got = m_opt.disk->read(offset, block.data(), want);
+            got = m_opt.disk->read(offset, buffer.get(), want);
         }
         if (got > 0)
             m_opt.callback(m_handle, DALV_STREAM_DATA, data, int(got), m_opt.user);

@@ -59,6 +59,11 @@ void Port::shutdown()
     closeStream();
     SyncGroup::instance().leave(m_number);
     Sound::instance().forget(m_number);
+    Lock lock(m_mutex);
+    if (!m_open) {
+        m_ring.reset();
+        m_ringCapacity = 0;
+    }
 }
 
 bool Port::fail(int code)
@@ -102,6 +107,17 @@ void Port::setPausedLocked(bool paused)
     m_wake.notify_all();
 }
 
+void Port::resetRingLocked(std::size_t capacity)
+{
+    if (capacity != m_ringCapacity) {
+        m_ring.reset(); // the old buffer goes before the new one is made
+        m_ring.reset(new std::uint8_t[capacity]);
+        m_ringCapacity = capacity;
+    }
+    m_ringHead = 0;
+    m_ringSize = 0;
+}
+
 // ---- stream ----------------------------------------------------------------------------------
 
 bool Port::setStreamOpenMode(int mode)
@@ -137,9 +153,7 @@ bool Port::openStream(const unsigned char* header, unsigned headerBytes, unsigne
 
     const std::size_t capacity = std::clamp<std::size_t>(
         bufferBytes ? bufferBytes : unsigned(VEXO_DEFAULT_SOURCE_BYTES), kMinSourceBytes, kMaxSourceBytes);
-    m_ring.assign(capacity, 0);
-    m_ringHead = 0;
-    m_ringSize = 0;
+    resetRingLocked(capacity);
     m_demuxBytes = 0;
     m_header = decoded;
     m_quit = false;
@@ -198,21 +212,40 @@ bool Port::inputData(const unsigned char* data, unsigned bytes)
         return false;
     if (!data || bytes == 0)
         return fail(VEXO_PARA_OVER);
-    if (m_ringSize + bytes > m_ring.size()) {
-        if (m_ringSize != 0)
+    if (m_ringSize + bytes > m_ringCapacity) {
+        if (m_ringSize != 0) {
+            ++m_inputsRefused;
             return fail(VEXO_BUF_OVER);
+        }
         // A block bigger than the whole buffer would never fit: take it into an empty buffer.
-        m_ring.assign(bytes, 0);
-        m_ringHead = 0;
+        resetRingLocked(bytes);
     }
-    const std::size_t capacity = m_ring.size();
+    const std::size_t capacity = m_ringCapacity;
     const std::size_t tail = (m_ringHead + m_ringSize) % capacity;
     const std::size_t first = std::min<std::size_t>(bytes, capacity - tail);
-    std::memcpy(m_ring.data() + tail, data, first);
-    std::memcpy(m_ring.data(), data + first, bytes - first);
+    std::memcpy(m_ring.get() + tail, data, first);
+    std::memcpy(m_ring.get(), data + first, bytes - first);
     m_ringSize += bytes;
     m_wake.notify_all();
     return true;
+}
+
+bool Port::waitForRoom(unsigned bytes, std::chrono::milliseconds timeout, const std::atomic<bool>* giveUp)
+{
+    Lock lock(m_mutex);
+    // An empty buffer takes any block (see inputData).
+    auto fits = [&] { return m_open && !m_quit && (m_ringSize == 0 || m_ringSize + bytes <= m_ringCapacity); };
+    ++m_roomWaiters;
+    m_room.wait_for(lock, timeout, [&] { return fits() || !m_open || m_quit || (giveUp && giveUp->load()); });
+    --m_roomWaiters;
+    return fits();
+}
+
+void Port::wakeInput()
+{
+    // Under the lock: a feed between its look at its flag and its wait cannot miss this.
+    Lock lock(m_mutex);
+    m_room.notify_all();
 }
 
 unsigned Port::sourceRemain()
@@ -238,6 +271,7 @@ bool Port::resetSource()
     m_demuxBytes = 0;
     ++m_generation;
     m_wake.notify_all();
+    m_room.notify_all();
     return true;
 }
 
@@ -266,6 +300,7 @@ bool Port::closeStream()
     }
     m_quit = true;
     m_wake.notify_all();
+    m_room.notify_all();
     std::thread thread = std::move(m_thread);
     lock.unlock();
     if (thread.joinable())
@@ -274,9 +309,7 @@ bool Port::closeStream()
     m_decoder.close();
     m_open = false;
     --g_openPorts;
-    m_ring.clear();
-    m_ring.shrink_to_fit();
-    m_ringHead = 0;
+    m_ringHead = 0; // the buffer stays for the next stream; shutdown() frees it
     m_ringSize = 0;
     m_demuxBytes = 0;
     m_playing = false;
@@ -494,6 +527,7 @@ void Port::info(PortInfo* out)
     out->syncMember = m_sync;
     out->decoderThreads = m_open ? m_decoder.threads() : -1;
     out->framesShown = m_framesShown;
+    out->inputsRefused = m_inputsRefused;
     out->regionLeft = m_region.left();
     out->regionTop = m_region.top();
     out->regionWidth = m_region.width();
@@ -533,7 +567,6 @@ void Port::run()
     m_pendingTimes.clear();
     m_unitsInDecoder = 0;
     m_ready.clear();
-    std::vector<std::uint8_t> chunk;
     Clock::time_point idleSince = Clock::now();
 
     while (!m_quit) {
@@ -607,18 +640,19 @@ void Port::run()
             m_wake.wait_for(lock, kWaitSlice * 2);
             continue;
         }
+        // Straight from the buffer into the demuxer (its own copy is the only one), under the
+        // lock: a feed may write behind the head as soon as the bytes are taken.
         const std::size_t take = std::min(kFeedChunk, m_ringSize);
-        chunk.resize(take);
-        const std::size_t capacity = m_ring.size();
+        const std::size_t capacity = m_ringCapacity;
         const std::size_t first = std::min(take, capacity - m_ringHead);
-        std::memcpy(chunk.data(), m_ring.data() + m_ringHead, first);
-        std::memcpy(chunk.data() + first, m_ring.data(), take - first);
+        m_demuxer.feed(m_ring.get() + m_ringHead, first);
+        if (take > first)
+            m_demuxer.feed(m_ring.get(), take - first);
         m_ringHead = (m_ringHead + take) % capacity;
         m_ringSize -= take;
         m_demuxBytes += take; // moved, not yet decoded
-        lock.unlock();
-        m_demuxer.feed(chunk.data(), chunk.size());
-        lock.lock();
+        if (m_roomWaiters > 0)
+            m_room.notify_all();
         idleSince = Clock::now();
     }
 }

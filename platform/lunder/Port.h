@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ public:
     bool setDisplayBufferCount(int count);
     bool play(HWND window);
     bool inputData(const unsigned char* data, unsigned bytes);
+    // See lunder::waitForInputRoom and lunder::wakeInput.
+    bool waitForRoom(unsigned bytes, std::chrono::milliseconds timeout, const std::atomic<bool>* giveUp);
+    void wakeInput();
     unsigned sourceRemain();
     bool resetSource();
     bool stop();
@@ -94,6 +98,8 @@ private:
     bool keyFramesOnlyLocked() const;
     double rateLocked() const;
     void setPausedLocked(bool paused);
+    // Makes the source buffer hold `capacity` bytes, empty.
+    void resetRingLocked(std::size_t capacity);
 
     // Decode thread.
     void run();
@@ -114,6 +120,10 @@ private:
     const int m_number;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    // Feeds waiting for room in the source buffer; notified as the decode thread takes from it,
+    // on a reset or close, and by wakeInput.
+    std::condition_variable m_room;
+    int m_roomWaiters = 0;
     int m_lastError = VEXO_NOERROR;
 
     // Stream.
@@ -122,7 +132,10 @@ private:
     VexoDisplayCallBack m_displayCallback = nullptr;
     kvsc::StreamHeader m_header;
     int m_displayBuffers = 15;
-    std::vector<std::uint8_t> m_ring; // source buffer
+    // Source buffer: made without clearing (only bytes written are read) and kept from one stream
+    // to the next, as a seek or the next file re-opens the stream with the same size.
+    std::unique_ptr<std::uint8_t[]> m_ring;
+    std::size_t m_ringCapacity = 0;
     std::size_t m_ringHead = 0;
     std::size_t m_ringSize = 0;
     // Bytes taken from the ring that the demuxer has not yet turned into frames: not decoded yet
@@ -155,6 +168,7 @@ private:
     std::deque<FramePtr> m_history;
     int m_historyCursor = -1;
     quint64 m_framesShown = 0;
+    quint64 m_inputsRefused = 0;
 
     // The port's own clock (outside the synchronous group).
     bool m_clockReset = true;

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -81,6 +83,18 @@ bool setFreeRun(int port, bool on)
         return false;
     p->setFreeRun(on);
     return true;
+}
+
+bool waitForInputRoom(int port, unsigned bytes, int timeoutMs, const std::atomic<bool>* giveUp)
+{
+    const auto p = findPort(port);
+    return p && p->waitForRoom(bytes, std::chrono::milliseconds(std::max(0, timeoutMs)), giveUp);
+}
+
+void wakeInput(int port)
+{
+    if (const auto p = findPort(port))
+        p->wakeInput();
 }
 
 bool showFrom(int port, int year, int month, int day, int hour, int minute, int second, bool moveGroupClock)

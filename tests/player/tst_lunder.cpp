@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -174,6 +175,8 @@ private slots:
     void displayRegionCropsTheSurface();
     void snapshotIntoCallerBuffer();
     void sourceBufferRefusesWhenFull();
+    void feedWaitingForRoomIsWoken_data();
+    void feedWaitingForRoomIsWoken();
     void syncGroupMembersShareOneClock();
     void syncClockStandsStillWithoutPlayingMembers_data();
     void syncClockStandsStillWithoutPlayingMembers();
@@ -377,6 +380,68 @@ void TestLunder::sourceBufferRefusesWhenFull()
     QCOMPARE(Vexo_GetSourceBufferRemain(port), 0u);
     QVERIFY(!Vexo_InputData(port, bytes + 40, 16));
     QCOMPARE(Vexo_GetLastError(port), int(VEXO_ORDER_ERROR));
+    QVERIFY(Vexo_FreePort(port));
+}
+
+void TestLunder::feedWaitingForRoomIsWoken_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("room");
+    QTest::newRow("the buffer empties") << "reset" << true;
+    QTest::newRow("the input is stopped") << "give up" << false;
+    QTest::newRow("the input was stopped before the wait") << "given up" << false;
+    QTest::newRow("the stream closes") << "close" << false;
+}
+
+// A feed refused for want of room waits for an event, not for its time-out (a minute here, far
+// beyond the test's wait): each event that ends the wait wakes it.
+void TestLunder::feedWaitingForRoomIsWoken()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, room);
+    int port = -1;
+    QVERIFY(Vexo_GetPort(&port));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_recording.constData());
+    QVERIFY(Vexo_OpenStream(port, bytes, 40, 64 * 1024));
+    // Not playing: the buffer fills up and stays full.
+    int at = 40;
+    QElapsedTimer clock;
+    clock.start();
+    while (at < m_recording.size() && clock.elapsed() < kWaitMs) {
+        if (!Vexo_InputData(port, bytes + at, 4096))
+            break;
+        at += 4096;
+        QTest::qWait(1);
+    }
+    QCOMPARE(Vexo_GetLastError(port), int(VEXO_BUF_OVER));
+    QVERIFY(!lunder::waitForInputRoom(port, 4096, 0, nullptr));
+
+    std::atomic<bool> giveUp{event == QLatin1String("given up")};
+    std::atomic<bool> done{false};
+    std::atomic<bool> result{false};
+    std::thread feed([&] {
+        result = lunder::waitForInputRoom(port, 4096, 60000, &giveUp);
+        done = true;
+    });
+    auto joinFeed = qScopeGuard([&] {
+        if (feed.joinable())
+            feed.join();
+    });
+    QTest::qWait(100);
+    if (event == QLatin1String("reset")) {
+        QVERIFY(Vexo_ResetSourceBuffer(port));
+    } else if (event == QLatin1String("give up")) {
+        QVERIFY(!done);
+        giveUp = true;
+        lunder::wakeInput(port);
+    } else if (event == QLatin1String("close")) {
+        QVERIFY(Vexo_CloseStream(port));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
+    QCOMPARE(bool(result), room);
+    if (room)
+        QVERIFY(Vexo_InputData(port, bytes + at, 4096));
+    Vexo_CloseStream(port);
     QVERIFY(Vexo_FreePort(port));
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,6 +147,7 @@ private slots:
     void displayRegionFractions();
     void registryAfterFailedOpen();
     void stopInputAndCloseReleaseAFullFeed();
+    void fullFeedWaitsForRoomNotATimer();
     void snapshot_data();
     void snapshot();
     void snapshotWithoutNewFrameGivesUp();
@@ -367,6 +369,37 @@ void TestPlayPort::stopInputAndCloseReleaseAFullFeed()
         port.Close();
         QTRY_VERIFY_WITH_TIMEOUT(feeder.done, kWaitMs);
     }
+}
+
+// A refused block is offered again when the player has made room for it, not on a timer: while
+// the port is paused its feed is refused a few times, not every few milliseconds, and it goes on
+// as soon as the port plays.
+void TestPlayPort::fullFeedWaitsForRoomNotATimer()
+{
+    CPlayPort port;
+    // More than the player's 2 MiB buffer.
+    const QByteArray big = m_recording.left(40) + m_body.left(3 * 1024 * 1024);
+    QVERIFY(port.OpenStream(headerOf(big), 40, 0));
+    QVERIFY(port.Pause(true));
+    Feeder feeder(port, big);
+    auto release = qScopeGuard([&] { port.SetStopInput(true); }); // a failed check leaves no feed behind
+    QTRY_VERIFY_WITH_TIMEOUT(infoOf(port).inputsRefused > 0, kWaitMs);
+    const quint64 refusedBefore = infoOf(port).inputsRefused;
+    QElapsedTimer waited;
+    waited.start();
+    QTest::qWait(600);
+    const quint64 refused = infoOf(port).inputsRefused - refusedBefore;
+    const qint64 elapsedMs = waited.elapsed();
+    QVERIFY(!feeder.done);
+    // A retry every 15 ms would be refused about elapsed / 15 times.
+    QVERIFY2(refused * 100 <= quint64(elapsedMs) + 200,
+             qPrintable(QStringLiteral("%1 refusals in %2 ms").arg(refused).arg(elapsedMs)));
+    // Free-running, the port takes the rest at once.
+    QVERIFY(lunder::setFreeRun(port.GetPort(), true));
+    QVERIFY(port.Pause(false));
+    QTRY_VERIFY_WITH_TIMEOUT(feeder.done, kWaitMs);
+    QCOMPARE(int(feeder.result), 0);
+    port.Close();
 }
 
 void TestPlayPort::snapshot_data()

@@ -29,6 +29,9 @@ const Registry& g_registryAtStartup = registry();
 constexpr unsigned kSourceBufferBytes = 0x200000;
 constexpr int kDisplayBuffers = 15;
 constexpr int kRetryInputMs = 15;
+// A refused block waits for the player to make room: it is woken when the player takes data, is
+// reset or closed, or the input is stopped. The bound is only a safety net.
+constexpr int kRoomWaitMs = 250;
 
 // B-frames the player drops at a speed level.
 unsigned bFramesToDrop(int level)
@@ -162,10 +165,13 @@ int CPlayPort::InputData(const unsigned char* data, int length)
     while (m_open) {
         if (Vexo_InputData(m_port, data, unsigned(length)))
             break;
-        Vexo_GetLastError(m_port);
+        const int error = Vexo_GetLastError(m_port);
         if (m_stopInput)
             return 2;
-        QRT_Sleep(kRetryInputMs);
+        if (error == VEXO_BUF_OVER)
+            lunder::waitForInputRoom(m_port, unsigned(length), kRoomWaitMs, &m_stopInput);
+        else
+            QRT_Sleep(kRetryInputMs);
     }
     QRT_MutexLocker lock(m_lock);
     WriteClip(data, length);
@@ -186,6 +192,13 @@ void CPlayPort::Close()
     QRT_MutexLocker lock(m_lock);
     m_headerCopy = StreamHeader();
     m_clipFeed.Reset();
+}
+
+void CPlayPort::SetStopInput(bool stop)
+{
+    m_stopInput = stop;
+    if (stop && m_port != -1)
+        lunder::wakeInput(m_port);
 }
 
 bool CPlayPort::IsSameHeader(const StreamHeader* header)

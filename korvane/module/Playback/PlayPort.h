@@ -48,7 +48,7 @@ public:
     bool ShowFrom(std::int64_t t, bool moveGroupClock = true);
     int GetSourceBufferRemain();
     // Tells a data feed that waits for room in the player to give up (or to go on waiting).
-    void SetStopInput(bool stop) { m_stopInput = stop; }
+    void SetStopInput(bool stop);
 
     // Play control: false without effect when no stream is open.
     bool Pause(bool pause);

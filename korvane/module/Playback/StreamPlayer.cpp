@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <chrono>
 #include <cstring>
 
 // Threads: the GUI thread (and the page's seek thread) drive the player; the player's own thread
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kPosDone = 100;
 constexpr int kPosFailed = 200;
-constexpr int kPositionPollMs = 2;
 
 void marker(const char* name)
 {
@@ -201,11 +201,11 @@ bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& fil
         if (QRT_SemCreate(&sem, 0) == -1)
             return false;
         m_headerSem = sem;
-        m_positioning = true;
+        SetPositioning(true);
     }
 
     if (!m_source.GetStreamByFile(file->m_fileName.c_str())) {
-        m_positioning = false;
+        SetPositioning(false);
         m_status = StatusOpenFailed;
         RemoveHeaderWait();
         return false;
@@ -218,11 +218,11 @@ bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& fil
     marker("DragEndSetPosByTime");
     if (!moved) {
         RemoveHeaderWait();
-        m_positioning = false; // a held header now finds no wait and is dropped
+        SetPositioning(false); // a held header now finds no wait and is dropped
         m_status = StatusOpenFailed;
         return false;
     }
-    m_positioning = false; // lets a held header through
+    SetPositioning(false); // lets a held header through
 
     if (QRT_SemTimedWait(sem, kHeaderWaitMs) != 0) {
         qCDebug(lcDiagnostics) << "kex this:" << static_cast<void*>(this);
@@ -250,10 +250,19 @@ void CStreamPlayer::RemoveHeaderWait()
     }
 }
 
+void CStreamPlayer::SetPositioning(bool on)
+{
+    // Under the lock the held header waits with: it cannot miss the end of the move.
+    std::lock_guard<std::mutex> lock(m_positionLock);
+    m_positioning = on;
+    if (!on)
+        m_positionWake.notify_all();
+}
+
 void CStreamPlayer::CloseStream()
 {
     m_streamLive = false;
-    m_positioning = false;
+    SetPositioning(false);
     m_port.SetStopInput(true);
     m_source.Stop();
     m_port.Close();
@@ -304,8 +313,11 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
     // The header is held until the stream has been moved to its time: the library delivers no
     // block before its header returns, so none comes from the wrong place, and a short recording
     // cannot have been delivered to its end before the move.
-    for (int waited = 0; m_positioning.load() && waited < kHeaderWaitMs; waited += kPositionPollMs)
-        QRT_Sleep(kPositionPollMs);
+    {
+        std::unique_lock<std::mutex> lock(m_positionLock);
+        m_positionWake.wait_for(lock, std::chrono::milliseconds(kHeaderWaitMs),
+                                [this] { return !m_positioning.load(); });
+    }
 
     QRT_MutexLocker lock(m_headerLock);
     if (m_headerSem) {

@@ -12,8 +12,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ZEM_KVN {
@@ -112,6 +114,7 @@ private:
     bool OpenPortOnHeader(const StreamHeader& header, int length);
     // Ends the header wait that GetStreamAndPlayFile set up.
     void RemoveHeaderWait();
+    void SetPositioning(bool on);
     // Source first: once it has stopped no callback can reopen the port behind our back.
     void CloseStream();
     // The stream has ended or failed: no stream from now on.
@@ -149,11 +152,14 @@ private:
     std::atomic<bool> m_streamLive{false};
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
+    // Written through SetPositioning only, which wakes the held header when it ends.
     std::atomic<bool> m_positioning{false};
     // The time a start or seek lands on, given to the port as it opens on the awaited header, so
     // that no block reaches it before (-1: none). Guarded by m_headerLock.
     qint64 m_showFromTime = -1;
     bool m_showFromMovesGroup = true;
+    std::mutex m_positionLock;
+    std::condition_variable m_positionWake;
 
     QRT_Mutex m_mutex;
 };

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdint>
 
 namespace kvsc {
@@ -23,6 +24,7 @@ struct PortInfo
     bool syncMember = false;
     int decoderThreads = -1; // the codec's thread count (0 = as many as the machine has)
     quint64 framesShown = 0;
+    quint64 inputsRefused = 0; // blocks Vexo_InputData refused for want of room since the port was obtained
     // The display region in picture pixels; all 0 = the whole picture.
     int regionLeft = 0;
     int regionTop = 0;
@@ -48,6 +50,14 @@ bool showFrom(int port, int year, int month, int day, int hour, int minute, int 
 
 // The display callback's time stamp of a frame with this wall-clock time.
 std::int64_t wallTimeMs(const kvsc::WallTime& t);
+
+// For a feed whose block Vexo_InputData refused because the source buffer was full: waits until
+// `bytes` fit (true), or until *giveUp is set (see wakeInput), the stream is reset or closed, or
+// timeoutMs pass (false). A feed that waits here rather than sleeping is woken as soon as the
+// decode thread makes room.
+bool waitForInputRoom(int port, unsigned bytes, int timeoutMs, const std::atomic<bool>* giveUp);
+// Wakes the feeds waiting in waitForInputRoom on the port, to see their giveUp flag (set it first).
+void wakeInput(int port);
 
 // The port whose sound plays (one at a time), or -1.
 int soundingPort();
