@@ -414,6 +414,17 @@ void TestLunder::feedWaitingForRoomIsWoken()
         QTest::qWait(1);
     }
     QCOMPARE(Vexo_GetLastError(port), int(VEXO_BUF_OVER));
+    // The decode thread may still take what it reads ahead before it waits for play (late on a
+    // loaded machine): fill again until nothing has been taken for half a second.
+    for (int quiet = 0; quiet < 5 && clock.elapsed() < kWaitMs;) {
+        QTest::qWait(100);
+        bool took = false;
+        while (at < m_recording.size() && Vexo_InputData(port, bytes + at, 4096)) {
+            at += 4096;
+            took = true;
+        }
+        quiet = took ? 0 : quiet + 1;
+    }
     QVERIFY(!lunder::waitForInputRoom(port, 4096, 0, nullptr));
 
     std::atomic<bool> giveUp{event == QLatin1String("given up")};
@@ -423,9 +434,15 @@ void TestLunder::feedWaitingForRoomIsWoken()
         result = lunder::waitForInputRoom(port, 4096, 60000, &giveUp);
         done = true;
     });
+    // A failed check leaves at once: the feed is released and the port given back, so that no
+    // later test finds it open.
     auto joinFeed = qScopeGuard([&] {
+        giveUp = true;
+        lunder::wakeInput(port);
         if (feed.joinable())
             feed.join();
+        Vexo_CloseStream(port);
+        Vexo_FreePort(port);
     });
     QTest::qWait(100);
     if (event == QLatin1String("reset")) {
@@ -441,8 +458,6 @@ void TestLunder::feedWaitingForRoomIsWoken()
     QCOMPARE(bool(result), room);
     if (room)
         QVERIFY(Vexo_InputData(port, bytes + at, 4096));
-    Vexo_CloseStream(port);
-    QVERIFY(Vexo_FreePort(port));
 }
 
 void TestLunder::syncGroupMembersShareOneClock()
