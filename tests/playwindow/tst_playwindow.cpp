@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using namespace pagefixture;
 using tolvaro::TestSeam;
 
@@ -538,25 +541,19 @@ void PlayWindowTest::onlyVideoSurfacesAreNative()
             QVERIFY2(surface->windowHandle()->geometry() == placed, step);
         }
     };
-    check("opened");
-    if (QTest::currentTestFailed())
-        return;
-    window->sixteenScreenSplit();
-    check("sixteen");
-    if (QTest::currentTestFailed())
-        return;
-    window->onSingleWindowDoubleClick(6);
-    check("enlarged");
-    if (QTest::currentTestFailed())
-        return;
-    window->onSingleWindowDoubleClick(6);
-    check("restored");
-    if (QTest::currentTestFailed())
-        return;
-    window->nineScreenSplit();
-    check("nine");
-    if (QTest::currentTestFailed())
-        return;
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"opened", [] {}},
+        {"sixteen", [&] { window->sixteenScreenSplit(); }},
+        {"enlarged", [&] { window->onSingleWindowDoubleClick(6); }},
+        {"restored", [&] { window->onSingleWindowDoubleClick(6); }},
+        {"nine", [&] { window->nineScreenSplit(); }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        check(step.first);
+        if (QTest::currentTestFailed())
+            return;
+    }
     testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-after-sixteen");
 }
 
