@@ -155,6 +155,10 @@ VideoSurface::VideoSurface(QWidget* parent)
     , m_sink(std::make_shared<SurfaceSink>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The handle needs a window of our own, but not our ancestors' (nor their siblings'): every
+    // native window costs window-system round trips at each move, resize and show, and a grid of
+    // panes made hundreds of them.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);

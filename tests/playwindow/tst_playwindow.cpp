@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using namespace pagefixture;
 using tolvaro::TestSeam;
 
@@ -36,6 +39,7 @@ private slots:
     void playFromTree();
     void doubleClickBeforeSelectionStartsAtPaneZero();
     void panesOpenBehindTheBusyDialog();
+    void onlyVideoSurfacesAreNative();
     void nothingPlaysWithoutSearchPanel();
     void enlargeAndRestore();
     void escapeAndFullScreen();
@@ -503,6 +507,54 @@ void PlayWindowTest::panesOpenBehindTheBusyDialog()
         QTRY_VERIFY_WITH_TIMEOUT(!time->text().startsWith(QLatin1String("0000")), 20000);
     }
     testsupport::saveScreen(m_page->harness.get(), "playwindow-opened-together");
+}
+
+// A native window costs the window system round trips at every move, resize and show: the video
+// surfaces need one each for their handle, but their panes and the widgets around them must stay
+// without one, or opening sixteen panes stalls the GUI while hundreds of windows are moved. The
+// surfaces still follow their panes through every change of the grid.
+void PlayWindowTest::onlyVideoSurfacesAreNative()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    PlaybackWindow* window = m_page->window();
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    QCOMPARE(m_page->session()->m_interactions.size(), 5);
+
+    auto check = [&](const char* step) {
+        QCoreApplication::processEvents();
+        QStringList native;
+        for (QWidget* widget : m_page->harness->findChildren<QWidget*>()) {
+            if (widget->internalWinId() && !widget->isWindow() && !qobject_cast<lunder::VideoSurface*>(widget))
+                native << QString::fromLatin1(widget->metaObject()->className()) + ' ' + widget->objectName();
+        }
+        QVERIFY2(native.isEmpty(), qPrintable(QString::fromLatin1(step) + ": " + native.join(", ")));
+        for (SinglePlaybackWindow* pane : window->panes()) {
+            lunder::VideoSurface* surface = pane->videoSurface();
+            QCOMPARE(surface->videoHandle(), HWND(surface->winId()));
+            if (!pane->isVisible())
+                continue;
+            QVERIFY(surface->windowHandle());
+            const QRect placed(surface->mapTo(surface->nativeParentWidget(), QPoint()), surface->size());
+            QVERIFY2(surface->windowHandle()->geometry() == placed, step);
+        }
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"opened", [] {}},
+        {"sixteen", [&] { window->sixteenScreenSplit(); }},
+        {"enlarged", [&] { window->onSingleWindowDoubleClick(6); }},
+        {"restored", [&] { window->onSingleWindowDoubleClick(6); }},
+        {"nine", [&] { window->nineScreenSplit(); }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        check(step.first);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-after-sixteen");
 }
 
 void PlayWindowTest::playFourChannelsThenSixteen()
