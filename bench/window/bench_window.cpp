@@ -175,9 +175,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return result || done();
 }
 
+// Without a condition to poll: the GUI thread wakes for the program's work only.
 void runFor(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // What each pane shows, noted as its video surface paints: the second of the frame its port has
@@ -193,6 +196,7 @@ public:
         qint64 blankNs = -1;    // the first paint without a picture since arm()
         qint64 pictureNs = -1;  // the first paint with a picture since arm()
         qint64 stoppedNs = -1;  // when updateStopped() first found it stopped since arm()
+        std::pair<unsigned, qint64> unpacked{0, -1}; // the port's last packed time and its second
     };
 
     explicit PaneWatch(Korvane* window)
@@ -303,7 +307,14 @@ protected:
                 break;
             }
             const int port = this->port(i);
-            const qint64 second = port >= 0 ? UnpackPlayerTime(Vexo_GetSpecialData(port)) : -1;
+            // The packed time changes once a second: unpacking it (mktime) at every paint would
+            // add the watcher's own work to the window's CPU figure.
+            const unsigned packed = port >= 0 ? Vexo_GetSpecialData(port) : 0;
+            if (port < 0)
+                p.unpacked = {0, -1};
+            else if (packed != p.unpacked.first || p.unpacked.second < 0)
+                p.unpacked = {packed, UnpackPlayerTime(packed)};
+            const qint64 second = p.unpacked.second;
             p.second = second;
             if (p.pictureNs < 0)
                 p.pictureNs = now;
