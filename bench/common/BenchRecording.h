@@ -3,12 +3,14 @@
 // a port fed as the program's play port feeds it.
 #pragma once
 
+#include "Picture.h"
 #include "kvsc/StreamCoding.h"
 #include "lunder/LunderControl.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -174,6 +176,19 @@ inline void decodeWithLibavcodec(const std::vector<VideoUnit>& units, std::size_
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
+}
+
+// The reference for one pane of a grid: one libavcodec decoder on one thread decodes count units
+// and converts for the pane, as its port converts for painting, the share of the pictures that the
+// port handed to its surface.
+inline void decodeAndConvert(const std::vector<VideoUnit>& units, std::size_t count, double share, QSize pane)
+{
+    lunder::Scaler scaler;
+    std::size_t index = 0;
+    decodeWithLibavcodec(units, count, 1, [&](const AVFrame* frame) {
+        if (inShare(share, index++))
+            scaler.toDisplay(frame->data, frame->linesize, frame->width, frame->height, QRect(), pane);
+    });
 }
 
 } // namespace benchsupport

@@ -13,7 +13,6 @@
 //
 //   bench_grid [--seconds S] [--disk IMAGE]    (IMAGE: a kvgen disk with the recording on channel 1)
 #include "BenchRecording.h"
-#include "Picture.h"
 #include "SearchThread.h"
 #include "StreamPlayer.h"
 #include "dalvern/dalvern.h"
@@ -201,18 +200,6 @@ Verdict judge(const PortLog& log, std::int64_t fromNs, std::int64_t toNs, double
         v.missing += std::max(0L, long(std::floor((dueMs - double(previous->frameMs)) / intervalMs)) - 1);
     }
     return v;
-}
-
-// The reference for one pane: one libavcodec decoder on one thread decoding the first `frames`
-// units, and converting for the pane the share of its pictures that the port handed to its surface.
-void decodeDirect(const std::vector<VideoUnit>& units, std::size_t frames, double share, QSize pane)
-{
-    lunder::Scaler scaler;
-    std::size_t index = 0;
-    benchsupport::decodeWithLibavcodec(units, std::min(frames, units.size()), 1, [&](const AVFrame* frame) {
-        if (benchsupport::inShare(share, index++))
-            scaler.toDisplay(frame->data, frame->linesize, frame->width, frame->height, QRect(), pane);
-    });
 }
 
 // The whole recording of a record file as the disk library delivers it (header and data), for the
@@ -474,7 +461,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
         const std::size_t frames = std::size_t(verdicts[i].shown);
         directFrames += long(std::min(frames, units.size()));
-        decoders.emplace_back(decodeDirect, std::cref(units), frames, shares[i], surfaces[i]->size());
+        decoders.emplace_back(benchsupport::decodeAndConvert, std::cref(units), std::min(frames, units.size()),
+                              shares[i], surfaces[i]->size());
     }
     for (auto& decoder : decoders)
         decoder.join();

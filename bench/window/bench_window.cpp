@@ -5,8 +5,10 @@
 // for, read from what the panes show: a pane shows a second once its video surface paints while
 // the pane's port has a frame of that second on screen.
 //   open       double-click a 16-channel 720p25 device row: until every pane shows a frame
-//   CPU        16 panes playing at 1x: process CPU per second of play, against libavcodec decoding
-//              as many frames of the same recording on 16 threads, later in the same run
+//   CPU        16 panes playing at 1x: process CPU per second of play, against 16 libavcodec decoders
+//              (one thread each) decoding as many frames of the same recording as each port showed,
+//              and converting for each pane as many of them as its port handed to its surface,
+//              later in the same run
 //   sync       press "Synchronous Playback" with 16 panes playing: until every pane paints again
 //   sync seek  a time-bar click with the 16 panes synchronous: until every pane shows the second,
 //              against 16 libavcodec decoders decoding from its key frame to it; a second later,
@@ -173,9 +175,12 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return result || done();
 }
 
+// Without a condition to poll: the GUI thread wakes for the program's work only.
 void runFor(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // What each pane shows, noted as its video surface paints: the second of the frame its port has
@@ -191,6 +196,7 @@ public:
         qint64 blankNs = -1;    // the first paint without a picture since arm()
         qint64 pictureNs = -1;  // the first paint with a picture since arm()
         qint64 stoppedNs = -1;  // when updateStopped() first found it stopped since arm()
+        std::pair<unsigned, qint64> unpacked{0, -1}; // the port's last packed time and its second
     };
 
     explicit PaneWatch(Korvane* window)
@@ -269,29 +275,46 @@ public:
         return {lo, hi};
     }
 
+    // Pane i's video surface and the port playing into it now (null and -1 when it has none).
+    lunder::VideoSurface* surface(int i) const
+    {
+        const PlaybackSession* s = session();
+        SinglePlaybackWindow* paneWindow = s ? s->window(i) : nullptr;
+        return paneWindow ? paneWindow->videoSurface() : nullptr;
+    }
+    int port(int i) const
+    {
+        const PlaybackSession* s = session();
+        ZEM_KVN::CPlayBackInteraction* interaction = s ? s->m_interactions.value(i, nullptr) : nullptr;
+        return interaction ? interaction->GetPlayer().GetPort().GetPort() : -1;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || !qobject_cast<lunder::VideoSurface*>(watched))
             return false;
-        const PlaybackSession* session = this->session();
-        if (!session)
-            return false;
         for (int i = 0; i < kPanes; ++i) {
-            SinglePlaybackWindow* paneWindow = session->window(i);
-            if (!paneWindow || paneWindow->videoSurface() != watched)
+            lunder::VideoSurface* surface = this->surface(i);
+            if (!surface || surface != watched)
                 continue;
             Pane& p = m_panes[std::size_t(i)];
             const qint64 now = nowNs();
-            if (paneWindow->videoSurface()->currentFrame().isNull()) {
+            if (surface->currentFrame().isNull()) {
                 if (p.blankNs < 0)
                     p.blankNs = now;
                 p.second = -1;
                 break;
             }
-            ZEM_KVN::CPlayBackInteraction* interaction = session->m_interactions.value(i, nullptr);
-            const int port = interaction ? interaction->GetPlayer().GetPort().GetPort() : -1;
-            const qint64 second = port >= 0 ? UnpackPlayerTime(Vexo_GetSpecialData(port)) : -1;
+            const int port = this->port(i);
+            // The packed time changes once a second: unpacking it (mktime) at every paint would
+            // add the watcher's own work to the window's CPU figure.
+            const unsigned packed = port >= 0 ? Vexo_GetSpecialData(port) : 0;
+            if (port < 0)
+                p.unpacked = {0, -1};
+            else if (packed != p.unpacked.first || p.unpacked.second < 0)
+                p.unpacked = {packed, UnpackPlayerTime(packed)};
+            const qint64 second = p.unpacked.second;
             p.second = second;
             if (p.pictureNs < 0)
                 p.pictureNs = now;
@@ -668,6 +691,7 @@ private:
         // 1x play: the process's CPU over a measured stretch.
         runFor(1000);
         const auto before = m_panes.secondsRange(kPanes);
+        const std::vector<PaneWork> workBefore = paneWork();
         QElapsedTimer stretch;
         stretch.start();
         const double cpu0 = processCpuSeconds();
@@ -676,10 +700,12 @@ private:
         m_gridCpu = processCpuSeconds() - cpu0;
         m_gridSeconds = stretch.nsecsElapsed() / 1e9;
         const auto after = m_panes.secondsRange(kPanes);
+        const std::vector<PaneWork> workAfter = paneWork();
         std::printf("1x play     %d panes for %.2f s: CPU %.2f s (%.2f s a second of play); longest GUI stall %.1f "
                     "ms; panes advanced %lld..%lld s\n",
                     kPanes, m_gridSeconds, m_gridCpu, m_gridCpu / m_gridSeconds, m_beat.longestMs(),
                     (long long)(after.first - before.second), (long long)(after.second - before.first));
+        noteReferenceWork(workBefore, workAfter);
         std::fflush(stdout);
 
         // "Synchronous Playback".
@@ -772,25 +798,85 @@ private:
         std::fflush(stdout);
     }
 
-    // The reference for the 1x play: 16 libavcodec decoders, one thread each as the ports of a grid
-    // decode, decoding the frames the panes played in the measured stretch; run with no pane open.
+    // What pane i's port has shown and handed to its surface so far, and the surface's size.
+    struct PaneWork
+    {
+        int port = -1;
+        const lunder::VideoSurface* surface = nullptr;
+        quint64 shown = 0;
+        quint64 received = 0;
+        QSize size;
+    };
+
+    std::vector<PaneWork> paneWork() const
+    {
+        std::vector<PaneWork> work(kPanes);
+        for (int i = 0; i < kPanes; ++i) {
+            PaneWork& w = work[std::size_t(i)];
+            w.port = m_panes.port(i);
+            w.surface = m_panes.surface(i);
+            lunder::PortInfo info;
+            if (w.port >= 0 && lunder::portInfo(w.port, &info))
+                w.shown = info.framesShown;
+            if (w.surface) {
+                w.received = w.surface->framesReceived();
+                w.size = w.surface->size();
+            }
+        }
+        return work;
+    }
+
+    // The reference's work for each pane over the measured stretch: the frames its port showed, and
+    // the share of them it converted for its surface. A pane whose port or surface changed on the way
+    // counts the frames due and converts them all.
+    void noteReferenceWork(const std::vector<PaneWork>& before, const std::vector<PaneWork>& after)
+    {
+        m_reference.clear();
+        const auto due = std::size_t(m_gridSeconds * kFps + 0.5);
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const PaneWork& b = before[i];
+            const PaneWork& a = after[i];
+            PaneReference r{due, 1.0, a.size};
+            if (a.port == b.port && a.surface == b.surface && a.surface && a.shown >= b.shown) {
+                r.frames = std::size_t(a.shown - b.shown);
+                r.share = r.frames ? std::min(1.0, double(a.received - b.received) / double(r.frames)) : 0.0;
+            }
+            m_reference.push_back(r);
+        }
+        if (m_reference.empty())
+            return;
+        const auto frames = std::minmax_element(m_reference.begin(), m_reference.end(),
+                                                [](const auto& x, const auto& y) { return x.frames < y.frames; });
+        const auto shares = std::minmax_element(m_reference.begin(), m_reference.end(),
+                                                [](const auto& x, const auto& y) { return x.share < y.share; });
+        std::printf("            shown %zu..%zu frames a pane; converted %.0f..%.0f %% of the frames shown\n",
+                    frames.first->frames, frames.second->frames, 100.0 * shares.first->share,
+                    100.0 * shares.second->share);
+    }
+
+    // The reference for the 1x play: a libavcodec decoder for each pane, one thread each as the ports
+    // of a grid decode, decoding as many frames as its port showed in the measured stretch and
+    // converting for the pane as many as the port handed to its surface; run with no pane open.
     void referenceCpu()
     {
-        if (m_gridSeconds <= 0 || m_units720.empty())
+        if (m_gridSeconds <= 0 || m_units720.empty() || m_reference.empty())
             return;
-        const std::size_t frames = std::size_t(m_gridSeconds * kFps + 0.5);
         const double cpu0 = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         std::vector<std::thread> decoders;
-        for (int i = 0; i < kPanes; ++i)
-            decoders.emplace_back(
-                [&] { benchsupport::decodeWithLibavcodec(m_units720, frames, 1, [](const AVFrame*) {}); });
+        std::size_t frames = 0;
+        for (const PaneReference& r : m_reference) {
+            frames += r.frames;
+            decoders.emplace_back(benchsupport::decodeAndConvert, std::cref(m_units720), r.frames, r.share, r.size);
+        }
         for (auto& d : decoders)
             d.join();
         const double cpu = processCpuSeconds() - cpu0;
-        std::printf("CPU         window %.2f s for %d x %zu frames; libavcodec %.2f s (in %.2f s); ratio %.2f\n",
-                    m_gridCpu, kPanes, frames, cpu, wall.nsecsElapsed() / 1e9, cpu > 0 ? m_gridCpu / cpu : 0.0);
+        std::printf("CPU         window %.2f s for %zu frames in %zu panes; libavcodec and conversion %.2f s (in %.2f s); "
+                    "ratio %.2f\n",
+                    m_gridCpu, frames, m_reference.size(), cpu, wall.nsecsElapsed() / 1e9,
+                    cpu > 0 ? m_gridCpu / cpu : 0.0);
         std::fflush(stdout);
     }
 
@@ -800,6 +886,13 @@ private:
     Heartbeat m_beat;
     PaneWatch m_panes;
     std::vector<VideoUnit> m_units720;
+    struct PaneReference
+    {
+        std::size_t frames = 0;
+        double share = 1.0;
+        QSize size;
+    };
+    std::vector<PaneReference> m_reference;
     double m_gridCpu = 0;
     double m_gridSeconds = 0;
 };

@@ -288,9 +288,12 @@ QImage Scaler::toDisplay(const std::uint8_t* const data[3], const int stride[3],
     // Odd widths take libswscale's slow path: leave out the last column.
     if (planes.width > 2 && planes.width % 2 != 0)
         --planes.width;
-    if (closeAbove(planes.width, target.width() & ~1) && closeAbove(planes.height, target.height()))
+    // An even width at or above the target's: a picture narrower than its surface would be stretched
+    // on the GUI thread at every paint, where one a pixel wider is painted as it is.
+    const int evenWidth = std::max(2, (target.width() + 1) & ~1);
+    if (closeAbove(planes.width, evenWidth) && closeAbove(planes.height, target.height()))
         return convert(planes, QSize(planes.width, planes.height)); // colour conversion only
-    return convert(planes, QSize(std::max(2, target.width() & ~1), target.height()));
+    return convert(planes, QSize(evenWidth, target.height()));
 }
 
 bool isI420(std::size_t size, long width, long height)

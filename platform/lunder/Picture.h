@@ -31,8 +31,9 @@ public:
 
     // The crop made about target's size for painting, as cheaply as a good picture allows: whole
     // halvings of the planes (box filter) first, then libswscale at an even width (odd widths take
-    // its slow path). The result may be a pixel or two off target, or up to about 3 % larger when a
-    // halving lands that close: the paint stretches the rest. Null image on failure.
+    // its slow path). The result is never smaller than target: a pixel or two larger (painted as it
+    // is), or up to about 3 % larger when a halving lands that close (the paint stretches it). Null
+    // image on failure.
     // reduced, when given, is the picture already halved reducedLevel times (tightly packed I420,
     // as halvePlane halves each plane): the halvings start from it when the whole picture is shown
     // at least that small.

@@ -931,6 +931,7 @@ void TestLunder::displayPictureMatchesExactConversion_data()
     QTest::newRow("a quarter pane, odd width") << QSize(1280, 720) << QRect() << QSize(639, 359);
     QTest::newRow("two halvings") << QSize(1280, 720) << QRect() << QSize(320, 180);
     QTest::newRow("halving then scaling") << QSize(1280, 720) << QRect() << QSize(426, 239);
+    QTest::newRow("halving then scaling, odd width") << QSize(1280, 720) << QRect() << QSize(393, 190);
     QTest::newRow("width 2 above a multiple of 4") << QSize(1278, 718) << QRect() << QSize(319, 179);
     QTest::newRow("odd picture") << QSize(321, 241) << QRect() << QSize(160, 120);
     QTest::newRow("larger pane") << QSize(352, 288) << QRect() << QSize(705, 577);
@@ -954,6 +955,9 @@ void TestLunder::displayPictureMatchesExactConversion()
         const QImage shown = scaler.toDisplay(pixels, picture.width(), picture.height(), crop, target);
         QVERIFY(!shown.isNull());
         QCOMPARE(shown.width() % 2, 0); // odd widths take the slow path
+        // Never narrower or lower than the pane: the surface would stretch it at every paint.
+        QVERIFY2(shown.width() >= target.width() && shown.height() >= target.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
         const int slackW = std::max(2, target.width() / 32);
         const int slackH = std::max(2, target.height() / 32);
         QVERIFY2(std::abs(shown.width() - target.width()) <= slackW &&
