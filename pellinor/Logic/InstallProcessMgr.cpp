@@ -135,6 +135,24 @@ void removeEmptyFolders(QStringList folders)
     }
 }
 
+// Both folder guards: says why into *reason (when asked) and refuses.
+bool refuseFolder(QString* reason, const QString& why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// What both folder guards refuse first: a path that is not absolute, or a link. Empty when neither.
+QString unsafeFolderPath(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return QStringLiteral("not an absolute folder");
+    if (QFileInfo(folder).isSymLink())
+        return QStringLiteral("a link, not a folder");
+    return QString();
+}
+
 bool hasOurMarker(const QString& folder)
 {
     QFile marker(folder + QLatin1Char('/') + InstallProcessMgr::InstallMarkerName());
@@ -310,16 +328,11 @@ SequenceStep InstallProcessMgr::Install()
 
 bool InstallProcessMgr::CanInstallInto(const QString& folder, QString* reason)
 {
-    const auto refuse = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-        return refuse(QStringLiteral("not an absolute folder"));
+    const auto refuse = [reason](const QString& why) { return refuseFolder(reason, why); };
+    const QString unsafe = unsafeFolderPath(folder);
+    if (!unsafe.isEmpty())
+        return refuse(unsafe);
     const QFileInfo info(folder);
-    if (info.isSymLink())
-        return refuse(QStringLiteral("a link, not a folder"));
     if (!info.exists())
         return true;
     if (!info.isDir())
@@ -575,16 +588,11 @@ bool InstallProcessMgr::CreateShortcuts()
 
 bool InstallProcessMgr::CanRemoveInstallDir(const QString& folder, QString* reason)
 {
-    const auto refuse = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-        return refuse(QStringLiteral("not an absolute folder"));
+    const auto refuse = [reason](const QString& why) { return refuseFolder(reason, why); };
+    const QString unsafe = unsafeFolderPath(folder);
+    if (!unsafe.isEmpty())
+        return refuse(unsafe);
     const QFileInfo info(folder);
-    if (info.isSymLink())
-        return refuse(QStringLiteral("a link, not a folder"));
     if (!info.isDir())
         return refuse(QStringLiteral("no such folder"));
     const QString path = info.canonicalFilePath();
