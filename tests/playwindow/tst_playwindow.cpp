@@ -40,6 +40,7 @@ private slots:
     void doubleClickBeforeSelectionStartsAtPaneZero();
     void panesOpenBehindTheBusyDialog();
     void onlyVideoSurfacesAreNative();
+    void gridSwitchPlacesEachSurfaceOnce();
     void nothingPlaysWithoutSearchPanel();
     void enlargeAndRestore();
     void escapeAndFullScreen();
@@ -555,6 +556,37 @@ void PlayWindowTest::onlyVideoSurfacesAreNative()
             return;
     }
     testsupport::saveScreen(m_page->harness.get(), "playwindow-nine-after-sixteen");
+}
+
+// Each move of a video surface's own window waits for the window system: going from one pane to
+// sixteen moves each surface's window once (the pane shown before to its cell, the others from
+// where they were made), not once for every pane shown after it.
+void PlayWindowTest::gridSwitchPlacesEachSurfaceOnce()
+{
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    PlaybackWindow* window = m_page->window();
+    window->oneScreenSplit();
+    QCoreApplication::processEvents();
+    QVector<int> changes(window->panes().size());
+    for (int i = 0; i < window->panes().size(); ++i) {
+        QWindow* native = window->panes().at(i)->videoSurface()->windowHandle();
+        QVERIFY(native);
+        int* count = &changes[i];
+        const auto note = [count] { ++*count; };
+        connect(native, &QWindow::xChanged, this, note);
+        connect(native, &QWindow::yChanged, this, note);
+        connect(native, &QWindow::widthChanged, this, note);
+        connect(native, &QWindow::heightChanged, this, note);
+    }
+    window->sixteenScreenSplit();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < changes.size(); ++i) {
+        lunder::VideoSurface* surface = window->panes().at(i)->videoSurface();
+        QVERIFY2(changes[i] <= 4, qPrintable(QStringLiteral("pane %1: %2 changes").arg(i).arg(changes[i])));
+        const QRect placed(surface->mapTo(surface->nativeParentWidget(), QPoint()), surface->size());
+        QCOMPARE(surface->windowHandle()->geometry(), placed);
+    }
 }
 
 void PlayWindowTest::playFourChannelsThenSixteen()

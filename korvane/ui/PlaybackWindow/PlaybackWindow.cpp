@@ -144,8 +144,21 @@ void PlaybackWindow::showPanes(int count)
 {
     if (m_panes.size() < count)
         return;
+    // The panes are placed while still hidden and then shown where they belong: a video surface has
+    // a window of its own, and each move of it waits for the window system. Shown one by one into
+    // the grid, every pane shown laid the grid out again and moved the panes shown before it.
+    const auto keepCells = [this](bool keep) {
+        for (SinglePlaybackWindow* pane : qAsConst(m_panes)) {
+            QSizePolicy policy = pane->sizePolicy();
+            policy.setRetainSizeWhenHidden(keep);
+            pane->setSizePolicy(policy);
+        }
+    };
+    keepCells(true);
+    m_pGrid->activate();
     for (int i = 0; i < m_panes.size(); ++i)
         m_panes[i]->setVisible(i < count);
+    keepCells(false); // an enlarged pane takes the whole grid
 }
 
 void PlaybackWindow::setSplit(int mode)
