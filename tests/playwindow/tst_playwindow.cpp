@@ -481,13 +481,21 @@ void PlayWindowTest::panesOpenBehindTheBusyDialog()
     QVERIFY(m_page->search());
     m_page->harness->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    // The busy dialog and its window are made when the page shows, not while panes open (making
+    // a window costs round trips to the window system).
+    auto* made = m_page->window()->findChild<LoadingWidget*>();
+    QVERIFY(made);
+    QVERIFY(made->windowHandle() && made->windowHandle()->handle());
     struct BusyCount : QObject
     {
         int shown = 0;
+        QObject* dialog = nullptr;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched))
+            if (event->type() == QEvent::Show && qobject_cast<LoadingWidget*>(watched)) {
                 ++shown;
+                dialog = watched;
+            }
             return false;
         }
     } busy;
@@ -496,6 +504,8 @@ void PlayWindowTest::panesOpenBehindTheBusyDialog()
     emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
     qApp->removeEventFilter(&busy);
     QCOMPARE(busy.shown, 1);
+    QCOMPARE(busy.dialog, made);
+    QVERIFY(!made->isVisible());
     PlaybackSession* session = m_page->session();
     QCOMPARE(session->m_interactions.size(), 5);
     for (auto* object : session->m_interactions)

@@ -160,9 +160,14 @@ private slots:
             busy.onShowDialog();
         }
         QCOMPARE(shown, QVector<int>({1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
-        // The timer steps on its own, every 500 ms.
+        // The timer steps on its own, every 500 ms, while the dialog is up; hidden, it rests.
         LoadingWidget timed(nullptr);
+        timed.show();
         QTRY_COMPARE_WITH_TIMEOUT(timed.frameNumber(), 2, 5000);
+        timed.hide();
+        const int rested = timed.frameNumber();
+        QTest::qWait(1200);
+        QCOMPARE(timed.frameNumber(), rested);
     }
 
     void loadingEndsWhenWorkFinishes()

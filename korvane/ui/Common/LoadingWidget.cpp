@@ -15,11 +15,24 @@ LoadingWidget::LoadingWidget(QWidget* parent)
     setFixedWidth(90);
     setFixedHeight(90);
     m_timer = new QTimer(this);
-    m_timer->start(500);
+    m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &LoadingWidget::onShowDialog);
 }
 
 LoadingWidget::~LoadingWidget() = default;
+
+// The pictures step while the dialog is up (it may be made ahead and shown many times).
+void LoadingWidget::showEvent(QShowEvent* event)
+{
+    m_timer->start();
+    QDialog::showEvent(event);
+}
+
+void LoadingWidget::hideEvent(QHideEvent* event)
+{
+    m_timer->stop();
+    QDialog::hideEvent(event);
+}
 
 void LoadingWidget::onShowDialog()
 {

@@ -19,12 +19,20 @@ public:
     explicit LoadingWidget(QWidget* parent = nullptr);
     ~LoadingWidget() override;
 
+    // Makes the dialog's window now (not at its first show), without making its parent or the
+    // parent's other children windows of their own as winId() would.
+    void makeWindow() { create(); }
+
     // The number of the picture the next step shows (1..8; 9 wraps to 1).
     int frameNumber() const { return m_frame; }
 
 public slots:
     void onShowDialog();
     void onCloseDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::unique_ptr<Ui::LoadingWidget> ui;

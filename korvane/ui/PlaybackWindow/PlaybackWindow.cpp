@@ -24,6 +24,8 @@
 #include <tolvaro/InformationDlg.h>
 #include <tolvaro/WarningDialog.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kPaneCount = 16;
@@ -683,24 +685,43 @@ void PlaybackWindow::onVoiceValueChanged(int value)
 
 // ---- seeking to a time ----------------------------------------------------------------------
 
+void PlaybackWindow::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // Making a window costs round trips to the window system, which every open of panes and every
+    // seek would otherwise pay while the GUI waits: the busy dialog and its window are made once,
+    // when the page first shows.
+    if (!m_pBusy) {
+        m_pBusy = new LoadingWidget(this);
+        m_pBusy->makeWindow();
+    }
+}
+
 QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread)
 {
     m_bTaskRunning = true;
     m_tasks.removeAll(QPointer<FindPosThread>());
     m_tasks.append(thread);
     KV_CONNECT(thread, &QThread::finished, thread, &QObject::deleteLater);
-    LoadingWidget busy(this);
-    busy.move(mapToGlobal(QPoint(0, 0)) +
-              QPoint(width() / 2 - busy.width() / 2, height() / 2 - busy.height() / 2));
+    // A dialog already up (a seek from its loop) leaves the made one to it and gets one of its own.
+    std::unique_ptr<LoadingWidget> own;
+    LoadingWidget* busy = m_pBusy;
+    if (!busy || busy->isVisible()) {
+        own = std::make_unique<LoadingWidget>(this);
+        busy = own.get();
+    }
+    busy->move(mapToGlobal(QPoint(0, 0)) +
+               QPoint(width() / 2 - busy->width() / 2, height() / 2 - busy->height() / 2));
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
     // and nothing here waits for the thread.
     QMap<int, bool> result;
-    KV_CONNECT(thread, &FindPosThread::signalDone, &busy, [&result, thread, &busy] {
+    const QMetaObject::Connection done = KV_CONNECT(thread, &FindPosThread::signalDone, busy, [&result, thread, busy] {
         result = thread->result();
-        busy.onCloseDialog();
+        busy->onCloseDialog();
     }, Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    busy.exec();
+    busy->exec();
+    QObject::disconnect(done);
     m_bTaskRunning = false;
     return result;
 }

@@ -13,6 +13,7 @@
 #include <ctime>
 
 class FindPosThread;
+class LoadingWidget;
 class PlaybackSession;
 class PlaybackControlArea;
 class QGridLayout;
@@ -38,6 +39,7 @@ public:
     void releaseAll();
     bool hasOpenChannels() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 
     PlaybackSession* session() const { return m_pSession; }
     const QVector<SinglePlaybackWindow*>& panes() const { return m_panes; }
@@ -82,6 +84,9 @@ public slots:
     void onVoiceValueChanged(int value);
     void onVideoTimeClicked(int index, time_t currentTime);
     void onVideoTimeDrag(time_t currentTime);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Source
@@ -131,5 +136,7 @@ private:
 
     // The threads of seeks and openings that have not ended yet (each deletes itself at its end).
     QList<QPointer<FindPosThread>> m_tasks;
+    // The busy dialog, made once with its window (see runBehindBusyDialog).
+    LoadingWidget* m_pBusy = nullptr;
     bool m_bTaskRunning = false;
 };
