@@ -1,6 +1,7 @@
 // The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
 // full screen, titles and the release of everything.
 #include "Common/LoadingWidget.h"
+#include "PlaybackWindow/PlayWndBottom.h"
 #include "PageFixture.h"
 #include "Screens.h"
 #include "lunder/VideoSurface.h"
@@ -41,6 +42,7 @@ private slots:
     void panesOpenBehindTheBusyDialog();
     void onlyVideoSurfacesAreNative();
     void gridSwitchPlacesEachSurfaceOnce();
+    void toolBarRepaintsWithTheVideoUnderIt();
     void nothingPlaysWithoutSearchPanel();
     void enlargeAndRestore();
     void escapeAndFullScreen();
@@ -597,6 +599,43 @@ void PlayWindowTest::gridSwitchPlacesEachSurfaceOnce()
         const QRect placed(surface->mapTo(surface->nativeParentWidget(), QPoint()), surface->size());
         QCOMPARE(surface->windowHandle()->geometry(), placed);
     }
+}
+
+// What the window system shows over a pane's video is what is painted into the surface's own
+// window, picture by picture: the tool bar shown over the video's bottom edge on hover must be
+// painted again with each picture (a bar left out of the surface's repaint shows as a black strip).
+void PlayWindowTest::toolBarRepaintsWithTheVideoUnderIt()
+{
+    QVERIFY(m_page->search());
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    lunder::VideoSurface* surface = pane->videoSurface();
+    QTRY_VERIFY_WITH_TIMEOUT(surface->framesPainted() > 0, 20000);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(pane, &enter);
+    QWidget* bar = pane->bottomBar();
+    QVERIFY(bar->isVisible());
+    QVERIFY(surface->geometry().intersects(bar->geometry()));
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } count;
+    QCoreApplication::processEvents();
+    bar->installEventFilter(&count);
+    const quint64 painted = surface->framesPainted();
+    QTRY_VERIFY_WITH_TIMEOUT(surface->framesPainted() >= painted + 5, 20000);
+    bar->removeEventFilter(&count);
+    QVERIFY2(count.paints >= 3, qPrintable(QStringLiteral("%1 paints of the bar").arg(count.paints)));
+    testsupport::saveScreen(m_page->harness.get(), "playwindow-toolbar-over-video");
 }
 
 void PlayWindowTest::playFourChannelsThenSixteen()
