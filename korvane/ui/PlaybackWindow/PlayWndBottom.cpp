@@ -26,6 +26,10 @@ CPlayWndBottom::CPlayWndBottom(QWidget* parent)
     : QFrame(parent)
     , ui(new Ui::CUiPlayerWndBottom)
 {
+    // The bar fills no background of its own (its tool frame paints all of it): lying over the
+    // video, whose surface is a window of its own, it has to be painted again with every picture,
+    // and a bar that filled its background would count as opaque and be left out of the surface's
+    // repaint (a black strip on screen).
     ui->setupUi(this);
     m_pExtendWnd = new QFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ui->gridLayout->removeWidget(ui->m_pFrameExtend);

@@ -715,10 +715,13 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread)
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
     // and nothing here waits for the thread.
     QMap<int, bool> result;
-    const QMetaObject::Connection done = KV_CONNECT(thread, &FindPosThread::signalDone, busy, [&result, thread, busy] {
-        result = thread->result();
-        busy->onCloseDialog();
-    }, Qt::QueuedConnection);
+    const QMetaObject::Connection done = KV_CONNECT(
+        thread, &FindPosThread::signalDone, busy,
+        [&result, thread, busy] {
+            result = thread->result();
+            busy->onCloseDialog();
+        },
+        Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
     busy->exec();
     QObject::disconnect(done);

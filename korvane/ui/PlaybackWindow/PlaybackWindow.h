@@ -40,7 +40,6 @@ public:
     bool hasOpenChannels() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-
     PlaybackSession* session() const { return m_pSession; }
     const QVector<SinglePlaybackWindow*>& panes() const { return m_panes; }
     int splitMode() const { return m_splitMode; }

@@ -29,11 +29,6 @@ CPlayerFrame::CPlayerFrame(QWidget* parent)
     : CBasePlayFrame(parent)
 {
     m_pBottomBar = new CPlayWndBottom(this);
-    // The bar lies over the video, whose surface is a window of its own: what the window system
-    // shows there is what is painted into the surface's window, so the bar has to be painted again
-    // with every picture. A bar that fills its background counts as opaque and is left out of the
-    // surface's repaint (a black strip on screen); its tool frame paints the whole bar anyway.
-    m_pBottomBar->setAutoFillBackground(false);
     m_pBottomBar->setMouseTracking(true);
     m_pBottomBar->hide();
 }
