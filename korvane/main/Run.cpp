@@ -15,6 +15,7 @@
 
 int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& ready)
 {
+    keepLargeBlocksInTheHeap();
     zem::ToolApplicationHull* hull = zem::ToolApplicationHull::instance();
     hull->initialize(argc, argv, QStringLiteral("setup.xml"), QStringLiteral("Korvane"), true);
     hull->setAppName(QObject::tr("Korvane"));

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <tolvaro/WarningDialog.h>
 
+#include <malloc.h>
+
 QString versionFromAboutText(const QString& aboutText)
 {
     QString text = aboutText;
@@ -17,6 +19,13 @@ QString versionFromAboutText(const QString& aboutText)
         text = text.mid(start);
     const int build = text.indexOf(QLatin1String("build"), 0, Qt::CaseInsensitive);
     return build < 0 ? text.mid(1) : text.mid(1, build - 1);
+}
+
+void keepLargeBlocksInTheHeap()
+{
+    // Setting these also stops the allocator from moving them itself.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
 void placeMainWindow(QWidget* window, const QRect& available)

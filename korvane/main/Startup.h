@@ -13,6 +13,12 @@ class WarningDialog;
 // The installed version from the about panel's text ("v3.0.2.4build20220616" gives "3.0.2.4").
 QString versionFromAboutText(const QString& aboutText);
 
+// Keeps freed blocks of up to 32 MiB (decoded pictures, read buffers) in the heap for the next
+// taker. Left to itself the allocator maps such blocks afresh each time, and every page of a fresh
+// mapping costs a fault when first written: each restart of the panes' players (a seek, the sync
+// button) would pay for all its decoders' pictures again.
+void keepLargeBlocksInTheHeap();
+
 // Sizes the main window for the available desktop: a desktop lower or narrower than 720 pixels
 // gets the whole available area (as minimum size and size, at (0,0)); any other gets 1024 by 720,
 // which the window's own minimum size raises as far as the area allows: a smaller area becomes the

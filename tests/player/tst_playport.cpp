@@ -2,6 +2,7 @@
 // snapshots and clip packages.
 #include "PlayerFixtures.h"
 
+#include "ClipFeed.h"
 #include "EngineRecords.h"
 #include "PlayPort.h"
 #include "Settings.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <deque>
 #include <functional>
 #include <map>
 #include <sys/resource.h>
@@ -156,6 +158,7 @@ private slots:
     void clipTakesFramesAsShown();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
+    void clipFeedReusesItsMemory();
     void soundOnePortAtATime();
     void showFromSkipsEarlierFrames();
 
@@ -620,6 +623,76 @@ void TestPlayPort::clipPackagesRollOverWithoutLoss()
         QVERIFY2(h264, qPrintable(path));
     }
     port.Close();
+}
+
+// A player reads ahead of the frame on screen; what the feed holds for a clip moves along with it.
+// The memory it takes stays within what it holds at most, and once playing goes on it takes no
+// more: the input reuses the memory of packs let go (fresh memory costs a page fault per page).
+// A clip taken meanwhile gets its packs whole wherever they lie.
+void TestPlayPort::clipFeedReusesItsMemory()
+{
+    struct Shown
+    {
+        std::uint64_t end = 0; // input offset after the frame's last pack
+        std::int64_t stamp = 0;
+    };
+    const std::uint64_t readAhead = 2 * 1024 * 1024;
+    CClipFeed feed;
+    QByteArray clip;
+    QByteArray expected;
+    std::deque<Shown> due;
+    std::size_t mostHeld = 0;
+    std::size_t storageHalfWay = 0;
+    bool clipOn = false;
+    kvsc::Demuxer demuxer;
+    demuxer.setCollectPayloads(false);
+    demuxer.feed(reinterpret_cast<const std::uint8_t*>(m_body.constData()), std::size_t(m_body.size()));
+    demuxer.finish();
+    const auto sink = [&](const unsigned char* data, unsigned length) {
+        clip.append(reinterpret_cast<const char*>(data), int(length));
+        return true;
+    };
+    kvsc::Unit unit;
+    std::uint64_t given = 0;
+    while (demuxer.pull(unit) == kvsc::PullStatus::Unit) {
+        feed.Add(reinterpret_cast<const unsigned char*>(m_body.constData()) + unit.offset, unit.length);
+        given = unit.offset + unit.length;
+        if (unit.kind == kvsc::UnitKind::VideoPack && unit.frameEnd)
+            due.push_back({given, lunder::wallTimeMs(unit.time)});
+        while (!due.empty() && due.front().end + readAhead <= given) {
+            feed.Shown(due.front().stamp, sink);
+            due.pop_front();
+        }
+        mostHeld = std::max(mostHeld, feed.HeldBytes());
+        if (!storageHalfWay && given >= std::uint64_t(m_body.size()) / 2) {
+            storageHalfWay = feed.StorageBytes();
+            feed.BeginClip();
+            clipOn = true;
+        }
+    }
+    QVERIFY(clipOn);
+    QVERIFY(feed.ClipRunning());
+    feed.EndClip();
+
+    QVERIFY2(mostHeld >= readAhead, qPrintable(QString::number(mostHeld)));
+    QVERIFY2(feed.StorageBytes() <= mostHeld + 2 * CClipFeed::kBlockBytes,
+             qPrintable(QStringLiteral("%1 bytes taken to hold %2").arg(feed.StorageBytes()).arg(mostHeld)));
+    QCOMPARE(feed.StorageBytes(), storageHalfWay);
+    // The clip is the body's media packs from some key frame on, in order and whole.
+    QVERIFY(clip.size() > 8 * 1024 * 1024);
+    // The body repeats the recording: where its opening bytes are first found, the same packs follow.
+    const int start = m_body.indexOf(clip.left(4096));
+    QVERIFY(start > 0);
+    kvsc::Demuxer again;
+    again.setCollectPayloads(false);
+    again.feed(reinterpret_cast<const std::uint8_t*>(m_body.constData()), std::size_t(m_body.size()));
+    again.finish();
+    while (again.pull(unit) == kvsc::PullStatus::Unit && expected.size() < clip.size()) {
+        const bool media = unit.kind == kvsc::UnitKind::VideoPack || unit.kind == kvsc::UnitKind::AudioPack;
+        if (media && unit.offset >= std::uint64_t(start))
+            expected.append(m_body.constData() + unit.offset, int(unit.length));
+    }
+    QVERIFY2(clip == expected, "the clip holds whole packs in order");
 }
 
 void TestPlayPort::failedClipWriteStopsTheClip()

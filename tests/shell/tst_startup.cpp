@@ -1,5 +1,5 @@
-// The program's run function around its start: the update notice at start and a termination
-// request, and what a second copy says.
+// The program's run function around its start: the allocator's set-up, the update notice at start
+// and a termination request, and what a second copy says.
 #include "Korvane/UpgradeTool.h"
 #include "Run.h"
 #include "Startup.h"
@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdlib>
+#include <malloc.h>
 
 using tolvaro::TestSeam;
 
@@ -41,6 +44,25 @@ private slots:
         TestSeam::setProgramFolder(m_dir.path());
     }
     void cleanupTestCase() { TestSeam::setProgramFolder(QString()); }
+
+    // A block the size of a decoded 4K picture, freed and taken again, comes from the heap rather
+    // than from a fresh mapping. First, before anything in this process has freed so large a block
+    // (which would move the allocator's own bound).
+    void largeBlocksStayInTheHeap()
+    {
+        keepLargeBlocksInTheHeap();
+        const std::size_t bytes = 16 * 1024 * 1024;
+        const auto mapped = [] { return mallinfo2().hblks; };
+        const std::size_t before = mapped();
+        void* block = std::malloc(bytes);
+        QVERIFY(block);
+        QCOMPARE(mapped(), before);
+        std::free(block);
+        block = std::malloc(bytes);
+        QVERIFY(block);
+        QCOMPARE(mapped(), before);
+        std::free(block);
+    }
 
     void secondCopySaysSo()
     {

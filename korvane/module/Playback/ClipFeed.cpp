@@ -3,6 +3,7 @@
 #include "lunder/LunderControl.h"
 
 #include <algorithm>
+#include <cstring>
 
 CClipFeed::CClipFeed()
 {
@@ -12,9 +13,12 @@ CClipFeed::CClipFeed()
 void CClipFeed::Reset()
 {
     m_demuxer.reset();
-    m_bytes.clear();
+    for (Block& block : m_blocks)
+        m_spare.push_back(std::move(block));
+    m_blocks.clear();
     m_base = 0;
-    m_dropped = 0;
+    m_end = 0;
+    m_keepFrom = 0;
     m_packs.clear();
     m_shown = 0;
     m_taken = 0;
@@ -26,7 +30,7 @@ void CClipFeed::Add(const unsigned char* data, std::size_t length)
 {
     if (!data || length == 0)
         return;
-    m_bytes.insert(m_bytes.end(), data, data + length);
+    Store(data, length);
     m_demuxer.feed(data, length);
     kvsc::Unit unit;
     while (m_demuxer.pull(unit) == kvsc::PullStatus::Unit) {
@@ -69,8 +73,7 @@ void CClipFeed::Shown(std::int64_t stampMs, const Sink& sink)
             const Pack& pack = m_packs[i];
             if (!pack.media)
                 continue;
-            const unsigned char* bytes = m_bytes.data() + (pack.offset - m_base);
-            if (!sink(bytes, pack.length))
+            if (!sink(Bytes(pack.offset, pack.length), pack.length))
                 m_clipOn = false;
         }
         m_taken = end;
@@ -96,25 +99,57 @@ void CClipFeed::EndClip()
     m_clipWaiting = false;
 }
 
+void CClipFeed::Store(const unsigned char* data, std::size_t length)
+{
+    while (length > 0) {
+        const std::size_t at = std::size_t(m_end - m_base);
+        const std::size_t index = at / kBlockBytes;
+        const std::size_t within = at % kBlockBytes;
+        if (index == m_blocks.size()) {
+            if (m_spare.empty()) {
+                m_blocks.emplace_back(new unsigned char[kBlockBytes]); // left unfilled: written below
+            } else {
+                m_blocks.push_back(std::move(m_spare.back()));
+                m_spare.pop_back();
+            }
+        }
+        const std::size_t n = std::min(length, kBlockBytes - within);
+        std::memcpy(m_blocks[index].get() + within, data, n);
+        data += n;
+        length -= n;
+        m_end += n;
+    }
+}
+
+const unsigned char* CClipFeed::Bytes(std::uint64_t offset, std::size_t length)
+{
+    std::size_t at = std::size_t(offset - m_base);
+    if (at % kBlockBytes + length <= kBlockBytes)
+        return m_blocks[at / kBlockBytes].get() + at % kBlockBytes;
+    m_joined.resize(length);
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t within = at % kBlockBytes;
+        const std::size_t n = std::min(length - done, kBlockBytes - within);
+        std::memcpy(m_joined.data() + done, m_blocks[at / kBlockBytes].get() + within, n);
+        done += n;
+        at += n;
+    }
+    return m_joined.data();
+}
+
 void CClipFeed::DropFront(std::size_t count)
 {
     count = std::min(count, m_packs.size());
     if (count == 0)
         return;
     const Pack& last = m_packs[count - 1];
-    m_dropped = std::size_t(last.offset + last.length - m_base);
+    m_keepFrom = last.offset + last.length;
     m_packs.erase(m_packs.begin(), m_packs.begin() + std::ptrdiff_t(count));
     m_shown = m_shown > count ? m_shown - count : 0;
     m_taken = m_taken > count ? m_taken - count : 0;
-    Compact();
-}
-
-void CClipFeed::Compact()
-{
-    // The front is cut off once it is the larger part, so that every byte moves only a few times.
-    if (m_dropped < 64 * 1024 || m_dropped < m_bytes.size() / 2)
-        return;
-    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(m_dropped));
-    m_base += m_dropped;
-    m_dropped = 0;
+    while (!m_blocks.empty() && m_keepFrom - m_base >= kBlockBytes) {
+        m_spare.push_back(std::move(m_blocks.front()));
+        m_blocks.pop_front();
+        m_base += kBlockBytes;
+    }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CClipFeed
@@ -20,6 +21,9 @@ public:
     // At most this much input is held; beyond it the oldest packs go, shown or not (a stream whose
     // frames never show would otherwise be kept whole).
     static constexpr std::size_t kMaxHeldBytes = 32 * 1024 * 1024;
+    // Input is held in blocks of this size; blocks let go at the front take the next input at the
+    // back, so a playing stream reuses the memory it has already touched.
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
 
     CClipFeed();
 
@@ -38,7 +42,9 @@ public:
     void EndClip();
     bool ClipRunning() const { return m_clipOn; }
 
-    std::size_t HeldBytes() const { return m_bytes.size() - m_dropped; }
+    std::size_t HeldBytes() const { return std::size_t(m_end - m_keepFrom); }
+    // The memory taken for blocks so far, in use or spare.
+    std::size_t StorageBytes() const { return (m_blocks.size() + m_spare.size()) * kBlockBytes; }
 
 private:
     struct Pack
@@ -51,13 +57,20 @@ private:
         std::int64_t stampMs = 0;
     };
 
+    using Block = std::unique_ptr<unsigned char[]>;
+
+    void Store(const unsigned char* data, std::size_t length);
+    // The bytes of a pack in one piece: in place, or copied when they span two blocks.
+    const unsigned char* Bytes(std::uint64_t offset, std::size_t length);
     void DropFront(std::size_t count);
-    void Compact();
 
     kvsc::Demuxer m_demuxer;
-    std::vector<unsigned char> m_bytes; // input from offset m_base on
-    std::uint64_t m_base = 0;
-    std::size_t m_dropped = 0; // bytes at the front of m_bytes no pack refers to any more
+    std::deque<Block> m_blocks; // input from offset m_base on
+    std::vector<Block> m_spare;
+    std::vector<unsigned char> m_joined; // a pack that spans two blocks
+    std::uint64_t m_base = 0;     // offset of the first block's first byte
+    std::uint64_t m_end = 0;      // offset after the last byte given
+    std::uint64_t m_keepFrom = 0; // no pack refers to the bytes before it any more
     std::deque<Pack> m_packs;
     std::size_t m_shown = 0; // packs before this index belong to frames shown
     std::size_t m_taken = 0; // a running clip has taken the packs before this index
