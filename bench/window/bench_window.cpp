@@ -8,7 +8,8 @@
 //   CPU        16 panes playing at 1x: process CPU per second of play, against 16 libavcodec decoders
 //              (one thread each) decoding as many frames of the same recording as each port showed,
 //              and converting for each pane as many of them as its port handed to its surface,
-//              later in the same run
+//              later in the same run (the median of three such runs). While the CPU is measured the
+//              beat is 20 ms, so that the timer's own wake-ups stay out of the figure.
 //   sync       press "Synchronous Playback" with 16 panes playing: until every pane paints again
 //   sync seek  a time-bar click with the 16 panes synchronous: until every pane shows the second,
 //              against 16 libavcodec decoders decoding from its key frame to it; a second later,
@@ -85,6 +86,7 @@ constexpr int kEndPanes = 10;
 constexpr int kEndSeconds = 8;
 constexpr int kSearchChannels = 16;
 constexpr int kBeatMs = 2;
+constexpr int kCpuBeatMs = 20; // while the process's CPU is measured
 constexpr int kWaitMs = 60000;
 // A seek the user has waited this long for has failed.
 constexpr int kSeekWaitMs = 20000;
@@ -139,6 +141,7 @@ public:
     }
     double longestMs() const { return double(std::max(m_longest, nowNs() - m_last)) / 1e6; }
     double modalMs() const { return double(m_modal) / 1e6; }
+    void setInterval(int ms) { m_timer.setInterval(ms); }
 
 private:
     void beat()
@@ -694,10 +697,12 @@ private:
         const std::vector<PaneWork> workBefore = paneWork();
         QElapsedTimer stretch;
         stretch.start();
+        m_beat.setInterval(kCpuBeatMs);
         const double cpu0 = processCpuSeconds();
         m_beat.reset();
         runFor(m_o.play * 1000);
         m_gridCpu = processCpuSeconds() - cpu0;
+        m_beat.setInterval(kBeatMs);
         m_gridSeconds = stretch.nsecsElapsed() / 1e9;
         const auto after = m_panes.secondsRange(kPanes);
         const std::vector<PaneWork> workAfter = paneWork();
@@ -861,22 +866,29 @@ private:
     {
         if (m_gridSeconds <= 0 || m_units720.empty() || m_reference.empty())
             return;
-        const double cpu0 = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        std::vector<std::thread> decoders;
+        // A run takes a fraction of a second on all processors: the median of three is steadier.
+        std::vector<std::pair<double, double>> runs; // CPU, wall
         std::size_t frames = 0;
-        for (const PaneReference& r : m_reference) {
+        for (const PaneReference& r : m_reference)
             frames += r.frames;
-            decoders.emplace_back(benchsupport::decodeAndConvert, std::cref(m_units720), r.frames, r.share, r.size);
+        for (int run = 0; run < 3; ++run) {
+            const double cpu0 = processCpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            std::vector<std::thread> decoders;
+            for (const PaneReference& r : m_reference)
+                decoders.emplace_back(benchsupport::decodeAndConvert, std::cref(m_units720), r.frames, r.share,
+                                      r.size);
+            for (auto& d : decoders)
+                d.join();
+            runs.emplace_back(processCpuSeconds() - cpu0, wall.nsecsElapsed() / 1e9);
         }
-        for (auto& d : decoders)
-            d.join();
-        const double cpu = processCpuSeconds() - cpu0;
-        std::printf("CPU         window %.2f s for %zu frames in %zu panes; libavcodec and conversion %.2f s (in %.2f s); "
-                    "ratio %.2f\n",
-                    m_gridCpu, frames, m_reference.size(), cpu, wall.nsecsElapsed() / 1e9,
-                    cpu > 0 ? m_gridCpu / cpu : 0.0);
+        std::sort(runs.begin(), runs.end());
+        const double cpu = runs[1].first;
+        std::printf("CPU         window %.2f s for %zu frames in %zu panes; libavcodec and conversion %.2f s (in %.2f s; "
+                    "runs %.2f..%.2f s); ratio %.2f\n",
+                    m_gridCpu, frames, m_reference.size(), cpu, runs[1].second, runs.front().first,
+                    runs.back().first, cpu > 0 ? m_gridCpu / cpu : 0.0);
         std::fflush(stdout);
     }
 
