@@ -49,6 +49,7 @@ public:
     std::atomic<int> stepsBeforeEnd{-1}; // -1: run until stopped
     std::atomic<bool> stopFlagSeenSet{false};
     std::atomic<int> initDelayMs{0};
+    std::atomic<int> pauseMs{0}; // each step's pause, cut short by a stop
 
 protected:
     bool OnThreadInit() override
@@ -64,7 +65,10 @@ protected:
         if (loops == 0 && IsStopRequested())
             stopFlagSeenSet = true;
         const int step = ++loops;
-        QRT_Sleep(2);
+        if (pauseMs > 0)
+            PauseOrStop(pauseMs);
+        else
+            QRT_Sleep(2);
         return stepsBeforeEnd < 0 || step < stepsBeforeEnd;
     }
 };
@@ -294,6 +298,19 @@ private slots:
         QVERIFY(!thread.stopFlagSeenSet);
         QCOMPARE(thread.Stop(), 0);
         QCOMPARE(thread.exits.load(), 2);
+    }
+
+    // A stop ends a step's pause at once (a seek stops the player it restarts): with an hour's pause
+    // the stop would otherwise not come back while the test runs.
+    void stopCutsThePauseShort()
+    {
+        CountingThread thread;
+        thread.pauseMs = 3600 * 1000;
+        QVERIFY(thread.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(thread.loops >= 1, 10000);
+        QCOMPARE(thread.Stop(), 0);
+        QCOMPARE(thread.loops.load(), 1);
+        QCOMPARE(thread.exits.load(), 1);
     }
 
     void threadEndingByItselfIsJoined()

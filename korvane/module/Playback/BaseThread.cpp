@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <chrono>
+
 namespace ZEM_KVN {
 
 CBaseThread::~CBaseThread()
@@ -59,8 +61,18 @@ int CBaseThread::Stop()
     std::lock_guard<std::mutex> lock(m_joinLock);
     if (!m_hThread.load())
         return 0;
-    m_bStop = true;
+    {
+        std::lock_guard<std::mutex> pause(m_pauseLock);
+        m_bStop = true;
+    }
+    m_pauseWake.notify_all();
     return JoinLocked();
+}
+
+void CBaseThread::PauseOrStop(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_bStop.load(); });
 }
 
 int CBaseThread::JoinLocked()

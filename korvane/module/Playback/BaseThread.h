@@ -4,6 +4,7 @@
 #include "qrt.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace ZEM_KVN {
@@ -39,6 +40,9 @@ protected:
     virtual bool OnThreadLoop() = 0;
 
     bool IsStopRequested() const { return m_bStop.load(); }
+    // A loop step's pause: returns after that long, or as soon as a stop is asked for, so that a
+    // stop (and a seek, which stops the player first) does not wait out the rest of the pause.
+    void PauseOrStop(int milliseconds);
 
 private:
     static int ThreadProc(void* param);
@@ -50,6 +54,8 @@ private:
     std::atomic<QRT_THREAD_ID> m_threadId{0};
     QRT_SEM m_hStartSem = nullptr;
     std::atomic<bool> m_bStop{false};
+    std::mutex m_pauseLock; // orders a stop request against a pause that is about to begin
+    std::condition_variable m_pauseWake;
     std::atomic<bool> m_bRunning{false};
     // Written by the thread before it posts the start semaphore, read by Start after the wait.
     bool m_bInitOk = false;

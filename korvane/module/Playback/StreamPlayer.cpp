@@ -365,7 +365,7 @@ bool CStreamPlayer::OnThreadLoop()
             if (GetStreamAndPlayFile(file)) {
                 m_bFinished = false;
                 m_mutex.Unlock();
-                QRT_Sleep(kLoopPauseMs);
+                PauseOrStop(kLoopPauseMs);
                 return true;
             }
             // A clip being recorded is left to the pane, which stops it when it sees the status.
@@ -393,7 +393,7 @@ bool CStreamPlayer::OnThreadLoop()
         return false;
     }
     m_mutex.Unlock();
-    QRT_Sleep(kLoopPauseMs);
+    PauseOrStop(kLoopPauseMs);
     return true;
 }
 

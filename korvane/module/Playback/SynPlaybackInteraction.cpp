@@ -13,11 +13,6 @@
 // stopped.
 
 namespace ZEM_KVN {
-namespace {
-
-constexpr int kSleepSliceMs = 50;
-
-} // namespace
 
 SynPlaybackInteraction::SynPlaybackInteraction()
 {
@@ -330,9 +325,7 @@ bool SynPlaybackInteraction::OnThreadLoop()
     const qint64 t = GetCurrentTime();
     if (t > 0)
         emit signalCurrentTime(time_t(t));
-    // Slept in slices so that a stop does not wait out the whole period.
-    for (int slept = 0; slept < kTimePeriodMs && !IsStopRequested(); slept += kSleepSliceMs)
-        QRT_Sleep(kSleepSliceMs);
+    PauseOrStop(kTimePeriodMs);
     return true;
 }
 
