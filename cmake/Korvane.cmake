@@ -1,12 +1,14 @@
 # Shared CMake helpers.
 
-# kv_add_qtest(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...] [TZ <zone>] [TIMEOUT <s>])
+# kv_add_qtest(<name> LABELS <label>... SOURCES <file>... [LIBS <lib>...] [TZ <zone>] [TIMEOUT <s>] [XCB])
 # Builds one QtTest program and registers it with CTest under the given labels.
-# Every test runs with a pinned time zone (UTC unless TZ says otherwise) and the offscreen Qt platform.
+# Every test runs with a pinned time zone (UTC unless TZ says otherwise) and the offscreen Qt platform;
+# with XCB it runs instead on an Xvfb server of its own on the xcb platform, with tests/support/XInput.h
+# (input pressed through the X server) built in.
 # When the kvgen tool is part of the build, its path is compiled in as KVGEN_PATH and the test depends on it;
 # likewise the plug-ins Quorind and Brastel as KV_QUORIND_PATH and KV_BRASTEL_PATH.
 function(kv_add_qtest name)
-  cmake_parse_arguments(T "" "TZ;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "XCB" "TZ;TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
   if(NOT T_TZ)
     set(T_TZ "UTC")
   endif()
@@ -34,9 +36,21 @@ function(kv_add_qtest name)
       add_dependencies(${name} ${plugin})
     endif()
   endforeach()
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_XCB)
+    find_package(X11 REQUIRED)
+    if(NOT X11_XTest_FOUND)
+      message(FATAL_ERROR "${name} needs the XTest library (libxtst-dev)")
+    endif()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/XInput.cpp)
+    target_link_libraries(${name} PRIVATE Qt5::Gui Qt5::Widgets X11::X11 X11::Xtst)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-xvfb.sh $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TZ=${T_TZ};QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
+    ENVIRONMENT "TZ=${T_TZ};QT_QPA_PLATFORM=${platform};LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0")
 endfunction()

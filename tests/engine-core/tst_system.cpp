@@ -1,5 +1,7 @@
 // The system layer: the volume table (file and discovery), Windows-form path translation and
 // free space.
+#include "FileSizeLimit.h"
+#include "kvsystem/AtomicFile.h"
 #include "kvsystem/DiskSpace.h"
 #include "kvsystem/Paths.h"
 #include "kvsystem/Volumes.h"
@@ -9,7 +11,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -235,6 +240,79 @@ private slots:
         QVERIFY(kvsys::driveLetters().empty());
         qputenv("KORVANE_VOLUMES", m_table.toLocal8Bit());
         QCOMPARE(int(kvsys::driveLetters().size()), 4);
+    }
+
+    // A save replaces the file whole or not at all: a write that fails (the file-size limit stands in
+    // for a full disk), a stream writer that swallowed the failure, a save never committed and a folder
+    // that does not exist all keep the old bytes and leave no temporary file behind.
+    void atomicFileKeepsTheOldFileOnFailure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("newBytes");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fits") << "bytes" << 200000 << true << QString();
+        QTest::newRow("full disk") << "bytes" << 200000 << false << "File too large";
+        QTest::newRow("full disk, stream writer") << "xml" << 200000 << false << "File too large";
+        QTest::newRow("full disk at the last bytes") << "bytes" << 65537 << false << "File too large";
+        QTest::newRow("not committed") << "drop" << 100 << false << QString();
+        QTest::newRow("no such folder") << "missing" << 100 << false << "No such file or directory";
+    }
+    void atomicFileKeepsTheOldFileOnFailure()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, newBytes);
+        QFETCH(bool, saved);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("Settings.xml");
+        const QByteArray old = "<Settings>old</Settings>";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(old), qint64(old.size()));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray fresh(newBytes, 'n');
+
+        bool ok = false;
+        QString failure;
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> limit;
+            if (!saved && newBytes > 1000)
+                limit.reset(new testsupport::FileSizeLimit(65536));
+            if (how == "bytes") {
+                ok = kvsys::writeFileAtomically(path, fresh, &failure);
+            } else if (how == "xml") {
+                kvsys::AtomicFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+                QXmlStreamWriter writer(&file);
+                writer.writeStartDocument();
+                writer.writeTextElement("Value", QString::fromLatin1(fresh));
+                writer.writeEndDocument();
+                ok = file.commit();
+                failure = file.failure();
+            } else if (how == "drop") {
+                kvsys::AtomicFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(fresh), qint64(fresh.size()));
+            } else {
+                ok = kvsys::writeFileAtomically(dir.filePath("none/Settings.xml"), fresh, &failure);
+            }
+        }
+        QCOMPARE(ok, saved);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved ? fresh : old);
+        // The file keeps its permissions when replaced.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
+        if (!reason.isEmpty()) {
+            QVERIFY2(failure.contains(reason), qPrintable(failure));
+        }
     }
 
     void discovery()

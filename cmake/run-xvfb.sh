@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs one test program on an X server of its own: Xvfb picks a free display itself (-displayfd), so
+# tests started together never race for a number. The server ends with the test.
+set -u
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
+server=$!
+read -r -t 30 number <"$fifo"
+rm -f "$fifo"
+if [ -z "${number:-}" ]; then
+  echo "run-xvfb: Xvfb did not start" >&2
+  kill "$server" 2>/dev/null
+  exit 1
+fi
+export DISPLAY=":$number"
+export QT_QPA_PLATFORM=xcb
+"$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit $status
