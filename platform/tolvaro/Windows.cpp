@@ -99,7 +99,7 @@ void WidgetSizeFactory::ToggleMaximized(QWidget* window)
         return;
     if (screen) {
         // The title bar and the lower edge stay on the screen, as at start: the screen may have
-        // changed, or the window been placed partly off it, while maximised.
+        // changed while the window was maximised, or the window stood partly off it before.
         const QRect available = screen->availableGeometry();
         const QRect frame = window->frameGeometry();
         const QRect client = window->geometry();

@@ -3,6 +3,7 @@
 #include "ui_LoadingWidget.h"
 
 #include <QBitmap>
+#include <QImage>
 #include <QPixmap>
 #include <QRegion>
 #include <QStyle>
