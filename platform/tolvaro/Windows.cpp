@@ -80,22 +80,40 @@ void WidgetSizeFactory::ToggleMaximized(QWidget* window)
 {
     if (!window)
         return;
-    if (IsMaximized(window)) {
-        window->showNormal();
-        if (m_restoreSize.isValid()) {
-            window->resize(m_restoreSize.boundedTo(m_maximumSize));
-            // Back on the screen it was maximised on, centred.
-            if (const QScreen* screen = window->screen()) {
-                QRect frame = window->frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                window->move(frame.topLeft());
-            }
-        }
-    } else {
+    if (!IsMaximized(window)) {
         if (m_maximumSize.isValid())
             window->setMaximumSize(m_maximumSize);
         window->showMaximized();
+        return;
     }
+    // What the window had before it was maximised (Qt keeps it), read while still maximised.
+    QRect normal = window->normalGeometry();
+    window->showNormal();
+    const QScreen* screen = window->screen();
+    if (!normal.isValid() && m_restoreSize.isValid()) {
+        normal.setSize(m_restoreSize.boundedTo(m_maximumSize));
+        if (screen)
+            normal.moveCenter(screen->availableGeometry().center());
+    }
+    if (!normal.isValid())
+        return;
+    if (screen) {
+        // The title bar and the lower edge stay on the screen, as at start: the screen may have
+        // changed while the window was maximised, or the window stood partly off it before.
+        const QRect available = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        const QRect room = available.marginsRemoved(margins);
+        if (room.isValid()) {
+            window->setMinimumSize(window->minimumSize().boundedTo(room.size()));
+            normal.setSize(normal.size().boundedTo(room.size()));
+            normal.moveLeft(qBound(room.left(), normal.left(), room.right() - normal.width() + 1));
+            normal.moveTop(qBound(room.top(), normal.top(), room.bottom() - normal.height() + 1));
+        }
+    }
+    window->setGeometry(normal);
 }
 
 FancyTitle::FancyTitle(QWidget* parent)

@@ -23,6 +23,7 @@ private slots:
     void initTestCase();
     void downloadDecodes_data();
     void downloadDecodes();
+    void refusedForSpace();
     void badOptions();
 
 private:
@@ -46,7 +47,8 @@ void TestDownloadTool::initTestCase()
     QCOMPARE(kvgen.exitCode(), 0);
     QFile table(m_dir.filePath("volumes.txt"));
     QVERIFY(table.open(QIODevice::WriteOnly));
-    table.write(QString("disk 0 %1\n").arg(image).toUtf8());
+    QVERIFY(QDir(m_dir.path()).mkpath("F"));
+    table.write(QString("disk 0 %1\nletter F %2/F free=1G\n").arg(image, m_dir.path()).toUtf8());
     table.close();
     m_env = QProcessEnvironment::systemEnvironment();
     m_env.insert("KORVANE_VOLUMES", table.fileName());
@@ -115,6 +117,20 @@ void TestDownloadTool::downloadDecodes()
         QCOMPARE(decoded.height, 240);
         QCOMPARE(decoded.frames, frames[i]);
     }
+}
+
+// A save drive short of space refuses the start: the refusal is printed as the event it is.
+void TestDownloadTool::refusedForSpace()
+{
+    QProcess* process =
+        kvtool({"--disk", "\\\\.\\PHYSICALDRIVE0", "--channel", "0", "--from", "2019-01-02 00:00:00", "--to",
+                "2019-01-02 23:59:59", "--by-file", "all", "--save", "F:\\Video"});
+    QVERIFY(process->waitForFinished(kWaitMs));
+    QCOMPARE(process->exitCode(), 1);
+    const QStringList lines =
+        QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList({"event\t6\t0\t2"}));
+    QVERIFY(QDir(m_dir.filePath("F")).isEmpty());
 }
 
 void TestDownloadTool::badOptions()

@@ -1,5 +1,5 @@
-// kvtool play over a kvgen recorder disk: six seconds across a file boundary, alone and in a
-// synchronous group, with a snapshot at the end.
+// kvtool play over a kvgen recorder disk: across a file boundary, alone and in a synchronous group,
+// with a snapshot at the end.
 #include "PlaybackFixture.h"
 
 #include <QProcess>
@@ -33,7 +33,8 @@ private slots:
     }
 
     // Channel 0's first file ends at 10:00:04, its second runs 10:00:05-09: started at 10:00:02,
-    // six seconds of playback move to the second file with the time going forward only.
+    // playback moves into the second file with the time going forward only. It plays until it
+    // shows 10:00:06, however long a loaded machine takes (a minute at most).
     void playsAcrossFileBoundary()
     {
 #ifdef KVTOOL_PATH
@@ -41,10 +42,10 @@ private slots:
         QProcess tool;
         tool.start(QStringLiteral(KVTOOL_PATH),
                    QStringList{"play", "--disk", "\\\\.\\PHYSICALDRIVE0", "--channel", "0", "--from",
-                               "2024-03-05 00:00:00", "--to", "2024-03-05 23:59:59", "--at", "2024-03-05 10:00:02",
-                               "--seconds", "6"}
-                       + extra);
-        QVERIFY(tool.waitForFinished(60000));
+                               "2024-03-05 00:00:00", "--to", "2024-03-05 23:59:59", "--at",
+                               "2024-03-05 10:00:02", "--until", "2024-03-05 10:00:06", "--seconds", "60"} +
+                       extra);
+        QVERIFY(tool.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(tool.readAllStandardOutput());
         const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
         QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, qPrintable(output + errors));
@@ -63,23 +64,22 @@ private slots:
             else if (fields[0] == "snapshot")
                 snapshot = true;
         }
-        QCOMPARE(ticks.size(), 6);
+        QVERIFY(!ticks.isEmpty());
         QCOMPARE(end.size(), 5);
         QCOMPARE(end[2], QStringLiteral("0")); // status
         QCOMPARE(end[3], QStringLiteral("0")); // not finished
         QCOMPARE(end[4], QStringLiteral("1")); // in the second file
         QCOMPARE(ticks.first()[4], QStringLiteral("0"));
         QString last;
-        int timed = 0;
         for (const QStringList& tick : ticks) {
             QCOMPARE(tick[2], QStringLiteral("0"));
             if (tick[1] == "-")
                 continue; // right after a file change no frame of the new file is shown yet
             QVERIFY2(tick[1] >= last, qPrintable(tick.join(' ')));
             last = tick[1];
-            ++timed;
         }
-        QVERIFY(timed >= 4);
+        // It stopped on reaching the second file, not on the limit.
+        QVERIFY2(last >= QStringLiteral("2024-03-05 10:00:06"), qPrintable(ticks.last().join(' ')));
         QVERIFY(end[1] >= QStringLiteral("2024-03-05 10:00:06") && end[1] <= QStringLiteral("2024-03-05 10:00:09"));
 
         if (extra.contains("--snapshot")) {

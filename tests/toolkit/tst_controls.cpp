@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -213,7 +214,42 @@ private slots:
         QVERIFY(!maximisedAtSignal); // the signal comes before the change
         title->OnImitateDoubleClick();
         QTRY_VERIFY(!title->IsMaximized(&window));
-        QTRY_COMPARE(window.size(), QSize(320, 240));
+        QTRY_COMPARE(window.size(), QSize(300, 200)); // what it had, not the restore size
+    }
+
+    // Restoring gives back the geometry the window had, kept inside the screen's available area.
+    void restoreKeepsWindowOnScreen_data()
+    {
+        QTest::addColumn<QRect>("normal");
+        QTest::addColumn<QRect>("restored");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint o = area.topLeft();
+        QTest::newRow("as it was") << QRect(o + QPoint(40, 30), QSize(300, 200))
+                                   << QRect(o + QPoint(40, 30), QSize(300, 200));
+        QTest::newRow("title above the area")
+            << QRect(o + QPoint(40, -20), QSize(300, 200)) << QRect(o + QPoint(40, 0), QSize(300, 200));
+        QTest::newRow("past the lower right")
+            << QRect(area.bottomRight() - QPoint(100, 50), QSize(300, 200))
+            << QRect(area.bottomRight() - QPoint(299, 199), QSize(300, 200));
+        QTest::newRow("larger than the area")
+            << QRect(o + QPoint(-10, -20), area.size() + QSize(94, 40)) << area;
+    }
+    void restoreKeepsWindowOnScreen()
+    {
+        QFETCH(QRect, normal);
+        QFETCH(QRect, restored);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto* title = new zemui::FancyTitle(&window);
+        title->setRestoreSize(QSize(320, 240), QSize(10000, 10000));
+        window.setMinimumSize(normal.size()); // as a window sized to its content
+        window.setGeometry(normal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        title->OnImitateDoubleClick();
+        QTRY_VERIFY(title->IsMaximized(&window));
+        title->OnImitateDoubleClick();
+        QTRY_VERIFY(!title->IsMaximized(&window));
+        QTRY_COMPARE(window.geometry(), restored);
     }
 };
 

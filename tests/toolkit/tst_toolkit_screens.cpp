@@ -430,8 +430,7 @@ private slots:
     void busy()
     {
         LoadingWidget busy(nullptr);
-        busy.show();
-        busy.onShowDialog();
+        busy.show(); // shows the first picture
         saveOnBackground(&busy, QStringLiteral("loading-1"));
         for (int i = 0; i < 4; ++i)
             busy.onShowDialog();

@@ -206,6 +206,9 @@ int run(const QStringList& args)
             progress.stop();
             printProgress();
         } else {
+            // A refused start says why in an event it has already queued (6 for a drive short of
+            // space); the loop does not run, so it is delivered here.
+            QCoreApplication::sendPostedEvents(&loop, QEvent::MetaCall);
             QTextStream(stderr) << "kvtool download: the download did not start\n";
         }
     }

@@ -26,13 +26,14 @@ namespace {
 
 const char kHelp[] =
     "usage: kvtool play --disk DISK --channel N [--backup] --from TIME --to TIME --at TIME --seconds S\n"
-    "                   [--speed L] [--snapshot FILE] [--sync DISK:CH]...\n"
+    "                   [--until TIME] [--speed L] [--snapshot FILE] [--sync DISK:CH]...\n"
     "  --disk DISK, --channel N  what to play: the first search result of that channel number\n"
     "                            (as kvtool search prints it, 0-based on recorder disks)\n"
     "  --backup                  every disk holds a backup tree (else recorder disks)\n"
     "  --from, --to              the search range (the search covers whole days)\n"
     "  --at TIME                 where playback starts\n"
-    "  --seconds S               how long to play (less when playback ends by itself)\n"
+    "  --seconds S               how long to play at most (less when playback ends by itself)\n"
+    "  --until TIME              stop at the first tick whose played time has reached TIME\n"
     "  --speed L                 speed level -3..3 once playback runs\n"
     "  --snapshot FILE           at the end, save the frame on screen (.bmp for BMP, else JPEG)\n"
     "  --sync DISK:CH            one more window, all of them in a synchronous group\n"
@@ -59,6 +60,7 @@ struct Options
     QDateTime from;
     QDateTime to;
     QDateTime at;
+    QDateTime until;
     int seconds = -1;
     int speed = 0;
     bool speedSet = false;
@@ -91,8 +93,8 @@ QString parse(const QStringList& args, Options* o)
             first.disk = v;
         } else if (a == "--channel") {
             first.channel = v.toInt(&ok);
-        } else if (a == "--from" || a == "--to" || a == "--at") {
-            QDateTime& t = a == "--from" ? o->from : a == "--to" ? o->to : o->at;
+        } else if (a == "--from" || a == "--to" || a == "--at" || a == "--until") {
+            QDateTime& t = a == "--from" ? o->from : a == "--to" ? o->to : a == "--at" ? o->at : o->until;
             t = QDateTime::fromString(v, kTimeFormat);
             ok = t.isValid();
         } else if (a == "--seconds") {
@@ -247,18 +249,21 @@ int run(const QStringList& args)
 
     ZEM_KVN::CStreamPlayer& player = windows.front()->GetPlayer();
     QTextStream out(stdout);
+    // Prints one line; returns the played time it printed.
     auto report = [&](const char* what) {
         const qint64 t = grouped ? group.GetCurrentTime() : player.GetCurrentTime();
         out << what << '\t' << (t > 0 ? QDateTime::fromSecsSinceEpoch(t).toString(kTimeFormat) : QString("-")) << '\t'
             << player.GetStatus() << '\t' << (player.IsFinished() ? 1 : 0) << '\t' << player.GetCurrentIndex() << '\n'
             << Qt::flush;
+        return t;
     };
     QEventLoop loop;
     QTimer tick;
     int ticks = 0;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        report("tick");
-        if (++ticks >= o.seconds || player.GetCurrentIndex() == -1)
+        const qint64 t = report("tick");
+        const bool reached = o.until.isValid() && t >= o.until.toSecsSinceEpoch();
+        if (++ticks >= o.seconds || player.GetCurrentIndex() == -1 || reached)
             loop.quit();
     });
     tick.start(1000);

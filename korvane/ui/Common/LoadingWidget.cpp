@@ -2,7 +2,11 @@
 
 #include "ui_LoadingWidget.h"
 
+#include <QBitmap>
+#include <QImage>
 #include <QPixmap>
+#include <QRegion>
+#include <QStyle>
 #include <QTimer>
 
 LoadingWidget::LoadingWidget(QWidget* parent)
@@ -24,6 +28,9 @@ LoadingWidget::~LoadingWidget() = default;
 // The pictures step while the dialog is up (it may be made ahead and shown many times).
 void LoadingWidget::showEvent(QShowEvent* event)
 {
+    // The first paint shows a picture already, not an empty square.
+    if (ui->label->pixmap(Qt::ReturnByValue).isNull())
+        onShowDialog();
     m_timer->start();
     QDialog::showEvent(event);
 }
@@ -39,8 +46,27 @@ void LoadingWidget::onShowDialog()
     if (m_frame == 9)
         m_frame = 1;
     // A picture that does not load leaves the label empty for this step.
-    ui->label->setPixmap(QPixmap(QStringLiteral(":/Korvane/Images/PlayBack/Search/%1.png").arg(m_frame)));
+    const QPixmap picture(QStringLiteral(":/Korvane/Images/PlayBack/Search/%1.png").arg(m_frame));
+    ui->label->setPixmap(picture);
+    shapeToPicture(picture);
     ++m_frame;
+}
+
+// Where no compositor runs, the see-through parts of a window show black: the window takes the
+// shape of the picture's opaque part, so what lies under its margin and rounded corners shows.
+void LoadingWidget::shapeToPicture(const QPixmap& picture)
+{
+    if (picture.isNull())
+        return;
+    QImage image = picture.toImage();
+    const QSize size = picture.size() / picture.devicePixelRatio();
+    if (image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The label fills the square and centres its picture.
+    const QPoint at = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, rect()).topLeft();
+    const QRegion shape = QRegion(QBitmap::fromImage(image.createAlphaMask())).translated(at);
+    if (shape != mask())
+        setMask(shape);
 }
 
 void LoadingWidget::onCloseDialog()

@@ -35,6 +35,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void shapeToPicture(const QPixmap& picture);
+
     std::unique_ptr<Ui::LoadingWidget> ui;
     int m_frame = 1;
     QTimer* m_timer = nullptr;

@@ -1,4 +1,5 @@
-// Maximise and restore for frameless windows: the size to restore to and the largest size.
+// Maximise and restore for frameless windows: the largest size, and the size to restore to when the
+// window's own geometry before maximising is not known.
 #pragma once
 
 #include <QSize>
@@ -13,13 +14,15 @@ public:
     WidgetSizeFactory() = default;
     virtual ~WidgetSizeFactory() = default;
 
-    // The size a window gets back when it leaves the maximised state, and its maximum size.
+    // The size a window gets back when it leaves the maximised state without a known normal
+    // geometry, and its maximum size.
     void setRestoreSize(const QSize& size, const QSize& maximum);
     QSize restoreSize() const { return m_restoreSize; }
     QSize maximumRestoreSize() const { return m_maximumSize; }
     // True when the window (a top-level widget) is maximised or full screen.
     bool IsMaximized(const QWidget* window) const;
-    // Maximises a normal window; restores a maximised one to the restore size.
+    // Maximises a normal window; restores a maximised one to the geometry it had, kept inside the
+    // available area of its screen.
     void ToggleMaximized(QWidget* window);
 
 private:
