@@ -703,6 +703,14 @@ bool InstallProcessMgr::CanRemoveInstallDir(const QString& folder, QString* reas
     return answerGuard(removalRefusal(folder, &why), why, reason, refusal);
 }
 
+QString InstallProcessMgr::RecordedFolderThatLostItsMarker()
+{
+    const std::string recorded = registry()->GetInstallPath();
+    const QString folder = QString::fromUtf8(recorded.c_str(), static_cast<int>(recorded.size()));
+    QString why;
+    return removalRefusal(folder, &why) == FolderRefusal::MarkerMissing ? folder : QString();
+}
+
 bool InstallProcessMgr::RemoveInstallDir(const std::string& folder)
 {
     const QString path = QDir::cleanPath(QString::fromUtf8(folder.c_str(), static_cast<int>(folder.size())));

@@ -93,6 +93,9 @@ public:
     // must hold no '%' in its path.
     static bool CanInstallInto(const QString& folder, QString* reason = nullptr,
                                FolderRefusal* refusal = nullptr);
+    // The recorded install folder when it is refused only because its marker file was lost (it
+    // holds files its list does not name); empty otherwise. For saying which file is missing.
+    static QString RecordedFolderThatLostItsMarker();
     // File name of the marker that an install leaves in its folder, holding the GUID.
     static QString InstallMarkerName();
     // File name of the list, beside the marker, of what the installs wrote (see RemoveInstallDir).

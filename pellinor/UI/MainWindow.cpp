@@ -298,7 +298,13 @@ void MainWindow::onFinishedUnInstall()
     const SequenceStep result = m_pInstallingPage->lastResult();
     if (result != SequenceStep::None) {
         ui->m_pInstallStackedWidget->setCurrentWidget(m_pMaintainPage);
-        warn(tr("TheUninstallFailedAtStepRwNcXe").arg(SequenceStepName(result)));
+        const QString lost = InstallProcessMgr::RecordedFolderThatLostItsMarker();
+        if (!lost.isEmpty())
+            warn(QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                     .arg(lost, InstallProcessMgr::InstallMarkerName()),
+                 Morwick::ModalTipLarge);
+        else
+            warn(tr("TheUninstallFailedAtStepRwNcXe").arg(SequenceStepName(result)));
         closeIfPending();
         return;
     }

@@ -667,6 +667,20 @@ void TestMainWindow::repairOfAFolderThatLostItsMarker()
     saveMessageScreen(repair, QStringLiteral("installer_message_marker_lost"));
     QCOMPARE(installertest::readFile(uitest::installDir() + "/notes.txt"), QByteArray("mine"));
     QVERIFY(!QFileInfo::exists(marker));
+
+    // The uninstall leaves such a folder too, and says the same way out.
+    child<QCheckBox>(maintain, "m_pUninstallCheckBox")->setChecked(true);
+    {
+        uitest::PromptScript script({1});
+        click(maintain, "m_pNextStepBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(script.messages().size(), 2, kRunTimeoutMs);
+        QCOMPARE(script.messages().last().text,
+                 QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                     .arg(uitest::installDir(), InstallProcessMgr::InstallMarkerName()));
+        QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    }
+    QCOMPARE(installertest::readFile(uitest::installDir() + "/notes.txt"), QByteArray("mine"));
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
 }
 
 void TestMainWindow::folderRefusalSaysWhy_data()

@@ -503,6 +503,10 @@
         <translation>clear the registry entry</translation>
     </message>
     <message>
+        <source>TheUninstallFolderLostItsMarkerJmQwRs</source>
+        <translation>The install folder &quot;%1&quot; has lost its file &quot;%2&quot; and holds files that the install did not write, so it was left in place. Move your own files out of it and delete the folder, then run the uninstall again.</translation>
+    </message>
+    <message>
         <source>DetermineYTtNUlSLQD</source>
         <translation>Uninstall</translation>
     </message>

@@ -503,6 +503,10 @@
         <translation>清除注册表项</translation>
     </message>
     <message>
+        <source>TheUninstallFolderLostItsMarkerJmQwRs</source>
+        <translation>安装文件夹“%1”缺少文件“%2”，且其中有并非安装写入的文件，因此未删除该文件夹。请将您自己的文件移出，删除该文件夹，然后再次运行卸载。</translation>
+    </message>
+    <message>
         <source>DetermineYTtNUlSLQD</source>
         <translation>确定</translation>
     </message>
