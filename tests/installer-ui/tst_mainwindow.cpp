@@ -34,9 +34,11 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QtTest>
 
@@ -700,6 +702,10 @@ void TestMainWindow::folderRefusalSaysWhy_data()
     QTest::newRow("percent sign") << "percent"
                                   << "Apps/50%"
                                   << "TheFolderHoldsAPercentSignLtVxGn";
+    // The user's music folder named Korvane, which an uninstall could never remove.
+    QTest::newRow("standard folder") << "standard"
+                                     << "Korvane"
+                                     << "TheFolderCannotHoldTheInstallZbNcQy";
 }
 
 void TestMainWindow::folderRefusalSaysWhy()
@@ -709,6 +715,12 @@ void TestMainWindow::folderRefusalSaysWhy()
     QFETCH(QString, key);
     const QString home = uitest::homeDir();
     const QString product = home + "/Apps/Korvane";
+    const QString userDirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/user-dirs.dirs");
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(userDirs);
+        QDir(home + "/Korvane").removeRecursively();
+    });
     if (kind == "link") {
         QVERIFY(QDir().mkpath(home + "/Apps/empty"));
         QVERIFY(QFile::link(home + "/Apps/empty", product));
@@ -716,6 +728,10 @@ void TestMainWindow::folderRefusalSaysWhy()
         QVERIFY(installertest::writeFile(product, "a file"));
     } else if (kind == "other files") {
         QVERIFY(installertest::writeFile(product + "/notes.txt", "mine"));
+    } else if (kind == "standard") {
+        QVERIFY(QDir().mkpath(home + "/Korvane"));
+        QVERIFY(installertest::writeFile(userDirs, "XDG_MUSIC_DIR=\"$HOME/Korvane\"\n"));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MusicLocation), home + "/Korvane");
     }
     MainWindow window;
     QVERIFY(window.openFirstPage(1));
