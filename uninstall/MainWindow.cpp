@@ -64,9 +64,17 @@ void MainWindow::onFinishedUnInstall()
         // The sequence's last step text says "Uninstalled" whatever happened; the page must not.
         if (auto* step = m_pInstallingPage->findChild<QLabel*>(QStringLiteral("m_pInstallingLabel")))
             step->setText(QObject::tr("TheUninstallDidNotFinishWqPzLm"));
-        Morwick::CModalTipDialog::ShowMessageWarn(
-            QObject::tr("TheUninstallCouldNotRemoveEverythingJqVbKs").arg(steps.join(QStringLiteral(", "))),
-            Morwick::ModalTipSmall, this);
+        // A folder that lost its marker says which file and what to do (its text is the installer's).
+        const QString lost = InstallProcessMgr::RecordedFolderThatLostItsMarker();
+        if (!lost.isEmpty())
+            Morwick::CModalTipDialog::ShowMessageWarn(QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                                                          .arg(lost, InstallProcessMgr::InstallMarkerName()),
+                                                      Morwick::ModalTipLarge, this);
+        else
+            Morwick::CModalTipDialog::ShowMessageWarn(
+                QObject::tr("TheUninstallCouldNotRemoveEverythingJqVbKs")
+                    .arg(steps.join(QStringLiteral(", "))),
+                Morwick::ModalTipSmall, this);
     }
     if (m_bClosePending)
         close();

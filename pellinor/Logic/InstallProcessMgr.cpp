@@ -11,11 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -135,27 +136,61 @@ void removeEmptyFolders(QStringList folders)
     }
 }
 
-// Both folder guards: says why into *reason (when asked) and refuses.
-bool refuseFolder(QString* reason, const QString& why)
+// Both folder guards' answer: true when nothing refused the folder; says why and what kind of
+// refusal it was (when asked).
+bool answerGuard(FolderRefusal kind, const QString& why, QString* reason, FolderRefusal* refusal)
 {
     if (reason)
-        *reason = why;
-    return false;
+        *reason = kind == FolderRefusal::None ? QString() : why;
+    if (refusal)
+        *refusal = kind;
+    return kind == FolderRefusal::None;
 }
 
-// What both folder guards refuse first: a path that is not absolute, or a link. Empty when neither.
-QString unsafeFolderPath(const QString& folder)
+// What both folder guards refuse first, so that an install never goes where no uninstall could
+// follow: a path that is not absolute, a link, the root folder, or a folder that is or holds the
+// home folder, a standard place of the user or the system, the installer's or the makers' folder.
+FolderRefusal unsafeFolderPath(const QString& folder, QString* why)
 {
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-        return QStringLiteral("not an absolute folder");
-    if (QFileInfo(folder).isSymLink())
-        return QStringLiteral("a link, not a folder");
-    return QString();
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
+        *why = QStringLiteral("not an absolute folder");
+        return FolderRefusal::NotUsable;
+    }
+    if (QFileInfo(folder).isSymLink()) {
+        *why = QStringLiteral("a link, not a folder");
+        return FolderRefusal::Link;
+    }
+    const QString path = canonicalOrClean(folder);
+    if (path == QLatin1String("/")) {
+        *why = QStringLiteral("the root folder");
+        return FolderRefusal::NotUsable;
+    }
+    QStringList kept{QDir::homePath(), platform::PackageDir(), QCoreApplication::applicationDirPath(),
+                     platform::MakersFolder()};
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::MusicLocation,
+          QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation,
+          QStandardPaths::HomeLocation, QStandardPaths::GenericDataLocation,
+          QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation,
+          QStandardPaths::ApplicationsLocation, QStandardPaths::FontsLocation, QStandardPaths::TempLocation})
+        kept << QStandardPaths::writableLocation(location);
+    for (const QString& place : kept) {
+        if (!place.isEmpty() && isSameOrAncestor(path, canonicalOrClean(place))) {
+            *why = QStringLiteral("holds or is ") + place;
+            return FolderRefusal::NotUsable;
+        }
+    }
+    return FolderRefusal::None;
+}
+
+QString markerPath(const QString& folder)
+{
+    return folder + QLatin1Char('/') + InstallProcessMgr::InstallMarkerName();
 }
 
 bool hasOurMarker(const QString& folder)
 {
-    QFile marker(folder + QLatin1Char('/') + InstallProcessMgr::InstallMarkerName());
+    QFile marker(markerPath(folder));
     const std::string guid = config()->GetGuid();
     return marker.open(QIODevice::ReadOnly) && marker.read(4096).trimmed() == QByteArray::fromStdString(guid);
 }
@@ -179,6 +214,94 @@ bool readInstallList(const QString& folder, QStringList* files, QStringList* mad
             *made << name;
     }
     return true;
+}
+
+// The folder has a list and holds nothing else than the files on it and the folders on their way.
+bool holdsOnlyListedFiles(const QString& folder)
+{
+    QStringList files;
+    QStringList made;
+    if (!readInstallList(folder, &files, &made))
+        return false;
+    QSet<QString> listed{InstallProcessMgr::InstallListName()};
+    for (const QString& file : files) {
+        if (!isPlainRelative(file))
+            continue;
+        for (QString name = QDir::cleanPath(file); name != QLatin1String(".") && !name.isEmpty();
+             name = QFileInfo(name).path())
+            listed.insert(name);
+    }
+    const QDir root(folder);
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (!listed.contains(root.relativeFilePath(entries.next())))
+            return false;
+    }
+    return true;
+}
+
+// This product's install folder: its marker holds our GUID. A folder whose marker file alone was
+// deleted still counts when it holds only what its list names; the next install marks it again.
+bool isOurFolder(const QString& folder)
+{
+    if (hasOurMarker(folder))
+        return true;
+    return !existsOrLink(markerPath(folder)) && holdsOnlyListedFiles(folder);
+}
+
+FolderRefusal installRefusal(const QString& folder, QString* why)
+{
+    const FolderRefusal unsafe = unsafeFolderPath(folder, why);
+    if (unsafe != FolderRefusal::None)
+        return unsafe;
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        *why = QStringLiteral("a file, not a folder");
+        return FolderRefusal::File;
+    }
+    if (info.exists() && isOurFolder(folder))
+        return FolderRefusal::None;
+    // Desktop launchers take a '%' in a link's program for a field code and refuse the link.
+    if (folder.contains(QLatin1Char('%'))) {
+        *why = QStringLiteral("holds a '%'");
+        return FolderRefusal::PercentSign;
+    }
+    if (info.exists() &&
+        !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        *why = QStringLiteral("holds files of its own");
+        return FolderRefusal::OtherFiles;
+    }
+    return FolderRefusal::None;
+}
+
+FolderRefusal removalRefusal(const QString& folder, QString* why)
+{
+    const FolderRefusal unsafe = unsafeFolderPath(folder, why);
+    if (unsafe != FolderRefusal::None)
+        return unsafe;
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        *why = QStringLiteral("no such folder");
+        return FolderRefusal::Missing;
+    }
+    if (!info.isDir()) {
+        *why = QStringLiteral("a file, not a folder");
+        return FolderRefusal::File;
+    }
+    // Only the marker (or, without one, a folder of listed files only) says the folder is ours: a
+    // file named like the program proves nothing. A mount point is no exception: only listed files go.
+    const QString path = info.canonicalFilePath();
+    if (isOurFolder(path))
+        return FolderRefusal::None;
+    // Our list without our marker: the marker was lost, and the user can be told which file it was.
+    if (!existsOrLink(markerPath(path)) &&
+        existsOrLink(path + QLatin1Char('/') + InstallProcessMgr::InstallListName())) {
+        *why = QStringLiteral("the marker is gone");
+        return FolderRefusal::MarkerMissing;
+    }
+    *why = QStringLiteral("not marked as this product's install folder");
+    return FolderRefusal::OtherFiles;
 }
 
 bool writeInstallList(const QString& folder, const QStringList& files, const QStringList& made)
@@ -326,22 +449,10 @@ SequenceStep InstallProcessMgr::Install()
     return m_lastResult;
 }
 
-bool InstallProcessMgr::CanInstallInto(const QString& folder, QString* reason)
+bool InstallProcessMgr::CanInstallInto(const QString& folder, QString* reason, FolderRefusal* refusal)
 {
-    const auto refuse = [reason](const QString& why) { return refuseFolder(reason, why); };
-    const QString unsafe = unsafeFolderPath(folder);
-    if (!unsafe.isEmpty())
-        return refuse(unsafe);
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return true;
-    if (!info.isDir())
-        return refuse(QStringLiteral("a file, not a folder"));
-    if (hasOurMarker(folder))
-        return true;
-    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        return refuse(QStringLiteral("holds files of its own"));
-    return true;
+    QString why;
+    return answerGuard(installRefusal(folder, &why), why, reason, refusal);
 }
 
 bool InstallProcessMgr::PrepareInstallDir()
@@ -355,8 +466,8 @@ bool InstallProcessMgr::PrepareInstallDir()
     const QStringList missing = missingFolders(folder);
     if (!QDir().mkpath(folder))
         return false;
-    if (hasOurMarker(folder))
-        readInstallList(folder, &m_listedFiles, &m_madeFolders);
+    // Our folder keeps its list (the guard let in no other folder that has one).
+    readInstallList(folder, &m_listedFiles, &m_madeFolders);
     for (const QString& made : missing) {
         if (!m_madeFolders.contains(made))
             m_madeFolders << made;
@@ -586,36 +697,18 @@ bool InstallProcessMgr::CreateShortcuts()
     return ok;
 }
 
-bool InstallProcessMgr::CanRemoveInstallDir(const QString& folder, QString* reason)
+bool InstallProcessMgr::CanRemoveInstallDir(const QString& folder, QString* reason, FolderRefusal* refusal)
 {
-    const auto refuse = [reason](const QString& why) { return refuseFolder(reason, why); };
-    const QString unsafe = unsafeFolderPath(folder);
-    if (!unsafe.isEmpty())
-        return refuse(unsafe);
-    const QFileInfo info(folder);
-    if (!info.isDir())
-        return refuse(QStringLiteral("no such folder"));
-    const QString path = info.canonicalFilePath();
-    if (path.isEmpty() || path == QLatin1String("/") || QStorageInfo(path).rootPath() == path)
-        return refuse(QStringLiteral("the root of a file system"));
+    QString why;
+    return answerGuard(removalRefusal(folder, &why), why, reason, refusal);
+}
 
-    QStringList kept{QDir::homePath(), platform::PackageDir(), QCoreApplication::applicationDirPath(),
-                     platform::MakersFolder()};
-    for (const auto location :
-         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::MusicLocation,
-          QStandardPaths::MoviesLocation, QStandardPaths::PicturesLocation, QStandardPaths::DownloadLocation,
-          QStandardPaths::HomeLocation, QStandardPaths::GenericDataLocation,
-          QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation,
-          QStandardPaths::ApplicationsLocation, QStandardPaths::FontsLocation, QStandardPaths::TempLocation})
-        kept << QStandardPaths::writableLocation(location);
-    for (const QString& place : kept) {
-        if (!place.isEmpty() && isSameOrAncestor(path, canonicalOrClean(place)))
-            return refuse(QStringLiteral("holds or is ") + place);
-    }
-    // Only the marker says the folder is ours: a file named like the program proves nothing.
-    if (!hasOurMarker(path))
-        return refuse(QStringLiteral("not marked as this product's install folder"));
-    return true;
+QString InstallProcessMgr::RecordedFolderThatLostItsMarker()
+{
+    const std::string recorded = registry()->GetInstallPath();
+    const QString folder = QString::fromUtf8(recorded.c_str(), static_cast<int>(recorded.size()));
+    QString why;
+    return removalRefusal(folder, &why) == FolderRefusal::MarkerMissing ? folder : QString();
 }
 
 bool InstallProcessMgr::RemoveInstallDir(const std::string& folder)
@@ -639,9 +732,10 @@ bool InstallProcessMgr::RemoveInstallDir(const std::string& folder)
     }
     if (!removeListedFiles(root, files))
         return false;
-    // What the user put into the folder stays, and with it the folder.
+    // What the user put into the folder stays, and with it the folder. The marker may be the file
+    // that was lost.
     if (!QFile::remove(root + QLatin1Char('/') + InstallListName()) ||
-        !QFile::remove(root + QLatin1Char('/') + InstallMarkerName()))
+        (existsOrLink(markerPath(root)) && !QFile::remove(markerPath(root))))
         return false;
     removeMadeFolders(path, made);
     return true;

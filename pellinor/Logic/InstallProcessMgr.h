@@ -30,6 +30,19 @@ enum class SequenceStep : int
     ClearRegistry,
 };
 
+// Why a folder guard refused a folder.
+enum class FolderRefusal : int
+{
+    None = 0,
+    NotUsable,     // not absolute, the root folder, or is or holds the home folder or a kept place
+    Link,          // a link, not a folder
+    File,          // a file, not a folder
+    OtherFiles,    // holds files that are not this product's (removal: not marked as this product's)
+    PercentSign,   // a '%' in the path, which desktop launchers cannot start a program from
+    Missing,       // removal: no such folder
+    MarkerMissing, // removal: the marker file is gone, the list is there and names not all the folder holds
+};
+
 // Name of a step in the user's language, for logs and messages.
 QString SequenceStepName(SequenceStep step);
 
@@ -69,12 +82,20 @@ public:
     bool RemoveShortcuts();
     bool ClearRegistry();
 
-    // Whether folder is this product's install folder (it carries the marker with our GUID) and no
-    // place that must never be removed: only then are the files its list names removed from it.
-    static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr);
+    // Whether folder is this product's install folder (it carries the marker with our GUID, or has
+    // lost only the marker and holds nothing its list does not name) and no place that must never
+    // be removed: only then are the files its list names removed from it. Every folder that
+    // CanInstallInto accepts passes here once an install has marked it.
+    static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr,
+                                    FolderRefusal* refusal = nullptr);
     // Whether an install may go into folder: it does not exist yet, is empty, or is already this
-    // product's install folder. A folder holding anything else is someone else's.
-    static bool CanInstallInto(const QString& folder, QString* reason = nullptr);
+    // product's install folder. A folder holding anything else is someone else's. A new folder
+    // must hold no '%' in its path.
+    static bool CanInstallInto(const QString& folder, QString* reason = nullptr,
+                               FolderRefusal* refusal = nullptr);
+    // The recorded install folder when it is refused only because its marker file was lost (it
+    // holds files its list does not name); empty otherwise. For saying which file is missing.
+    static QString RecordedFolderThatLostItsMarker();
     // File name of the marker that an install leaves in its folder, holding the GUID.
     static QString InstallMarkerName();
     // File name of the list, beside the marker, of what the installs wrote (see RemoveInstallDir).

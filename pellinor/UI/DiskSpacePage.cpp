@@ -3,6 +3,7 @@
 #include "SpaceFigures.h"
 #include "ui_DiskSpacePage.h"
 
+#include <Utils/DiskSpace.h>
 #include <kvsystem/Volumes.h>
 #include <morwick/Morwick.h>
 #include <tolvaro/Connect.h>
@@ -23,7 +24,7 @@ DiskSpacePage::~DiskSpacePage() = default;
 
 void DiskSpacePage::init()
 {
-    refreshDrives();
+    refreshDrives(QString());
     showRequiredSpace();
     onDiskChange(0);
     KV_CONNECT(ui->m_pSelectDiskComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -33,11 +34,11 @@ void DiskSpacePage::init()
     Morwick::SetShadowCard(this, ui->m_pContainerWidget, QColor(0, 0, 0, 31), 16);
 }
 
-void DiskSpacePage::setRequiredSpace(quint64 requiredSpace)
+void DiskSpacePage::setRequiredSpace(quint64 requiredSpace, const QString& folder)
 {
     m_requiredSpace = requiredSpace;
     showRequiredSpace();
-    refreshDrives();
+    refreshDrives(folder);
     onDiskChange(0);
 }
 
@@ -46,18 +47,28 @@ void DiskSpacePage::showRequiredSpace()
     ui->m_pRequiredSpaceNumLabel->setText(QStringLiteral(": ") + FormatSpaceMB(m_requiredSpace));
 }
 
-void DiskSpacePage::refreshDrives()
+void DiskSpacePage::refreshDrives(const QString& folder)
 {
-    // Drive letters stand for the mounted file systems here; the volume table lists "/" first.
+    // Drive letters stand for the mounted file systems here; the volume table lists "/" first and
+    // leaves out memory file systems, so the chosen folder's own comes before them.
     m_driveList.clear();
+    const QString chosen = folder.isEmpty() ? QString() : FileSystemRoot(folder);
+    if (!chosen.isEmpty())
+        m_driveList.push_back(chosen);
     for (const kvsys::DriveLetter& drive : kvsys::driveLetters()) {
-        if (!drive.raw)
-            m_driveList.push_back(QString::fromStdString(drive.target));
+        const QString target = QString::fromStdString(drive.target);
+        if (!drive.raw && target != chosen)
+            m_driveList.push_back(target);
     }
     const QSignalBlocker blocker(ui->m_pSelectDiskComboBox);
     ui->m_pSelectDiskComboBox->clear();
-    for (const QString& path : m_driveList)
-        ui->m_pSelectDiskComboBox->addItem(path, path);
+    // A long mount path keeps its end (the folder's own name) in sight.
+    QComboBox* list = ui->m_pSelectDiskComboBox;
+    const int room = list->width() - 48;
+    for (const QString& path : m_driveList) {
+        list->addItem(list->fontMetrics().elidedText(path, Qt::ElideMiddle, room), path);
+        list->setItemData(list->count() - 1, path, Qt::ToolTipRole);
+    }
 }
 
 void DiskSpacePage::onDiskChange(int /*index*/)

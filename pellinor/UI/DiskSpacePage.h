@@ -21,9 +21,10 @@ public:
     DiskSpacePage(quint64 requiredSpace, QWidget* parent = nullptr);
     ~DiskSpacePage() override;
 
-    // Shows a new required figure, lists the file systems afresh and selects the first.
-    void setRequiredSpace(quint64 requiredSpace);
-    // Root folders of the mounted file systems, "/" first.
+    // Shows a new required figure, lists the file systems afresh and selects the first: the one
+    // that holds `folder` (the folder chosen for the install) when it is given.
+    void setRequiredSpace(quint64 requiredSpace, const QString& folder = QString());
+    // Root folders of the file systems: the chosen folder's first, then the mounted ones, "/" first.
     const std::vector<QString>& drives() const { return m_driveList; }
 
 private slots:
@@ -37,7 +38,7 @@ protected:
 
 private:
     void init();
-    void refreshDrives();
+    void refreshDrives(const QString& folder);
     void showRequiredSpace();
 
     std::unique_ptr<Ui::DiskSpaceUI> ui;

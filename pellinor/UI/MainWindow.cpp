@@ -47,12 +47,29 @@ bool endsWithSeparator(const QString& path)
     return path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'));
 }
 
-void warn(const QString& text)
+void warn(const QString& text, Morwick::ModalTipDialogSize size = Morwick::ModalTipSmall)
 {
-    Morwick::CModalTipDialog::ShowMessageWarn(text, Morwick::ModalTipSmall, nullptr);
+    Morwick::CModalTipDialog::ShowMessageWarn(text, size, nullptr);
 }
 
 } // namespace
+
+// Why the folder page's folder was refused, with %1 for the folder.
+static QString installRefusalText(FolderRefusal refusal)
+{
+    switch (refusal) {
+    case FolderRefusal::Link:
+        return MainWindow::tr("TheFolderIsALinkHsWqTe");
+    case FolderRefusal::File:
+        return MainWindow::tr("TheFolderIsAFileJdKmRv");
+    case FolderRefusal::PercentSign:
+        return MainWindow::tr("TheFolderHoldsAPercentSignLtVxGn");
+    case FolderRefusal::OtherFiles:
+        return MainWindow::tr("TheFolderHoldsOtherFilesXrTqLw");
+    default:
+        return MainWindow::tr("TheFolderCannotHoldTheInstallZbNcQy");
+    }
+}
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
@@ -129,7 +146,7 @@ bool MainWindow::init()
 {
     // Without a usable GUID nothing can be checked, recorded or removed: say so before any page.
     if (!IsValidGuid(AppConfig::GetInstance()->GetGuid())) {
-        warn(QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+        warn(tr("TheInstallerKnowsNoProductVdLsQe"));
         return false;
     }
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -184,8 +201,9 @@ void MainWindow::onInstallClicked(QString strInstallPath)
         folder.chop(1);
     // The folder shown is the folder used. One holding files of its own is not taken over: the
     // uninstall would have to tell them from the product's.
-    if (!InstallProcessMgr::CanInstallInto(folder)) {
-        warn(tr("TheFolderHoldsOtherFilesXrTqLw").arg(QDir::toNativeSeparators(folder)));
+    FolderRefusal refusal = FolderRefusal::None;
+    if (!InstallProcessMgr::CanInstallInto(folder, nullptr, &refusal)) {
+        warn(installRefusalText(refusal).arg(QDir::toNativeSeparators(folder)));
         return;
     }
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
@@ -200,9 +218,16 @@ void MainWindow::onRepairInstall()
     const std::string registryFolder = RegistryHelper::GetInstance()->GetInstallPath();
     const QString folder = QString::fromUtf8(registryFolder.c_str(), static_cast<int>(registryFolder.size()));
     // Installing into an empty or foreign folder from the registry would scatter the product into
-    // the working folder or over someone else's files.
-    if (!InstallProcessMgr::CanRemoveInstallDir(folder)) {
-        warn(tr("TheInstalledFolderCannotBeUsedQmVrJx").arg(folder));
+    // the working folder or over someone else's files. A recorded folder that is gone is made anew.
+    FolderRefusal refusal = FolderRefusal::None;
+    if (!InstallProcessMgr::CanRemoveInstallDir(folder, nullptr, &refusal) &&
+        refusal != FolderRefusal::Missing) {
+        if (refusal == FolderRefusal::MarkerMissing)
+            warn(
+                tr("TheInstallFolderLostItsMarkerPvRtYk").arg(folder, InstallProcessMgr::InstallMarkerName()),
+                Morwick::ModalTipLarge);
+        else
+            warn(tr("TheInstalledFolderCannotBeUsedQmVrJx").arg(folder));
         return;
     }
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
@@ -273,7 +298,13 @@ void MainWindow::onFinishedUnInstall()
     const SequenceStep result = m_pInstallingPage->lastResult();
     if (result != SequenceStep::None) {
         ui->m_pInstallStackedWidget->setCurrentWidget(m_pMaintainPage);
-        warn(tr("TheUninstallFailedAtStepRwNcXe").arg(SequenceStepName(result)));
+        const QString lost = InstallProcessMgr::RecordedFolderThatLostItsMarker();
+        if (!lost.isEmpty())
+            warn(QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                     .arg(lost, InstallProcessMgr::InstallMarkerName()),
+                 Morwick::ModalTipLarge);
+        else
+            warn(tr("TheUninstallFailedAtStepRwNcXe").arg(SequenceStepName(result)));
         closeIfPending();
         return;
     }

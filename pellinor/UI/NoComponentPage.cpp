@@ -63,6 +63,8 @@ void NoComponentPage::onInstallClicked()
                                     tr("PleaseSelectTheInstaEnmhwCOK"), nullptr);
         return;
     }
+    // Space is freed and used while the page waits: the figures count as they are now.
+    onSetDiskSize();
     if (m_requiredSpace <= m_freeSpace) {
         emit signalInstallClicked(folder);
         return;
@@ -75,7 +77,7 @@ void NoComponentPage::onDiskSpace()
 {
     if (!m_pDiskSpacePage)
         m_pDiskSpacePage = new DiskSpacePage(m_requiredSpace, this);
-    m_pDiskSpacePage->setRequiredSpace(m_requiredSpace);
+    m_pDiskSpacePage->setRequiredSpace(m_requiredSpace, ui->m_pDirLineEdit->GetDirectory());
     m_pDiskSpacePage->exec();
 }
 

@@ -1,6 +1,8 @@
 // Free space of the file system that holds a folder.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 namespace pellinor {
@@ -19,5 +21,9 @@ union ULARGE_INTEGER {
 // *freeBytes; -1 when an argument is null, the folder is empty or relative, or nothing can be
 // measured. A folder that does not exist yet is measured on its nearest existing ancestor.
 int GetDiskFreeSpaceMB(const char* folder, ULARGE_INTEGER* totalBytes, ULARGE_INTEGER* freeBytes);
+
+// The root folder of the file system that holds folder (or, when it does not exist yet, its nearest
+// existing ancestor); empty when folder is empty or relative or nothing can be told.
+QString FileSystemRoot(const QString& folder);
 
 } // namespace pellinor

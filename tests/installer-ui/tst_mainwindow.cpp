@@ -24,6 +24,7 @@
 #include <Platform/PlatformNames.h>
 #include <morwick/ModalTipDialog.h>
 #include <morwick/PathFrame.h>
+#include <morwick/Prompts.h>
 
 #include <Screens.h>
 
@@ -33,13 +34,16 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -78,6 +82,30 @@ void installDirectly(int translator = 0)
     AppConfig::GetInstance()->SetInstallDir(QFile::encodeName(uitest::homeDir() + "/Programs").toStdString());
     QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
     QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+}
+
+// Runs `trigger` once more for each language with the real message window, saves the message as the
+// user sees it under screens/<name>_<language>.png and presses its button.
+void saveMessageScreen(const std::function<void()>& trigger, const QString& name)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("zh")}) {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("pellinor_") + language,
+                                QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+        QCoreApplication::installTranslator(&translator);
+        Morwick::Prompts::setHandler({});
+        const QString file = name + QLatin1Char('_') + language;
+        const bool shown = uitest::whileModal(trigger, [&file](QDialog* dialog) {
+            QVERIFY(!testsupport::saveScreen(dialog, file).isEmpty());
+            auto* tip = qobject_cast<Morwick::CModalTipDialog*>(dialog);
+            QVERIFY(tip);
+            QTest::mouseClick(tip->GetConfirmBtn(), Qt::LeftButton);
+            QVERIFY(!dialog->isVisible());
+        });
+        uitest::installQuietPrompts();
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(shown);
+    }
 }
 
 struct TsEntry
@@ -144,6 +172,11 @@ private slots:
     void repairKeepsTheInstalledLanguage();
     void repairRefusesUnusableFolder_data();
     void repairRefusesUnusableFolder();
+    void repairMakesAGoneFolderAnew_data();
+    void repairMakesAGoneFolderAnew();
+    void repairOfAFolderThatLostItsMarker();
+    void folderRefusalSaysWhy_data();
+    void folderRefusalSaysWhy();
     void updateFlow();
     void uninstallFlow();
     void failedUninstallShowsTheStep();
@@ -272,7 +305,23 @@ void TestMainWindow::invalidGuidStopsAtStart()
     MainWindow window;
     QVERIFY(!window.init());
     QCOMPARE(script.messages().size(), 1);
-    QCOMPARE(script.messages().first().text, QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+    QCOMPARE(script.messages().first().text, MainWindow::tr("TheInstallerKnowsNoProductVdLsQe"));
+    // The installer's own sentence: nothing is said about an uninstall or a removal.
+    QTranslator english;
+    QVERIFY(
+        english.load(QStringLiteral("pellinor_en"), QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&english);
+    uitest::PromptScript english_script;
+    QVERIFY(!MainWindow().init());
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(english_script.messages().size(), 1);
+    const QString text = english_script.messages().first().text;
+    QVERIFY2(text.contains(QStringLiteral("installer")) &&
+                 !text.contains(QStringLiteral("uninstall"), Qt::CaseInsensitive) &&
+                 !text.contains(QStringLiteral("removed")),
+             qPrintable(text));
+    if (guid.isEmpty())
+        saveMessageScreen([] { MainWindow().init(); }, QStringLiteral("installer_message_invalid_guid"));
 }
 
 void TestMainWindow::newInstallFlow()
@@ -551,6 +600,162 @@ void TestMainWindow::repairRefusesUnusableFolder()
     QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/" + uitest::kProgram));
     QVERIFY(QFileInfo::exists(uitest::homeDir() + "/Foreign/keep.txt"));
     QDir(uitest::homeDir() + "/Foreign").removeRecursively();
+}
+
+void TestMainWindow::repairMakesAGoneFolderAnew_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("repair") << 2;
+    QTest::newRow("update") << 3;
+}
+
+void TestMainWindow::repairMakesAGoneFolderAnew()
+{
+    // The install folder deleted by hand: the very case a repair is for.
+    QFETCH(int, type);
+    installDirectly();
+    if (type == 3)
+        RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+    QVERIFY(QDir(uitest::homeDir() + "/Programs").removeRecursively());
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    QWidget* first = stackOf(window)->currentWidget();
+    if (type == 2)
+        child<QCheckBox>(first, "m_pRepairCheckBox")->setChecked(true);
+    click(first, "m_pNextStepBtn");
+    QCOMPARE(script.messages().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window), kRunTimeoutMs);
+    QVERIFY(QFileInfo(uitest::installDir() + "/" + uitest::kProgram).isFile());
+    QVERIFY(InstallProcessMgr::CanRemoveInstallDir(uitest::installDir()));
+    QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
+}
+
+void TestMainWindow::repairOfAFolderThatLostItsMarker()
+{
+    installDirectly();
+    const QString marker = uitest::installDir() + "/" + InstallProcessMgr::InstallMarkerName();
+    const QByteArray markerText = installertest::readFile(marker);
+    MainWindow window;
+    QVERIFY(window.openFirstPage(2));
+    auto* maintain = pageOf<MaintainPage>(window);
+    child<QCheckBox>(maintain, "m_pRepairCheckBox")->setChecked(true);
+
+    // Only the marker gone: the repair marks the folder again.
+    QVERIFY(QFile::remove(marker));
+    {
+        uitest::PromptScript script;
+        click(maintain, "m_pNextStepBtn");
+        QCOMPARE(script.messages().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window),
+                                  kRunTimeoutMs);
+        QCOMPARE(installertest::readFile(marker), markerText);
+    }
+
+    // Gone with a file of the user's beside the product's: the message names the lost file and the way out.
+    stackOf(window)->setCurrentWidget(maintain);
+    QVERIFY(QFile::remove(marker));
+    QVERIFY(installertest::writeFile(uitest::installDir() + "/notes.txt", "mine"));
+    const auto repair = [&] { click(maintain, "m_pNextStepBtn"); };
+    {
+        uitest::PromptScript script;
+        repair();
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text,
+                 MainWindow::tr("TheInstallFolderLostItsMarkerPvRtYk")
+                     .arg(uitest::installDir(), InstallProcessMgr::InstallMarkerName()));
+        QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    }
+    saveMessageScreen(repair, QStringLiteral("installer_message_marker_lost"));
+    QCOMPARE(installertest::readFile(uitest::installDir() + "/notes.txt"), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(marker));
+
+    // The uninstall leaves such a folder too, and says the same way out.
+    child<QCheckBox>(maintain, "m_pUninstallCheckBox")->setChecked(true);
+    {
+        uitest::PromptScript script({1});
+        click(maintain, "m_pNextStepBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(script.messages().size(), 2, kRunTimeoutMs);
+        QCOMPARE(script.messages().last().text,
+                 QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                     .arg(uitest::installDir(), InstallProcessMgr::InstallMarkerName()));
+        QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    }
+    QCOMPARE(installertest::readFile(uitest::installDir() + "/notes.txt"), QByteArray("mine"));
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::folderRefusalSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("chosen"); // relative to the home folder
+    QTest::addColumn<QString>("key");
+    QTest::newRow("link") << "link"
+                          << "Apps/Korvane"
+                          << "TheFolderIsALinkHsWqTe";
+    QTest::newRow("file") << "file"
+                          << "Apps/Korvane"
+                          << "TheFolderIsAFileJdKmRv";
+    QTest::newRow("other files") << "other files"
+                                 << "Apps/Korvane"
+                                 << "TheFolderHoldsOtherFilesXrTqLw";
+    QTest::newRow("percent sign") << "percent"
+                                  << "Apps/50%"
+                                  << "TheFolderHoldsAPercentSignLtVxGn";
+    // The user's music folder named Korvane, which an uninstall could never remove.
+    QTest::newRow("standard folder") << "standard"
+                                     << "Korvane"
+                                     << "TheFolderCannotHoldTheInstallZbNcQy";
+}
+
+void TestMainWindow::folderRefusalSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(QString, key);
+    const QString home = uitest::homeDir();
+    const QString product = home + "/Apps/Korvane";
+    const QString userDirs = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             QStringLiteral("/user-dirs.dirs");
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(userDirs);
+        QDir(home + "/Korvane").removeRecursively();
+    });
+    if (kind == "link") {
+        QVERIFY(QDir().mkpath(home + "/Apps/empty"));
+        QVERIFY(QFile::link(home + "/Apps/empty", product));
+    } else if (kind == "file") {
+        QVERIFY(installertest::writeFile(product, "a file"));
+    } else if (kind == "other files") {
+        QVERIFY(installertest::writeFile(product + "/notes.txt", "mine"));
+    } else if (kind == "standard") {
+        QVERIFY(QDir().mkpath(home + "/Korvane"));
+        QVERIFY(installertest::writeFile(userDirs, "XDG_MUSIC_DIR=\"$HOME/Korvane\"\n"));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::MusicLocation), home + "/Korvane");
+    }
+    MainWindow window;
+    QVERIFY(window.openFirstPage(1));
+    window.show();
+    auto* folder = pageOf<NoComponentPage>(window);
+    stackOf(window)->setCurrentWidget(folder);
+    {
+        uitest::PromptScript script({home + "/" + chosen});
+        QTest::mouseClick(child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->browseButton(),
+                          Qt::LeftButton);
+    }
+    const QString shown = child<Morwick::CPathFrame>(folder, "m_pDirLineEdit")->GetDirectory();
+    const auto install = [&] { click(folder, "m_pInstallBtn"); };
+    {
+        uitest::PromptScript script;
+        install();
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text, MainWindow::tr(qPrintable(key)).arg(shown));
+    }
+    QCOMPARE(stackOf(window)->currentWidget(), folder);
+    saveMessageScreen(install, QStringLiteral("installer_message_folder_") + kind.replace(' ', '_'));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(!QFileInfo::exists(home + "/Apps/empty/" + uitest::kProgram));
+    QVERIFY(!QFileInfo::exists(home + "/Apps/50%"));
 }
 
 void TestMainWindow::updateFlow()

@@ -38,6 +38,8 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+
 using namespace pellinor;
 
 namespace {
@@ -131,6 +133,8 @@ private slots:
     void folderPageFigures();
     void folderPageInstallClick();
     void diskSpaceDialog();
+    void diskSpaceDialogShowsTheChosenFolder();
+    void folderPageMeasuresAgainOnInstall();
 
     void progressBarWidths_data();
     void progressBarWidths();
@@ -668,6 +672,86 @@ void TestPages::diskSpaceDialog()
                                    QCOMPARE(child<QComboBox>(dialog, "m_pSelectDiskComboBox")->currentIndex(),
                                             0);
                                }));
+}
+
+void TestPages::diskSpaceDialogShowsTheChosenFolder()
+{
+    // A folder on a file system of its own (which the drive list leaves out): the dialog opens on it.
+    const QString fileSystem = uitest::homeDir() + QStringLiteral("/small-disk");
+    installertest::TmpfsMount mount(fileSystem, 210);
+    if (!mount.mounted())
+        QSKIP("no file system can be mounted here");
+    NoComponentPage page;
+    page.show();
+    {
+        uitest::PromptScript script({fileSystem});
+        QTest::mouseClick(child<Morwick::CPathFrame>(&page, "m_pDirLineEdit")->browseButton(),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), QStringLiteral("210MB"));
+    auto* link = child<QPushButton>(&page, "m_pDiskSpaceBtn");
+    bool closed = false;
+    QVERIFY(uitest::whileModal(
+        [&] { QTest::mouseClick(link, Qt::LeftButton); },
+        [&](QDialog* dialog) {
+            auto* drives = child<QComboBox>(dialog, "m_pSelectDiskComboBox");
+            QCOMPARE(drives->currentIndex(), 0);
+            QCOMPARE(drives->currentData().toString(), fileSystem);
+            QCOMPARE(labelText(dialog, "m_pFreeSpaceNumLabel"), QStringLiteral(" : 210MB"));
+            // The other file systems are still there to look at.
+            QVERIFY(drives->findData(QStringLiteral("/")) > 0);
+            testsupport::saveScreen(dialog, QStringLiteral("installer_disk_space_tmpfs"));
+            QTest::mouseClick(child<QPushButton>(dialog, "m_pCloseButton"), Qt::LeftButton);
+            closed = !dialog->isVisible();
+        }));
+    QVERIFY(closed);
+}
+
+void TestPages::folderPageMeasuresAgainOnInstall()
+{
+    // The package needs 200 MB; the folder's file system has 256 MB, of which a file takes 100 MB
+    // now and then: the install click counts what is free at that moment.
+    const QString fileSystem = uitest::homeDir() + QStringLiteral("/small-disk");
+    installertest::TmpfsMount mount(fileSystem, 256);
+    if (!mount.mounted())
+        QSKIP("no file system can be mounted here");
+    const QString filler = fileSystem + QStringLiteral("/filler");
+    const auto fill = [&filler] {
+        QFile file(filler);
+        return file.open(QIODevice::WriteOnly) && ::posix_fallocate(file.handle(), 0, 100 << 20) == 0;
+    };
+    QVERIFY(fill());
+    NoComponentPage page;
+    page.show();
+    {
+        uitest::PromptScript script({fileSystem});
+        QTest::mouseClick(child<Morwick::CPathFrame>(&page, "m_pDirLineEdit")->browseButton(),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(page.requiredSpaceMB(), quint64(200));
+    QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), QStringLiteral("156MB"));
+    auto* install = child<QPushButton>(&page, "m_pInstallBtn");
+    QSignalSpy installSpy(&page, &NoComponentPage::signalInstallClicked);
+
+    // Freed since the folder was chosen: accepted.
+    QVERIFY(QFile::remove(filler));
+    {
+        uitest::PromptScript script;
+        QTest::mouseClick(install, Qt::LeftButton);
+        QCOMPARE(script.messages().size(), 0);
+        QCOMPARE(installSpy.count(), 1);
+        QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), QStringLiteral("256MB"));
+    }
+    // Used since the last look: refused, and the page shows why.
+    QVERIFY(fill());
+    {
+        uitest::PromptScript script;
+        QTest::mouseClick(install, Qt::LeftButton);
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text, NoComponentPage::tr("InsufficientDiskSpacebIygpxwC"));
+        QCOMPARE(installSpy.count(), 1);
+        QCOMPARE(labelText(&page, "m_pFreeSpaceNumLabel"), QStringLiteral("156MB"));
+    }
 }
 
 void TestPages::progressBarWidths_data()

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/mount.h>
+
 namespace installertest {
 
 // Points HOME at root/home and the XDG folders inside it (made when missing).
@@ -126,6 +128,32 @@ inline QString desktopValue(const QByteArray& file, const QString& key)
     }
     return QString();
 }
+
+// A file system of its own (tmpfs of `megabytes`) mounted on an existing folder for as long as the
+// object lives. Mounting needs the right to (root here); mounted() says whether it worked.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString& folder, int megabytes)
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+        m_mounted = QDir().mkpath(folder) &&
+                    ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 } // namespace installertest
 

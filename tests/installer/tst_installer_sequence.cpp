@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace pellinor;
@@ -80,6 +81,9 @@ private slots:
     void removalGuards_data();
     void removalGuards();
     void uninstallLeavesGuardedFolder();
+    void folderGuardsAgree_data();
+    void folderGuardsAgree();
+    void lostMarkerIsNoDeadEnd();
     void invalidGuidRefusesRun();
     void uninstallerMissing();
     void displayNameNotAFileName();
@@ -500,8 +504,8 @@ void TestInstallerSequence::failedUninstallKeepsTheEntryAndLinks()
     const QString folder = m_installParent + "/Korvane";
     const QString marker = folder + "/" + InstallProcessMgr::InstallMarkerName();
     const QByteArray markerText = readFile(marker);
-    // The folder is refused (its marker gone): nothing may be cleared that a retry needs.
-    QVERIFY(QFile::remove(marker));
+    // The folder is refused (marked for another product): nothing may be cleared that a retry needs.
+    QVERIFY(writeFile(marker, "{OTHER}\n"));
     QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::RemoveInstallDir));
     RegistryHelper* registry = RegistryHelper::GetInstance();
     QVERIFY(registry->IsInstalled());
@@ -586,6 +590,123 @@ void TestInstallerSequence::uninstallLeavesGuardedFolder()
     QCOMPARE(readFile(homeFile), QByteArray("mine"));
     QFile::remove(homeFile);
     QFile::remove(QDir::homePath() + "/korvane");
+}
+
+void TestInstallerSequence::folderGuardsAgree_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("refusal");
+    const auto row = [](const char* kind, FolderRefusal refusal) {
+        QTest::newRow(kind) << QString::fromLatin1(kind) << int(refusal);
+    };
+    row("new folder", FolderRefusal::None);
+    row("new folder in new folders", FolderRefusal::None);
+    row("existing empty folder", FolderRefusal::None);
+    row("empty mount point", FolderRefusal::None);
+    row("folder with user files", FolderRefusal::OtherFiles);
+    row("link to an empty folder", FolderRefusal::Link);
+    row("file", FolderRefusal::File);
+    row("percent sign in the path", FolderRefusal::PercentSign);
+    row("root folder", FolderRefusal::NotUsable);
+    row("empty standard folder", FolderRefusal::NotUsable);
+    row("relative", FolderRefusal::NotUsable);
+}
+
+void TestInstallerSequence::folderGuardsAgree()
+{
+    // Every folder an install accepts, a repair and an uninstall accept once it is marked; every
+    // folder it refuses, the sequence leaves as it was.
+    QFETCH(QString, kind);
+    QFETCH(int, refusal);
+    QString folder = m_installParent + "/Korvane";
+    std::unique_ptr<installertest::TmpfsMount> mount;
+    if (kind == "new folder in new folders") {
+        folder = m_installParent + "/a/b/Korvane";
+    } else if (kind == "existing empty folder") {
+        QVERIFY(QDir().mkpath(folder));
+    } else if (kind == "empty mount point") {
+        mount = std::make_unique<installertest::TmpfsMount>(folder, 64);
+        if (!mount->mounted())
+            QSKIP("no file system can be mounted here");
+    } else if (kind == "folder with user files") {
+        QVERIFY(writeFile(folder + "/notes.txt", "mine"));
+    } else if (kind == "link to an empty folder") {
+        QVERIFY(QDir().mkpath(m_installParent + "/empty"));
+        QVERIFY(QFile::link(m_installParent + "/empty", folder));
+    } else if (kind == "file") {
+        QVERIFY(writeFile(folder, "a file"));
+    } else if (kind == "percent sign in the path") {
+        folder = m_installParent + "/50%/Korvane";
+    } else if (kind == "root folder") {
+        folder = "/";
+    } else if (kind == "empty standard folder") {
+        folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir(folder).isEmpty());
+    } else if (kind == "relative") {
+        folder = "inst/Korvane";
+    }
+    const QStringList before = filesBelow(m_installParent);
+    FolderRefusal why = FolderRefusal::None;
+    const bool accepted = InstallProcessMgr::CanInstallInto(folder, nullptr, &why);
+    QCOMPARE(int(why), refusal);
+    QCOMPARE(accepted, refusal == int(FolderRefusal::None));
+
+    AppConfig::GetInstance()->SetInstallPath(QFile::encodeName(folder).toStdString());
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    if (!accepted) {
+        QCOMPARE(int(mgr->Install()), int(SequenceStep::CreateInstallDir));
+        QVERIFY(!registry->IsInstalled());
+        QCOMPARE(filesBelow(m_installParent), before);
+        QVERIFY(!QFileInfo::exists(m_installParent + "/50%"));
+        if (kind == "empty standard folder")
+            QVERIFY(QDir(folder).isEmpty());
+        return;
+    }
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QString reason;
+    QVERIFY2(InstallProcessMgr::CanRemoveInstallDir(folder, &reason), qPrintable(reason));
+    // A repair, then the uninstall, leave nothing of the product behind.
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!registry->IsInstalled());
+    QCOMPARE(filesBelow(m_installParent), QStringList());
+}
+
+void TestInstallerSequence::lostMarkerIsNoDeadEnd()
+{
+    // Only the marker deleted: the folder holds nothing its list does not name, so it is still the
+    // product's. A repair marks it again; an uninstall removes it.
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    const QString folder = m_installParent + "/Korvane";
+    const QString marker = folder + "/" + InstallProcessMgr::InstallMarkerName();
+    QVERIFY(QFile::remove(marker));
+    QVERIFY(InstallProcessMgr::CanInstallInto(folder));
+    QVERIFY(InstallProcessMgr::CanRemoveInstallDir(folder));
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(readFile(marker).trimmed(), kGuid);
+    QVERIFY(QFile::remove(marker));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!QFileInfo::exists(folder));
+
+    // A file its list does not name: the folder cannot be told from someone else's, which the
+    // refusal says; nothing in it goes. Without the list too, it is no longer known as ours.
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QVERIFY(QFile::remove(marker));
+    QVERIFY(writeFile(folder + "/share/notes.txt", "mine"));
+    FolderRefusal why = FolderRefusal::None;
+    QVERIFY(!InstallProcessMgr::CanRemoveInstallDir(folder, nullptr, &why));
+    QCOMPARE(int(why), int(FolderRefusal::MarkerMissing));
+    QVERIFY(!InstallProcessMgr::CanInstallInto(folder));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::RemoveInstallDir));
+    QCOMPARE(readFile(folder + "/share/notes.txt"), QByteArray("mine"));
+    QVERIFY(QFileInfo::exists(folder + "/korvane"));
+    QVERIFY(QFile::remove(folder + "/share/notes.txt"));
+    QVERIFY(QFile::remove(folder + "/" + InstallProcessMgr::InstallListName()));
+    QVERIFY(!InstallProcessMgr::CanRemoveInstallDir(folder, nullptr, &why));
+    QCOMPARE(int(why), int(FolderRefusal::OtherFiles));
 }
 
 void TestInstallerSequence::invalidGuidRefusesRun()

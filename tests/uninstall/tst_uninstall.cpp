@@ -89,6 +89,8 @@ private slots:
     void refusedStarts();
     void confirmedUninstallRemovesWhatTheInstallMade();
     void removalThatCannotFinishIsReported();
+    void lostMarker_data();
+    void lostMarker();
     void startDialogsAsShown();
 };
 
@@ -272,6 +274,53 @@ void TestUninstall::removalThatCannotFinishIsReported()
     // The entry and the links stay with the install, so the uninstall can be run again.
     QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
     QVERIFY(QFileInfo(startMenuFolder()).isDir());
+}
+
+void TestUninstall::lostMarker_data()
+{
+    QTest::addColumn<bool>("userFile");
+    QTest::newRow("only the marker lost: removed") << false;
+    QTest::newRow("and a file of the user's: said what to do") << true;
+}
+
+void TestUninstall::lostMarker()
+{
+    QFETCH(bool, userFile);
+    installFixture();
+    const QString folder = uitest::installDir();
+    QVERIFY(QFile::remove(folder + "/" + InstallProcessMgr::InstallMarkerName()));
+    if (userFile)
+        QVERIFY(installertest::writeFile(folder + "/notes.txt", "mine\n"));
+
+    uitest::PromptScript script({1, 0});
+    bool completed = false;
+    const int result = runWatching([&](MainWindow& window) {
+        completed = qobject_cast<UnInstallCompletedPage*>(stackOf(window)->currentWidget());
+        if (script.messages().size() < 2 && !completed)
+            return false;
+        window.close();
+        return true;
+    });
+    QCOMPARE(result, 0);
+    if (!userFile) {
+        QVERIFY(completed);
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+        return;
+    }
+    QCOMPARE(script.messages().size(), 2);
+    QCOMPARE(script.messages().at(1).text, QObject::tr("TheUninstallFolderLostItsMarkerJmQwRs")
+                                               .arg(folder, InstallProcessMgr::InstallMarkerName()));
+    QCOMPARE(installertest::readFile(folder + "/notes.txt"), QByteArray("mine\n"));
+    QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+    QCOMPARE(installertest::readFile(sentinel()), QByteArray("keep me\n"));
+    // The message as the window shows it, for a person to look at.
+    Morwick::CModalTipDialog message(nullptr);
+    message.setDialogModel(Morwick::ModalTipWarn);
+    message.setContentText(script.messages().at(1).text);
+    message.setDialogSize(Morwick::ModalTipLarge);
+    message.show();
+    QVERIFY(!testsupport::saveScreen(&message, QStringLiteral("uninstall-marker-lost")).isEmpty());
 }
 
 void TestUninstall::startDialogsAsShown()

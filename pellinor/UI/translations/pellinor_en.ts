@@ -420,6 +420,30 @@
         <translation>The installation failed: could not %1.</translation>
     </message>
     <message>
+        <source>TheInstallerKnowsNoProductVdLsQe</source>
+        <translation>The installer's configuration (AppConfig.xml) names no valid product, so nothing was installed.</translation>
+    </message>
+    <message>
+        <source>TheFolderIsALinkHsWqTe</source>
+        <translation>The folder &quot;%1&quot; is a link to another place. Please choose a folder that is not a link.</translation>
+    </message>
+    <message>
+        <source>TheFolderIsAFileJdKmRv</source>
+        <translation>&quot;%1&quot; is a file, not a folder. Please choose a folder.</translation>
+    </message>
+    <message>
+        <source>TheFolderHoldsAPercentSignLtVxGn</source>
+        <translation>The folder &quot;%1&quot; has a &quot;%&quot; in its path, from which desktop menus cannot start Korvane. Please choose a folder without &quot;%&quot;.</translation>
+    </message>
+    <message>
+        <source>TheFolderCannotHoldTheInstallZbNcQy</source>
+        <translation>Korvane cannot be installed into &quot;%1&quot;: it is the home folder, a folder of the system or a folder that holds one. Please choose a new folder.</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderLostItsMarkerPvRtYk</source>
+        <translation>The install folder &quot;%1&quot; has lost its file &quot;%2&quot; and holds files that the install did not write, so nothing was changed. Move your own files out of it and delete the folder, then run the repair again.</translation>
+    </message>
+    <message>
         <source>TheUninstallFailedAtStepRwNcXe</source>
         <translation>The uninstall failed: could not %1.</translation>
     </message>
@@ -479,8 +503,8 @@
         <translation>clear the registry entry</translation>
     </message>
     <message>
-        <source>TheUninstallerKnowsNoProductKpZrWq</source>
-        <translation>The uninstaller's configuration names no valid product, so nothing was removed.</translation>
+        <source>TheUninstallFolderLostItsMarkerJmQwRs</source>
+        <translation>The install folder &quot;%1&quot; has lost its file &quot;%2&quot; and holds files that the install did not write, so it was left in place. Move your own files out of it and delete the folder, then run the uninstall again.</translation>
     </message>
     <message>
         <source>DetermineYTtNUlSLQD</source>

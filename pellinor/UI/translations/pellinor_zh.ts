@@ -420,6 +420,30 @@
         <translation>安装失败：无法完成此步骤（%1）。</translation>
     </message>
     <message>
+        <source>TheInstallerKnowsNoProductVdLsQe</source>
+        <translation>安装程序的配置（AppConfig.xml）没有指明有效的产品，未安装任何内容。</translation>
+    </message>
+    <message>
+        <source>TheFolderIsALinkHsWqTe</source>
+        <translation>文件夹“%1”是指向其他位置的链接，请选择一个不是链接的文件夹。</translation>
+    </message>
+    <message>
+        <source>TheFolderIsAFileJdKmRv</source>
+        <translation>“%1”是一个文件，不是文件夹，请选择一个文件夹。</translation>
+    </message>
+    <message>
+        <source>TheFolderHoldsAPercentSignLtVxGn</source>
+        <translation>文件夹“%1”的路径中含有“%”，桌面菜单无法从这样的位置启动 Korvane。请选择路径中不含“%”的文件夹。</translation>
+    </message>
+    <message>
+        <source>TheFolderCannotHoldTheInstallZbNcQy</source>
+        <translation>无法将 Korvane 安装到“%1”：它是主文件夹、系统文件夹或包含此类文件夹。请选择一个新的文件夹。</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderLostItsMarkerPvRtYk</source>
+        <translation>安装文件夹“%1”缺少文件“%2”，且其中有并非安装写入的文件，因此未做任何更改。请将您自己的文件移出，删除该文件夹，然后再次运行修复。</translation>
+    </message>
+    <message>
         <source>TheUninstallFailedAtStepRwNcXe</source>
         <translation>卸载失败：无法完成此步骤（%1）。</translation>
     </message>
@@ -479,8 +503,8 @@
         <translation>清除注册表项</translation>
     </message>
     <message>
-        <source>TheUninstallerKnowsNoProductKpZrWq</source>
-        <translation>卸载程序的配置没有指明有效的产品，未删除任何内容。</translation>
+        <source>TheUninstallFolderLostItsMarkerJmQwRs</source>
+        <translation>安装文件夹“%1”缺少文件“%2”，且其中有并非安装写入的文件，因此未删除该文件夹。请将您自己的文件移出，删除该文件夹，然后再次运行卸载。</translation>
     </message>
     <message>
         <source>DetermineYTtNUlSLQD</source>
