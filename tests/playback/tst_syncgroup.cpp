@@ -34,7 +34,8 @@ class TestSyncGroup : public QObject
     static lunder::PortInfo info(CPlayBackInteraction& member)
     {
         lunder::PortInfo out;
-        lunder::portInfo(member.GetPlayer().GetPort().GetPort(), &out);
+        if (!lunder::portInfo(member.GetPlayer().GetPort().GetPort(), &out))
+            return lunder::PortInfo();
         return out;
     }
 
@@ -192,6 +193,24 @@ private slots:
     // A group seek restarts its members side by side. On a disk whose file table answers each read
     // only after a second, every member's restart waits that second: one after the other, four
     // members would take four seconds; together they take about one.
+    // A group whose thread cannot start is not synchronous, and its members leave it again.
+    void startWithoutThread()
+    {
+        struct ThreadlessGroup : SynPlaybackInteraction
+        {
+            bool OnThreadInit() override { return false; }
+        };
+        ThreadlessGroup group;
+        auto a = window(1);
+        QVERIFY(group.SetInteractions({a.get()}));
+        QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 0)));
+        QVERIFY(info(*a).syncMember);
+        QVERIFY(!group.StartSync());
+        QVERIFY(!group.IsSyncOn());
+        QVERIFY(group.GetInteractions().empty());
+        QVERIFY(!info(*a).syncMember);
+    }
+
     void seekRestartsMembersInParallel()
     {
         constexpr int kMembers = 4;

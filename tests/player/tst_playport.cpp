@@ -96,7 +96,8 @@ quint64 framesShown(const CPlayPort& port)
 lunder::PortInfo infoOf(const CPlayPort& port)
 {
     lunder::PortInfo info;
-    lunder::portInfo(port.GetPort(), &info);
+    if (!lunder::portInfo(port.GetPort(), &info))
+        return lunder::PortInfo();
     return info;
 }
 
