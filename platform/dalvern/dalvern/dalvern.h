@@ -126,3 +126,7 @@ void DALV_FindLogClose(int handle);
 
 // For tests: finds, log finds and streams currently open.
 int DALV_Debug_OpenHandles();
+// For tests: slow stretches of a disk's fault table that a stop cut short, since the start.
+int DALV_Debug_CutWaits();
+// For tests: the most reads waiting in slow stretches at one time since the last call.
+int DALV_Debug_TakeSlowWaitPeak();
