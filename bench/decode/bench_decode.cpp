@@ -168,8 +168,10 @@ double runPorts(const QByteArray& recording, long framesPerPort, int repeat, int
     std::vector<std::thread> feeders;
     const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
     // All ports first, as a grid of panes does: then each decodes on one thread.
-    for (int& port : ports)
-        Vexo_GetPort(&port);
+    for (int& port : ports) {
+        if (!Vexo_GetPort(&port))
+            qFatal("no free player port");
+    }
     for (int i = 0; i < count; ++i) {
         const int port = ports[std::size_t(i)];
         if (port < 0 || !Vexo_SetDisplayCallBack(port, countFrame) ||

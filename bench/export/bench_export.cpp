@@ -141,7 +141,8 @@ double exportSeconds(ZEM_KVN::CSingleFile* record, const QString& save, int* pac
 {
     ZEM_KVN::CStreamDownloader downloader;
     downloader.SetSavePath(save);
-    downloader.SetParam(new ZEM_KVN::CStreamDownloaderParam(0));
+    if (!downloader.SetParam(new ZEM_KVN::CStreamDownloaderParam(0)))
+        qFatal("the downloader refused its parameter");
     QEventLoop loop;
     int last = -1;
     QObject::connect(

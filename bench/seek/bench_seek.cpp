@@ -228,10 +228,12 @@ int main(int argc, char** argv)
     surface.resize(960, 540);
     surface.show();
     ZEM_KVN::CStreamPlayer player;
-    player.SetPlayTarget(new ZEM_KVN::PlayTarget(surface.videoHandle(), 0));
-    player.SetFileList(oneResults[0]->m_files);
+    if (!player.SetPlayTarget(new ZEM_KVN::PlayTarget(surface.videoHandle(), 0)) ||
+        !player.SetFileList(oneResults[0]->m_files))
+        qFatal("the player refused its target or files");
     player.SetBackupMode(false);
-    player.StartPlayback(kStart.toSecsSinceEpoch());
+    if (!player.StartPlayback(kStart.toSecsSinceEpoch()))
+        qFatal("playback did not start");
     QElapsedTimer warm;
     warm.start();
     waitShown({&player}, kStart.toSecsSinceEpoch(), warm);
@@ -242,7 +244,8 @@ int main(int argc, char** argv)
         const double floor = decodeToTarget(frames1080, targetSecond, 0);
         QElapsedTimer timer;
         timer.start();
-        player.SeekByTime(target);
+        if (!player.SeekByTime(target))
+            qFatal("the seek failed");
         const double latency = waitShown({&player}, target, timer);
         std::printf("1 pane 1080p   seek to +%llds: %7.3f s, libavcodec key frame to target %7.3f s\n",
                     (long long)(target - kStart.toSecsSinceEpoch()), latency, floor);
@@ -270,13 +273,15 @@ int main(int argc, char** argv)
         members.push_back(std::make_unique<ZEM_KVN::CPlayBackInteraction>());
         members.back()->SetChannel(c->m_channel);
         members.back()->SetFileList(c->m_files);
-        members.back()->StartPlayback(surfaces.back()->videoHandle(), kStart.toSecsSinceEpoch());
+        if (!members.back()->StartPlayback(surfaces.back()->videoHandle(), kStart.toSecsSinceEpoch()))
+            qFatal("playback did not start");
         raw.push_back(members.back().get());
         players.push_back(&members.back()->GetPlayer());
     }
     ZEM_KVN::SynPlaybackInteraction sync;
     sync.SetInteractions(raw);
-    sync.StartSync();
+    if (!sync.StartSync())
+        qFatal("synchronous playback did not start");
     warm.restart();
     waitShown(players, kStart.toSecsSinceEpoch(), warm);
     const std::vector<Frame> frames720 = framesOf(recordingBytes(group, ZEM_KVN::CSingleFile()));
@@ -295,7 +300,8 @@ int main(int argc, char** argv)
         const double floor = floorTimer.nsecsElapsed() / 1e9;
         QElapsedTimer timer;
         timer.start();
-        sync.SeekByTime(target);
+        if (!sync.SeekByTime(target))
+            qFatal("the group seek failed");
         const double latency = waitShown(players, target, timer);
         std::printf("16 panes 720p  seek to +%llds: %7.3f s, 16 libavcodec decoders key frame to target %7.3f s\n",
                     (long long)(target - kStart.toSecsSinceEpoch()), latency, floor);

@@ -25,7 +25,10 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
         return 0;
     }
 
-    CSettingsManager::instance()->Load(zemui::GetTargetPathFile(QStringLiteral("Settings.xml")));
+    // No file is a first start (the page's defaults apply); damage is said by the settings page,
+    // whose next Save writes the file anew.
+    static_cast<void>(
+        CSettingsManager::instance()->Load(zemui::GetTargetPathFile(QStringLiteral("Settings.xml"))));
 
     int result = 0;
     {

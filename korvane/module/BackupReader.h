@@ -132,7 +132,7 @@ public:
                             void* user);
     int XQS_GetStreamByTime(const char* path, const SdkTime* start, const SdkTime* end, int blockKiB,
                             StreamDataCallback callback, void* user);
-    bool XQS_SetPosByTime(int handle, const SdkTime* time);
+    [[nodiscard]] bool XQS_SetPosByTime(int handle, const SdkTime* time);
     int XQS_GetPos(int handle);
     bool XQS_Stop(int handle);
 };

@@ -37,10 +37,10 @@ public:
     // (after = true) the given time; -1 when none or when stopped.
     std::int64_t FindPos(const SdkTime* time, bool after);
     // Asks the thread to go on from the packet of that time; false when no packet has it.
-    bool SetPos(const SdkTime* time);
+    [[nodiscard]] bool SetPos(const SdkTime* time);
 
     // Creates the exit event and starts the thread under the given handle; false on failure.
-    bool Start(int handle);
+    [[nodiscard]] bool Start(int handle);
     // Ends the thread: from another thread it waits for it; from the reader's own thread (a
     // callback) it only marks the stream stopped, since a thread cannot join itself.
     void Stop();

@@ -54,8 +54,10 @@ void MakeDirs(const char* path)
         return;
     const std::string text = path;
     for (std::string::size_type i = 0; i < text.size(); ++i) {
+        // Most parents exist already, which counts as a failure here; a parent truly missing
+        // shows when the file below it cannot be opened.
         if (text[i] == '/' || text[i] == '\\')
-            QRT_MakeDir(text.substr(0, i).c_str());
+            static_cast<void>(QRT_MakeDir(text.substr(0, i).c_str()));
     }
 }
 

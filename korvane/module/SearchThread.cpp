@@ -123,8 +123,7 @@ bool SearchThread::SearchRecorderDisk(const QString& diskText)
             continue;
         // The first folder that opens is the disk's, even when it lists nothing.
         m_currentPath = path;
-        ListFindResults(handle, local, diskText, folder);
-        return true;
+        return ListFindResults(handle, local, diskText, folder);
     }
     return true;
 }

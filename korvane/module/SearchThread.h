@@ -42,9 +42,10 @@ protected:
 
 private:
     // Lists one opened find; false when a stop ended it (nothing of the disk is kept then).
-    bool ListFindResults(int handle, const QByteArray& folderPath, const QString& diskText, int folderIndex);
+    [[nodiscard]] bool ListFindResults(int handle, const QByteArray& folderPath, const QString& diskText,
+                                       int folderIndex);
     // False when a stop ends the whole run.
-    bool SearchRecorderDisk(const QString& diskText);
+    [[nodiscard]] bool SearchRecorderDisk(const QString& diskText);
     void SearchBackupTree(const QString& diskText);
 
     QStringList m_disks;

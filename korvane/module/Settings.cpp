@@ -1,12 +1,12 @@
 #include "Settings.h"
 
 #include "Diagnostics.h"
+#include "kvsystem/AtomicFile.h"
 #include "kvsystem/Paths.h"
 #include "qrt.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -173,10 +173,16 @@ bool CSettingsManager::LoadDamaged() const
 bool CSettingsManager::Save(QString path)
 {
     QRT_MutexLocker lock(settingsLock());
+    return Save(path, m_items);
+}
+
+bool CSettingsManager::Save(QString path, const QVector<CSettings*>& items)
+{
+    QRT_MutexLocker lock(settingsLock());
     // Written aside and put in place in one step: a full disk leaves the old file as it was.
-    QSaveFile file(kvsys::nativeFilePath(path));
+    kvsys::AtomicFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCDebug(lcDiagnostics) << "Error: cannot write file";
+        qCDebug(lcDiagnostics) << "Error: cannot write file" << file.failure();
         return false;
     }
     QXmlStreamWriter writer(&file);
@@ -184,22 +190,18 @@ bool CSettingsManager::Save(QString path)
     writer.setAutoFormattingIndent(4);
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("Settings"));
-    for (CSettings* item : m_items) {
+    for (const CSettings* item : items) {
+        if (!item)
+            continue;
         writer.writeStartElement(item->GetKey());
         writer.writeTextElement(QStringLiteral("Value"), item->GetValue());
         writer.writeEndElement();
     }
     // No writeEndDocument: the file ends at the closing root tag, without a line break.
     writer.writeEndElement();
-    // flush() before commit(): a small file sits in the write buffer until then, and commit()
-    // would put a file cut short by a failed final write in place.
-    if (writer.hasError() || !file.flush()) {
-        file.cancelWriting();
-        qCDebug(lcDiagnostics) << "Error: cannot write file";
-        return false;
-    }
-    if (!file.commit()) {
-        qCDebug(lcDiagnostics) << "Error: cannot write file" << file.errorString();
+    // commit() also refuses when any write failed, which the stream writer may have swallowed.
+    if (writer.hasError() || !file.commit()) {
+        qCDebug(lcDiagnostics) << "Error: cannot write file" << file.failure();
         return false;
     }
     return true;

@@ -62,11 +62,14 @@ public:
     // its Value child. False when it cannot be opened or is damaged (not well-formed, cut short):
     // the items before the damage are kept, the one it cuts is dropped, and LoadDamaged() is true
     // until the next Load.
-    bool Load(QString path);
+    [[nodiscard]] bool Load(QString path);
     bool LoadDamaged() const;
     // Writes the list to a settings file, replacing it in one step: false when it cannot be written
     // completely, and the old file then stays as it was.
-    bool Save(QString path);
+    [[nodiscard]] bool Save(QString path);
+    // The same with the given items (null entries left out) in place of the list, which stays as it
+    // is: a page takes its edits over only once they are on disk.
+    [[nodiscard]] bool Save(QString path, const QVector<CSettings*>& items);
 
     CSettingsManager(const CSettingsManager&) = delete;
     CSettingsManager& operator=(const CSettingsManager&) = delete;

@@ -172,7 +172,9 @@ int CStorage::Close()
     } catch (const ZEM_KVN::CStorageException&) {
         result = kCloseWriteFailed;
     }
-    QRT_CloseFile(m_file);
+    // A close can still report a write the file system failed.
+    if (QRT_CloseFile(m_file) != 0)
+        result = kCloseWriteFailed;
     m_file = -1;
     return result;
 }

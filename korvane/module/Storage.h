@@ -44,7 +44,7 @@ public:
 
     // Closes a file still open (an owner that needs Close's result closes first), then creates the file at
     // path (Windows form or native) for writing. False when it cannot be created; no file is open then.
-    bool Open(const std::string& path);
+    [[nodiscard]] bool Open(const std::string& path);
     // Writes the whole buffer after what was written before and returns length; 0 when no file
     // is open. Throws ZEM_KVN::CStorageException when the bytes cannot all be written (the file
     // stays open so that the owner can close it). With a write buffer the failing bytes may be

@@ -22,10 +22,10 @@ public:
     // Takes effect at the next open; the first call makes the backup reader.
     void SetBackupMode(bool backup);
     // The whole recording of a record file's name (the library's name, or a backup path).
-    bool GetStreamByFile(const char* fileName);
+    [[nodiscard]] bool GetStreamByFile(const char* fileName);
     // The part of the recordings between the file's start and end; channel is 0-based.
-    bool GetStreamByTime(std::shared_ptr<ZEM_KVN::CSingleFile> file, int channel);
-    bool SetPosByTime(int year, int month, int day, int hour, int minute, int second);
+    [[nodiscard]] bool GetStreamByTime(std::shared_ptr<ZEM_KVN::CSingleFile> file, int channel);
+    [[nodiscard]] bool SetPosByTime(int year, int month, int day, int hour, int minute, int second);
     // 0 without a stream; else 100 = all delivered, 200 = failed, below = delivering (-1 in
     // backup mode without a reader).
     int GetPos();

@@ -479,3 +479,13 @@ int DALV_Debug_OpenHandles()
     std::lock_guard<std::mutex> lock(handles().mutex);
     return int(handles().finds.size() + handles().logs.size() + handles().streams.size());
 }
+
+int DALV_Debug_CutWaits()
+{
+    return dalvern::ReadInterrupt::cutWaits();
+}
+
+int DALV_Debug_TakeSlowWaitPeak()
+{
+    return dalvern::ReadInterrupt::takeWaitPeak();
+}

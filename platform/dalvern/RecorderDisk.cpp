@@ -4,6 +4,7 @@
 #include "kvsystem/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +30,10 @@ bool endsWithIgnoreCase(const std::string& text, const std::string& suffix)
 }
 
 thread_local ReadInterrupt* t_interrupt = nullptr;
+// For tests: slow stretches not waited out, and how many waits in them were in progress at once.
+std::atomic<int> s_cutWaits{0};
+std::atomic<int> s_waitsNow{0};
+std::atomic<int> s_waitsPeak{0};
 
 bool faultsHonoured()
 {
@@ -100,7 +105,20 @@ void ReadInterrupt::interrupt()
 bool ReadInterrupt::wait(std::uint32_t delayMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_interrupted; });
+    if (!m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_interrupted; }))
+        return true;
+    s_cutWaits.fetch_add(1);
+    return false;
+}
+
+int ReadInterrupt::cutWaits()
+{
+    return s_cutWaits.load();
+}
+
+int ReadInterrupt::takeWaitPeak()
+{
+    return s_waitsPeak.exchange(s_waitsNow.load());
 }
 
 ReadInterrupt* ReadInterrupt::current() { return t_interrupt; }
@@ -245,12 +263,18 @@ std::size_t RecorderDisk::read(std::uint64_t offset, void* data, std::size_t siz
             continue;
         if (fault.kind == FaultKind::Slow) {
             const std::uint32_t delayMs = std::min(fault.delayMs, kMaxFaultDelayMs);
-            if (ReadInterrupt* interrupt = ReadInterrupt::current()) {
-                if (!interrupt->wait(delayMs))
-                    return 0;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            const int now = s_waitsNow.fetch_add(1) + 1;
+            int peak = s_waitsPeak.load();
+            while (now > peak && !s_waitsPeak.compare_exchange_weak(peak, now)) {
             }
+            bool cut = false;
+            if (ReadInterrupt* interrupt = ReadInterrupt::current())
+                cut = !interrupt->wait(delayMs);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            s_waitsNow.fetch_sub(1);
+            if (cut)
+                return 0;
         } else
             allowed = std::min<std::uint64_t>(allowed, fault.offset > offset ? fault.offset - offset : 0);
     }

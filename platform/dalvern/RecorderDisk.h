@@ -35,6 +35,10 @@ public:
     bool wait(std::uint32_t delayMs);
     // The interrupt of the calling thread's innermost scope, or null.
     static ReadInterrupt* current();
+    // How many waits an interrupt has cut short so far, in the whole process.
+    static int cutWaits();
+    // The most slow-stretch waits in progress at one time since the last call.
+    static int takeWaitPeak();
 
 private:
     std::mutex m_mutex;

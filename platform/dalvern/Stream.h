@@ -61,9 +61,9 @@ public:
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
-    bool start(int handle);
+    [[nodiscard]] bool start(int handle);
     // Latches a new position; false (with the error code) when the time is outside the stream.
-    bool setPosByTime(std::int64_t key, int* error);
+    [[nodiscard]] bool setPosByTime(std::int64_t key, int* error);
     int progress() const;
     void stop();
 

@@ -30,7 +30,7 @@ public:
     ~Decoder();
 
     // threads: the codec's thread count (0 = as many as the machine has).
-    bool open(int threads);
+    [[nodiscard]] bool open(int threads);
     void close();
     bool isOpen() const { return m_context != nullptr; }
     int threads() const { return m_threads; }
@@ -45,7 +45,7 @@ public:
 
     // One whole access unit; the tag comes back with its picture. False when the decoder refuses it
     // (a damaged unit: the caller goes on with the next one).
-    bool send(const std::uint8_t* data, std::size_t size, std::int64_t tag);
+    [[nodiscard]] bool send(const std::uint8_t* data, std::size_t size, std::int64_t tag);
     // The next picture ready, converted to I420; null when none is ready. A spare frame (no one
     // else holding it) lends its buffer, which saves allocating and faulting in one per picture;
     // it is taken only when a picture comes out, so a spare outlives calls that find none ready.
@@ -65,7 +65,7 @@ private:
     // rows into the buffer's reduced picture while they are still in the caches.
     static void drawBand(AVCodecContext* context, const AVFrame* picture, int offset[8], int y, int type,
                          int height);
-    bool copyPicture(Frame* out);
+    [[nodiscard]] bool copyPicture(Frame* out);
     // Halves rows [r0, r1) of a plane `levels` times into the matching rows of the reduced plane.
     void reduceRows(const std::uint8_t* plane, int stride, int width, int r0, int r1, int levels, std::uint8_t* out);
     // The band record of a picture in one of our packed buffers; null for any other picture.

@@ -74,6 +74,6 @@ void halvePlane(const std::uint8_t* src, int sw, int sh, int stride, std::uint8_
 bool isI420(std::size_t size, long width, long height);
 
 // The whole picture as a JPEG or 24-bit BMP file image.
-bool encodePicture(const std::uint8_t* i420, int width, int height, bool jpeg, QByteArray* out);
+[[nodiscard]] bool encodePicture(const std::uint8_t* i420, int width, int height, bool jpeg, QByteArray* out);
 
 } // namespace lunder

@@ -46,12 +46,12 @@ public:
     // Closes the stream and leaves the group and the sound: the port is being given back.
     void shutdown();
 
-    bool setStreamOpenMode(int mode);
-    bool setDisplayCallback(VexoDisplayCallBack callback);
-    bool openStream(const unsigned char* header, unsigned headerBytes, unsigned bufferBytes);
-    bool setDisplayBufferCount(int count);
-    bool play(HWND window);
-    bool inputData(const unsigned char* data, unsigned bytes);
+    [[nodiscard]] bool setStreamOpenMode(int mode);
+    [[nodiscard]] bool setDisplayCallback(VexoDisplayCallBack callback);
+    [[nodiscard]] bool openStream(const unsigned char* header, unsigned headerBytes, unsigned bufferBytes);
+    [[nodiscard]] bool setDisplayBufferCount(int count);
+    [[nodiscard]] bool play(HWND window);
+    [[nodiscard]] bool inputData(const unsigned char* data, unsigned bytes);
     // See lunder::waitForInputRoom and lunder::wakeInput.
     bool waitForRoom(unsigned bytes, std::chrono::milliseconds timeout, const std::atomic<bool>* giveUp);
     void wakeInput();
@@ -70,12 +70,12 @@ public:
     bool setSyncGroup(int group);
 
     std::uint32_t specialData();
-    bool pictureSize(int* width, int* height);
+    [[nodiscard]] bool pictureSize(int* width, int* height);
     bool setDisplayRegion(const VEXO_RECT* rect, bool enable);
     bool registerDrawFunction(VexoDrawFun function, void* user);
     bool playSound();
     bool setVolume(unsigned short volume);
-    bool picture(bool jpeg, unsigned char* buffer, unsigned size, unsigned* written);
+    [[nodiscard]] bool picture(bool jpeg, unsigned char* buffer, unsigned size, unsigned* written);
 
     void info(PortInfo* out);
     void setFreeRun(bool on);

@@ -36,7 +36,7 @@ struct QRT_SemObject;
 typedef QRT_SemObject* QRT_SEM;
 
 // Creates a counting semaphore with the given initial count. 0 = ok, -1 = failure.
-int QRT_SemCreate(QRT_SEM* sem, unsigned initialCount);
+[[nodiscard]] int QRT_SemCreate(QRT_SEM* sem, unsigned initialCount);
 int QRT_SemWait(QRT_SEM sem);
 // 0 = taken, 1 = timed out, -1 = bad handle.
 int QRT_SemTimedWait(QRT_SEM sem, int timeoutMs);
@@ -123,9 +123,9 @@ typedef int QRT_FILE; // -1 = invalid
 QRT_FILE QRT_OpenFile(const char* path, int flags, int mode);
 // Writes up to length bytes once; *written (when given) gets the count actually written, which
 // may be short on a full device. 0 = ok (possibly short), -1 = failure.
-int QRT_WriteFile(QRT_FILE file, const void* data, unsigned length, unsigned* written);
-int QRT_CloseFile(QRT_FILE file);
+[[nodiscard]] int QRT_WriteFile(QRT_FILE file, const void* data, unsigned length, unsigned* written);
+[[nodiscard]] int QRT_CloseFile(QRT_FILE file);
 // 0 = deleted, -1 = failure.
 int QRT_DeleteFile(const char* path);
 // Makes one folder (not its parents). 0 = made, -1 = failure (including "exists").
-int QRT_MakeDir(const char* path);
+[[nodiscard]] int QRT_MakeDir(const char* path);

@@ -2,10 +2,11 @@
 #include "tolvaro/GenericDS.h"
 #include "tolvaro/TestSeam.h"
 
+#include "kvsystem/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextCodec>
@@ -175,16 +176,7 @@ bool GenericDS::SaveXML(const QString& path) const
     // is never put in place of a good file.
     if (!readsBack(bytes, m_document->documentElement().tagName()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // flush() before commit(): a small document sits in the write buffer until then, and commit()
-    // would put a file cut short by a failed final write in place.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return kvsys::writeFileAtomically(path, bytes);
 }
 
 QString GenericDS::toString() const

@@ -567,13 +567,14 @@ private slots:
         QCOMPARE(TestSeam::last().durationMs, 2000);
     }
 
-    // A path that cannot be opened: "Open file failed!" and nothing written.
+    // A path that cannot be opened: "Open file failed!" with the reason, and nothing written.
     void unwritablePath()
     {
         QVERIFY(useTable({"# nothing"}));
         LogWidget page;
         page.onBackUp(m_dir.filePath("missing/day1"));
-        QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList({"Open file failed!"}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(warnings().size(), 1, 10000);
+        QVERIFY2(warnings().first().startsWith("Open file failed!\n"), qPrintable(warnings().first()));
         QVERIFY(!QFile::exists(m_dir.filePath("missing/day1.xml")));
     }
 };

@@ -3,7 +3,10 @@
 #include "Log/LogWriteThread.h"
 #include "LogFixture.h"
 
+#include <FileSizeLimit.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -11,6 +14,8 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -51,7 +56,7 @@ Parsed parse(const QString& path)
     return out;
 }
 
-int write(QAbstractItemModel* model, const QString& path)
+int write(QAbstractItemModel* model, const QString& path, QString* reason = nullptr)
 {
     CLogWriteThread writer;
     writer.setPath(path);
@@ -59,7 +64,17 @@ int write(QAbstractItemModel* model, const QString& path)
     QSignalSpy over(&writer, &CLogWriteThread::signalSendWriteOver);
     writer.start();
     writer.wait();
-    return over.count() == 1 ? over.at(0).at(0).toInt() : -1;
+    if (over.count() != 1)
+        return -1;
+    if (reason)
+        *reason = over.at(0).at(1).toString();
+    return over.at(0).at(0).toInt();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
 // A log table as the search builds it.
@@ -167,27 +182,54 @@ private slots:
         QCOMPARE(names.mid(7), QStringList({"ChannelNo", "Plattennummer", "AlarmInput", "Alarmausgang"}));
     }
 
+    // A failed export says why, leaves no file behind, and keeps a file it was to replace as it was.
     void failures_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("old"); // what the path held before; empty for nothing
+        QTest::addColumn<bool>("full");
         QTest::addColumn<int>("result");
-        QTest::newRow("folder missing") << "missing/log.xml" << int(CLogWriteThread::OpenFailed);
-        QTest::newRow("a folder") << "." << int(CLogWriteThread::OpenFailed);
-        QTest::newRow("device full") << "/dev/full" << int(CLogWriteThread::WriteFailed);
+        QTest::newRow("folder missing")
+            << "missing/log.xml" << QByteArray() << false << int(CLogWriteThread::OpenFailed);
+        QTest::newRow("a folder") << "." << QByteArray() << false << int(CLogWriteThread::OpenFailed);
+        QTest::newRow("disk full") << "log.xml" << QByteArray() << true << int(CLogWriteThread::WriteFailed);
+        QTest::newRow("disk full, replacing") << "log.xml" << QByteArray("<LogTypes>kept</LogTypes>") << true
+                                              << int(CLogWriteThread::WriteFailed);
     }
 
     void failures()
     {
         QFETCH(QString, path);
+        QFETCH(QByteArray, old);
+        QFETCH(bool, full);
         QFETCH(int, result);
-        if (path == "/dev/full" && !QFile::exists(path))
-            QSKIP("no /dev/full here");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(path);
+        if (!old.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QStandardItemModel model;
         QList<QStringList> rows;
         for (int i = 0; i < 500; ++i) // more than one write buffer
             rows << QStringList({"2022-06-16 09:30:05", "Alarm", "Alarm Input", "someone"});
         fill(&model, rows);
-        QCOMPARE(write(&model, path.startsWith('/') ? path : m_dir.filePath(path)), result);
+        QString reason;
+        {
+            std::unique_ptr<testsupport::FileSizeLimit> limit;
+            if (full)
+                limit = std::make_unique<testsupport::FileSizeLimit>(4096);
+            QCOMPARE(write(&model, target, &reason), result);
+        }
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(!reason.contains(dir.path()), qPrintable(reason));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (!old.isEmpty())
+            QCOMPARE(readFile(target), old);
     }
 };
 

@@ -113,14 +113,17 @@ private slots:
             many.push_back(R{FolderKind::DataDir, "m" + std::to_string(i) + ".kvr", t.addSecs(i * 10), 1, 1, 1, true});
         QVERIFY(support::useVolumeTable(
             m_dir.filePath("volumes.txt"),
-            {"disk 1 " + disk("nvr.img", nvr), "disk 12 " + disk("dvr.img", {R{FolderKind::DvrPackage, "d.kvr", t, 5, 0, 1, true}}),
-             "disk 2 " + disk("root.img", root), "disk 3 " + disk("datadir.img", {R{FolderKind::DataDir, "x.kvr", t, 5, 1, 1, true}}),
+            {"disk 1 " + disk("nvr.img", nvr),
+             "disk 12 " + disk("dvr.img", {R{FolderKind::DvrPackage, "d.kvr", t, 5, 0, 1, true}}),
+             "disk 2 " + disk("root.img", root),
+             "disk 3 " + disk("datadir.img", {R{FolderKind::DataDir, "x.kvr", t, 5, 1, 1, true}}),
              // The root opens and lists nothing: the NVR folder behind it is never tried.
-             "disk 4 " + disk("emptyroot.img", {R{FolderKind::NvrPackage, "n.kvr", t, 5, 0, 1, true}}, {FolderKind::Root}),
+             "disk 4 " + disk("emptyroot.img", {R{FolderKind::NvrPackage, "n.kvr", t, 5, 0, 1, true}},
+                              {FolderKind::Root}),
              "disk 5 " + disk("slow.img", many, {}, 25),
-             "letter E " + m_dir.filePath("nvr.img"),
-             "letter F " + m_dir.filePath("record-tree"),
-             "letter G " + m_dir.filePath("backup-tree"),
+             // Listed in 40 s: a search that a stop does not end is plain to see.
+             "disk 6 " + disk("slower.img", many, {}, 1000), "letter E " + m_dir.filePath("nvr.img"),
+             "letter F " + m_dir.filePath("record-tree"), "letter G " + m_dir.filePath("backup-tree"),
              "letter H " + m_dir.filePath("nothing")}));
     }
 
@@ -234,14 +237,12 @@ private slots:
     {
         SearchThread thread;
         QSignalSpy done(&thread, &SearchThread::signalSendWriteOver);
-        thread.StartSearch({"\\\\.\\PHYSICALDRIVE5", "\\\\.\\PHYSICALDRIVE1"},
+        thread.StartSearch({"\\\\.\\PHYSICALDRIVE6", "\\\\.\\PHYSICALDRIVE1"},
                            {time_t(kDay.toSecsSinceEpoch()), time_t(kDay.toSecsSinceEpoch())});
         QTRY_COMPARE_WITH_TIMEOUT(DALV_Debug_OpenHandles(), 1, 10000);
-        QElapsedTimer timer;
-        timer.start();
         thread.Stop();
-        QVERIFY(thread.wait(10000));
-        QVERIFY(timer.elapsed() < 40 * 25);
+        // Far less than the 40 s the listing would take, however busy the machine.
+        QVERIFY(thread.wait(20000));
         QVector<SearchCondition*> results;
         thread.GetResults(results);
         QCOMPARE(results.size(), 0);

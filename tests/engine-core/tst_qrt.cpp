@@ -137,7 +137,7 @@ private slots:
     {
         for (int i = 0; i < 300; ++i) {
             QRT_SEM sem = nullptr;
-            QRT_SemCreate(&sem, 0);
+            QCOMPARE(QRT_SemCreate(&sem, 0), 0);
             QRT_EVENT event = QRT_CreateEvent(0);
             std::thread poster([sem, event] {
                 QRT_SemPost(sem);
@@ -231,7 +231,7 @@ private slots:
             QCOMPARE(QRT_OpenFile(raw, QRT_O_WRONLY | QRT_O_APPEND, QRT_MODE_DEFAULT), -1);
             file = QRT_OpenFile(raw, QRT_O_RDONLY, QRT_MODE_DEFAULT);
             QVERIFY2(file != -1, raw);
-            QRT_CloseFile(file);
+            QCOMPARE(QRT_CloseFile(file), 0);
         }
         QCOMPARE(QRT_OpenFile(qPrintable(image.fileName()), QRT_FILE_WRITE_CREATE_TRUNC, 0), -1);
         QVERIFY(image.open(QIODevice::ReadOnly));

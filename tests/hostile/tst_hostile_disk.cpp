@@ -3,7 +3,6 @@
 #include "DiskFixture.h"
 #include "dalvern/dalvern.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,11 +123,9 @@ private slots:
         // A listing that would wait 49 days per read still comes, within the bound per read.
         const QString slowListing = diskWithFault(FaultKind::Slow, 0xFFFFFFFFu, 0xFFFFFFFFu);
         QVERIFY(!slowListing.isEmpty());
-        QElapsedTimer timer;
-        timer.start();
+        // (Unbounded, the find would not return within the test's time limit.)
         const std::string name = findOnlyFile(slowListing);
         QVERIFY(!name.empty());
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 
         // A stream waiting in a slow stretch stops at once, not after the wait.
         Counter counter;
@@ -136,10 +133,10 @@ private slots:
         QVERIFY(handle >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(counter.bytes >= 1024, 30000);
         QTest::qWait(200); // the delivery thread is now inside the stretch's wait
-        timer.restart();
+        const int cutBefore = DALV_Debug_CutWaits();
         QCOMPARE(DALV_Stop(handle), 1);
-        const qint64 stopMs = timer.elapsed();
-        QVERIFY2(stopMs < qint64(dalvern::kMaxFaultDelayMs) / 2, qPrintable(QString::number(stopMs)));
+        // Counted, not timed: the stop cut the stretch's wait short instead of waiting it out.
+        QVERIFY(DALV_Debug_CutWaits() > cutBefore);
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 

@@ -3,9 +3,9 @@
 #include "BackupReader.h"
 #include "RunKvgen.h"
 #include "Settings.h"
+#include "ThreadCpuTime.h"
 #include "kvsystem/Paths.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -126,7 +126,8 @@ private slots:
                        "</Value></Extra" + QByteArray::number(i % 97) + ">";
             return xml + "</Settings>";
         };
-        // Best of a few runs each, so a busy machine's pauses do not count. 64 times the elements
+        // This thread's CPU time, best of a few runs each, so other processes on a busy machine do
+        // not count. 64 times the elements
         // take 60 to 100 times as long when linear (caches included), about a thousand times when
         // quadratic.
         QVERIFY(writeFile(path("small.xml"), build(2000)));
@@ -134,10 +135,9 @@ private slots:
         auto bestLoadNs = [&](const QString& file, int runs) {
             qint64 best = std::numeric_limits<qint64>::max();
             for (int run = 0; run < runs; ++run) {
-                QElapsedTimer timer;
-                timer.start();
+                const qint64 started = testsupport::threadCpuNs();
                 const bool loaded = loadFresh(path(file));
-                const qint64 ns = timer.nsecsElapsed();
+                const qint64 ns = testsupport::threadCpuNs() - started;
                 if (!loaded)
                     return qint64(-1);
                 best = qMin(best, ns);

@@ -1,8 +1,8 @@
 // Hostile streams: the demuxer's units must not depend on how the bytes were cut into chunks, and
 // false pack starts crafted to point into one long payload must not make resynchronisation slow.
+#include "ThreadCpuTime.h"
 #include "kvsc/StreamCoding.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -194,14 +194,14 @@ private slots:
         while (plain.size() < bytes.size())
             append(plain, recording(200, 0xDD));
 
-        QElapsedTimer timer;
-        timer.start();
+        // This thread's CPU time: other processes on a busy machine do not count.
+        qint64 started = testsupport::threadCpuNs();
         demux(plain, everyStep(plain.size(), 8192));
-        const qint64 referenceMs = timer.elapsed();
+        const qint64 referenceMs = (testsupport::threadCpuNs() - started) / 1000000;
 
-        timer.restart();
+        started = testsupport::threadCpuNs();
         const auto seen = demux(bytes, everyStep(bytes.size(), 8192));
-        const qint64 craftedMs = timer.elapsed();
+        const qint64 craftedMs = (testsupport::threadCpuNs() - started) / 1000000;
         qInfo("crafted %zu bytes: %lld ms, plain: %lld ms", bytes.size(), craftedMs, referenceMs);
 
         // The false starts are garbage (with the header behind them: inside garbage only a pack

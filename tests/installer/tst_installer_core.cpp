@@ -1,6 +1,7 @@
 // Configuration, versions, registry entry, process checks, setting files and the small utilities of the
 // installer logic. Runs in a temporary home (see InstallerFixture.h).
 #include "InstallerFixture.h"
+#include "ThreadCpuTime.h"
 
 #include "Logic/AppConfig.h"
 #include "Logic/InstallType.h"
@@ -17,7 +18,6 @@
 
 #include <QDirIterator>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -251,10 +251,10 @@ void TestInstallerCore::appConfigComponentsReadInOneWalk()
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 3; ++run) {
             AppConfig config;
-            QElapsedTimer clock;
-            clock.start();
+            // This thread's CPU time: other processes on a busy machine do not count.
+            const qint64 started = testsupport::threadCpuNs();
             config.LoadFile(path);
-            best = std::min(best, clock.nsecsElapsed());
+            best = std::min(best, testsupport::threadCpuNs() - started);
             if (config.GetComponents().size() != expected)
                 return qint64(-1);
         }

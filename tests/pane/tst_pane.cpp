@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -77,7 +78,8 @@ void whenMenuShown(const std::function<void(QMenu*)>& inspect)
 lunder::PortInfo portOf(CPlayBackInteraction* object)
 {
     lunder::PortInfo info;
-    lunder::portInfo(object->GetPlayer().GetPort().GetPort(), &info);
+    if (!lunder::portInfo(object->GetPlayer().GetPort().GetPort(), &info))
+        return lunder::PortInfo();
     return info;
 }
 
@@ -103,6 +105,7 @@ private slots:
     void startFailureAndReadError();
     void failureIsHandledOnceThePlayerThreadHasEnded();
     void clipRestartsOnOpenAt();
+    void clipThatCannotRestartIsSaid();
     void spaceNotices_data();
     void spaceNotices();
     void failedClipWriteShowsStopped();
@@ -619,6 +622,37 @@ void PaneTest::clipRestartsOnOpenAt()
     QCOMPARE(Seam::count(Seam::Kind::Notice), 2);
     QVERIFY(Seam::last().text != closed.text);
     QCOMPARE(filesUnder(m_dir.filePath("E/clips"), "*.mp4").size(), clipsBefore + 2);
+}
+
+// The clip folder turned into a plain file while a clip ran: the clip ends with its path shown, and
+// the pane says that the new one could not start.
+void PaneTest::clipThatCannotRestartIsSaid()
+{
+    CPlayBackInteraction* object = assign(0, 1);
+    QVERIFY(object);
+    SinglePlaybackWindow* p = pane(0);
+    QVERIFY(open(0, secs(10, 0, 0)));
+    p->onRecord();
+    QVERIFY(object->GetPlayer().IsRecording());
+    QTest::qWait(500);
+
+    const QString clips = m_dir.filePath("E/clips");
+    QVERIFY(QDir().rename(clips, clips + "-away"));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(clips);
+        QDir().rename(clips + "-away", clips);
+    });
+    QFile plain(clips);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    Seam::clearRecords();
+    QVERIFY(p->openAt(time_t(secs(10, 0, 15))));
+    QCOMPARE(Seam::count(Seam::Kind::Notice), 2);
+    QVERIFY(Seam::records().first().text.endsWith(".mp4"));
+    QCOMPARE(Seam::last().text, QStringLiteral("start recording failed."));
+    QVERIFY(!object->GetPlayer().IsRecording());
+    p->onStop();
 }
 
 void PaneTest::spaceNotices_data()

@@ -499,6 +499,24 @@ private slots:
         QCOMPARE(player.GetStatus(), 0);
     }
 
+    // A header in mid-stream that the port refuses (its checksum broken): the playing ends as a
+    // failed read, at once, instead of a frozen picture that ends as if the video had.
+    void refusedMidStreamHeader()
+    {
+        QByteArray broken = streamHeader(m_dir, 320, 240);
+        QVERIFY(broken.size() == 40);
+        broken[broken.size() - 1] = char(broken.at(broken.size() - 1) ^ 0x5A);
+        CStreamPlayer player;
+        QVERIFY(start(player, false, 1, secs(10, 0, 0)));
+        QVERIFY(firstShown(player) != -1);
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(broken.data()), broken.size(),
+                                      &player);
+        QVERIFY(!player.GetPort().IsOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(player.GetStatus(), int(CStreamPlayer::StatusReadFailed), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.IsThreadRunning(), 10000);
+        QVERIFY(!player.IsFinished());
+    }
+
     void seek()
     {
         CStreamPlayer player;

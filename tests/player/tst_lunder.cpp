@@ -587,8 +587,7 @@ void TestLunder::keyFramesOnlyAboveNormalSpeedInABigGrid()
     }
     auto keyOnly = [&] {
         lunder::PortInfo info;
-        lunder::portInfo(ports[0], &info);
-        return info.keyFramesOnly;
+        return lunder::portInfo(ports[0], &info) && info.keyFramesOnly;
     };
     QVERIFY(!keyOnly()); // normal speed
     QVERIFY(Vexo_Fast(ports[0]));

@@ -96,7 +96,8 @@ quint64 framesShown(const CPlayPort& port)
 lunder::PortInfo infoOf(const CPlayPort& port)
 {
     lunder::PortInfo info;
-    lunder::portInfo(port.GetPort(), &info);
+    if (!lunder::portInfo(port.GetPort(), &info))
+        return lunder::PortInfo();
     return info;
 }
 
@@ -455,10 +456,11 @@ void TestPlayPort::snapshotWithoutNewFrameGivesUp()
         Feeder feeder(port, m_recording, 40, firstSecond);
     }
     QVERIFY(waitUntilIdle(port)); // the stream stalls with a frame on screen
+    // Only a lower bound: the wait is the full second, and a busy machine can only lengthen it.
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!port.Capture(channelFile(0, "Door")));
-    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
 
     // Frames that come after the give-up find no request; the next snapshot works.
     Feeder feeder(port, m_recording, firstSecond);

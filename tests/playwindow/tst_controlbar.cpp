@@ -236,7 +236,7 @@ void ControlBarTest::syncStates()
     }
     ZEM_KVN::SynPlaybackInteraction* group = session->m_pSynPlayback;
     group->SetInteractions(session->interactions());
-    group->StartSync();
+    QVERIFY(group->StartSync());
     group->SetPlayState(state == "paused" || state == "frames", state == "paused", state == "frames");
 
     PlayControlBar* bar = m_page->bar();

@@ -412,7 +412,7 @@ void PlayWindowTest::releaseAllEmptiesEverything()
     QVERIFY(m_page->barsOnRow(3) > 0);
     ZEM_KVN::SynPlaybackInteraction* group = m_page->session()->m_pSynPlayback;
     group->SetInteractions(m_page->session()->interactions());
-    group->StartSync();
+    QVERIFY(group->StartSync());
     QVERIFY(m_page->session()->isSyncRunning());
     QSignalSpy updates(m_page->window(), &PlaybackWindow::signalUpdateControlBar);
 

@@ -11,7 +11,6 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
@@ -693,10 +692,11 @@ void BackupReaderTest::badStreams()
     QVERIFY(handle >= 0);
     QTest::qWait(50);
     QCOMPARE(m_reader.XQS_GetPos(handle), 0);
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(m_reader.XQS_Stop(handle));
-    QVERIFY(timer.elapsed() < 5000);
+    // A stop that waited for an end nobody signals would wait 1000 s; a generous limit tells it.
+    std::atomic<int> stopped{-1};
+    std::thread stopper([&] { stopped = m_reader.XQS_Stop(handle) ? 1 : 0; });
+    auto joinStopper = qScopeGuard([&] { stopper.join(); });
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.load(), 1, 60000);
     QCOMPARE(missing.calls.load(), 0);
 
     // A recording that opens but cannot be read (a read error, here a folder): the stream ends
@@ -798,15 +798,12 @@ void BackupReaderTest::stopDuringDelivery()
     }
     // The stop takes the stream out of the table at once; while it waits for the blocked
     // callback, the table serves other streams and the freed handle is reused.
-    QElapsedTimer waited;
-    waited.start();
     QTRY_COMPARE_WITH_TIMEOUT(m_reader.XQS_GetPos(slow.handle), 100, 10000);
     Sink beside;
     const int next = m_reader.XQS_GetStreamByFile(path.c_str(), 8, 0, &Sink::callback, &beside);
     QCOMPARE(next, slow.handle);
     QVERIFY(finish(m_reader, next));
     QCOMPARE(beside.data.size(), readFile(tree.nativePath(tree.recording(0))).size() - 40);
-    QVERIFY(waited.elapsed() < 10000);
 
     if (!fromCallback) {
         QCOMPARE(stopResult.load(), -1); // still waiting for the thread

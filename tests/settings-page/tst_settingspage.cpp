@@ -50,14 +50,17 @@ class TestSettingsPage : public QObject
     QString settingsPath() const { return m_program + "/Settings.xml"; }
 
     // Writes the settings file and loads it as start-up does.
-    void start(const QMap<QString, QString>& values)
+    void start(const QMap<QString, QString>& values) { QVERIFY(loadBytes(settingsFile(values))); }
+
+    // The settings file becomes these bytes, loaded as start-up does; false when the load failed.
+    bool loadBytes(const QByteArray& bytes)
     {
         QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(settingsFile(values));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
         file.close();
         CSettingsManager::instance()->SetItems({});
-        QVERIFY(CSettingsManager::instance()->Load(zemui::GetTargetPathFile("Settings.xml")));
+        return CSettingsManager::instance()->Load(zemui::GetTargetPathFile("Settings.xml"));
     }
 
     QMap<QString, QString> fullSet() const
@@ -306,6 +309,74 @@ private slots:
         QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
     }
 
+    // After a failed save the page still holds the change: pressing Save again or leaving the page
+    // writes it. Until the file holds it, the engine reads the value saved before.
+    void failedSaveStaysPending_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("Save again") << false;
+        QTest::newRow("leave the page") << true;
+    }
+    void failedSaveStaysPending()
+    {
+        QFETCH(bool, leave);
+        start(fullSet());
+        const QByteArray before = readFile(settingsPath());
+        SettingWidget page;
+        page.resize(967, 700);
+        page.show();
+        child<QComboBox>(page, "picTypeComboBox")->setCurrentIndex(0);
+        auto* save = child<QToolButton>(page, "saveBtn");
+        {
+            testsupport::FileSizeLimit full(64);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(readFile(settingsPath()), before);
+        CSettingsManager* manager = CSettingsManager::instance();
+        QCOMPARE(manager->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(), QStringLiteral("1"));
+        QVERIFY(page.isSettingsChanged());
+        if (!leave) {
+            QCoreApplication::processEvents();
+            QVERIFY(!testsupport::saveScreenWithPopups(&page, "settings_page_save_failed").isEmpty());
+        }
+
+        TestSeam::clearRecords();
+        if (leave) {
+            TestSeam::queueAnswer(1);
+            page.isNeedSave();
+            QCOMPARE(TestSeam::count(TestSeam::Kind::Dialog), 1);
+        } else {
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QCOMPARE(manager->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(), QStringLiteral("0"));
+        manager->SetItems({});
+        QVERIFY(manager->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QCOMPARE(manager->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(), QStringLiteral("0"));
+    }
+
+    // A folder longer than the chooser allows, loaded from the file, is shown and kept whole: no
+    // change is seen, nothing is asked, and Save writes nothing.
+    void longLoadedFolderKeptWhole()
+    {
+        const QString deep = m_roomy + QString(150, 'l') + "/";
+        QVERIFY(QDir().mkpath(deep));
+        QMap<QString, QString> values = fullSet();
+        values["ClipSavePath"] = deep;
+        start(values);
+        const QByteArray before = readFile(settingsPath());
+        SettingWidget page;
+        QCOMPARE(child<QLineEdit>(page, "clipFileSavePathEdit")->text(), deep);
+        QVERIFY(!page.isSettingsChanged());
+        page.isNeedSave();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Dialog), 0);
+        QTest::mouseClick(child<QToolButton>(page, "saveBtn"), Qt::LeftButton);
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+        QCOMPARE(readFile(settingsPath()), before);
+        QCOMPARE(CSettingsManager::instance()->GetSetting(CSettingsManager::ClipSavePath)->GetValue(), deep);
+    }
+
     // A damaged file: the load says so, an item it cuts is dropped (its default applies, so a save
     // is not refused for an empty folder), and the page says once that defaults are shown.
     void damagedFile_data()
@@ -323,13 +394,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, kept);
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        QVERIFY(!loadBytes(bytes));
         CSettingsManager* manager = CSettingsManager::instance();
-        manager->SetItems({});
-        QVERIFY(!manager->Load(zemui::GetTargetPathFile("Settings.xml")));
         QVERIFY(manager->LoadDamaged());
         QVector<CSettings*> items;
         manager->CopyTo(items);
@@ -356,6 +422,39 @@ private slots:
         QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
         QVERIFY(manager->Load(zemui::GetTargetPathFile("Settings.xml")));
         QVERIFY(!manager->LoadDamaged());
+    }
+
+    // A damaged file is written by the next Save even when nothing was changed, so it loads whole
+    // at the next start; a save that fails leaves that still to do.
+    void damagedFileIsRepaired_data() { damagedFile_data(); }
+    void damagedFileIsRepaired()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!loadBytes(bytes));
+        CSettingsManager* manager = CSettingsManager::instance();
+        QVERIFY(manager->LoadDamaged());
+
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(QDir(m_roomy).absolutePath()));
+        SettingWidget page;
+        qputenv("HOME", home);
+        QVERIFY(!page.isSettingsChanged());
+        auto* save = child<QToolButton>(page, "saveBtn");
+        {
+            testsupport::FileSizeLimit full(64);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(readFile(settingsPath()), bytes);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));
+
+        manager->SetItems({});
+        QVERIFY(manager->Load(zemui::GetTargetPathFile("Settings.xml")));
+        QVERIFY(!manager->LoadDamaged());
+        for (int i = 0; i < CSettingsManager::KeyCount; ++i)
+            QVERIFY2(manager->GetSetting(i), qPrintable(CSettingsManager::KeyName(i)));
+        QCOMPARE(manager->GetSetting(CSettingsManager::ClipSavePath)->GetValue(), m_roomy);
     }
 
     // First start, no file yet: the defaults the page shows are in effect at once, so a snapshot

@@ -67,9 +67,10 @@ private slots:
         const QString missing = m_dir.filePath("absent");
         const std::function<void()> trigger = [&] {
             if (prefix.startsWith("No file"))
-                CSettingsManager::instance()->Load(missing + "/Settings.xml");
+                QVERIFY(!CSettingsManager::instance()->Load(missing + "/Settings.xml"));
             else
-                CStreamSource().GetStreamByFile((missing + "/disk.img\\r.kvr").toLocal8Bit().constData());
+                QVERIFY(!CStreamSource().GetStreamByFile(
+                    (missing + "/disk.img\\r.kvr").toLocal8Bit().constData()));
         };
         // Plain debug lines on, as Qt shows them by default: still none of the engine's.
         QVERIFY(linesOf(QStringLiteral("default.debug=true"), trigger, prefix).isEmpty());

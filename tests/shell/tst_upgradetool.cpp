@@ -1,6 +1,7 @@
 // The update notice over fixture Upgrade.xml files and fixture update servers (folders).
 #include "Korvane/UpgradeTool.h"
 
+#include <FileSizeLimit.h>
 #include <Screens.h>
 #include <Skin.h>
 #include <tolvaro/GenericDS.h>
@@ -137,6 +138,23 @@ private slots:
         UpgradeTool tool(appProperty(0));
         tool.setPrompt(false);
         QCOMPARE(readFile(path()), damaged);
+        QVERIFY(tool.isNoPrompt());
+    }
+
+    // A choice that cannot be written (a full disk) is said, and the file stays as it was.
+    void unwrittenChoiceIsSaid()
+    {
+        writeFile(path(), settings("", "", "1"));
+        const QByteArray before = readFile(path());
+        UpgradeTool tool(appProperty(0));
+        {
+            testsupport::FileSizeLimit full(16);
+            tool.findChild<QCheckBox*>("checkBox")->setChecked(true);
+        }
+        QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
+        QCOMPARE(TestSeam::last().text,
+                 QStringLiteral("Upgrade.xml cannot be written: the choice holds until Korvane ends."));
+        QCOMPARE(readFile(path()), before);
         QVERIFY(tool.isNoPrompt());
     }
 

@@ -196,7 +196,9 @@ int run(const QStringList& args)
 
         downloader.SetSavePath(o.save);
         downloader.SetBackupMode(condition->m_channel.m_bBackup);
-        downloader.SetParam(new ZEM_KVN::CStreamDownloaderParam(o.channel));
+        // An idle downloader takes any parameter: this one is new.
+        if (!downloader.SetParam(new ZEM_KVN::CStreamDownloaderParam(o.channel)))
+            return 1;
         const bool started = o.byTime ? downloader.DownloadByTime(records, o.periodStart.toSecsSinceEpoch(),
                                                                   o.periodEnd.toSecsSinceEpoch())
                                       : downloader.DownloadByFile(records, {}, {});

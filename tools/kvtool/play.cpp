@@ -238,8 +238,10 @@ int run(const QStringList& args)
             return 1;
         }
     }
-    if (grouped)
-        group.StartSync();
+    if (grouped && !group.StartSync()) {
+        QTextStream(stderr) << "kvtool play: synchronous playback did not start\n";
+        return 1;
+    }
     if (o.speedSet) {
         if (grouped)
             group.SetSpeed(o.speed);

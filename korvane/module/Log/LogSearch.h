@@ -58,8 +58,8 @@ public:
     // after this call is never lost, however late the thread begins.
     void start(QThread::Priority priority = QThread::InheritPriority);
 
-    bool findLogs(std::vector<DeviceLogRecord>& records, int major, int minor, const SdkTime* start,
-                  const SdkTime* end);
+    [[nodiscard]] bool findLogs(std::vector<DeviceLogRecord>& records, int major, int minor,
+                                const SdkTime* start, const SdkTime* end);
     static std::vector<LogRow> toLogRows(std::vector<DeviceLogRecord> records);
     // The twelve table items of one row; number is the running number shown in column 0.
     static QList<QStandardItem*> makeRowItems(const LogRow& row, int number);

@@ -1,10 +1,11 @@
 #include "LogWriteThread.h"
 
 #include "Diagnostics.h"
+#include "kvsystem/AtomicFile.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>
-#include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -32,6 +33,14 @@ bool isXmlChar(uint c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Why the file could not be saved, without the path the user just chose.
+QString failureReason(const kvsys::AtomicFile& file)
+{
+    const QString prefix = file.path() + QStringLiteral(": ");
+    const QString failure = file.failure();
+    return failure.startsWith(prefix) ? failure.mid(prefix.size()) : failure;
 }
 
 } // namespace
@@ -114,10 +123,13 @@ void CLogWriteThread::run()
     for (int column = 0; column < 12; ++column)
         names[column] = elementName(column);
 
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCDebug(lcDiagnostics) << "Error: cannot write file";
-        emit signalSendWriteOver(OpenFailed);
+    // Written aside and put in place only when complete: a failure leaves no cut file, and a file
+    // the user chose to replace stays as it was.
+    kvsys::AtomicFile file(m_path);
+    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        const QString reason = QFileInfo(m_path).isDir() ? tr("It is a folder.") : failureReason(file);
+        qCDebug(lcDiagnostics) << "Error: cannot write file" << m_path << reason;
+        emit signalSendWriteOver(OpenFailed, reason);
         return;
     }
     QXmlStreamWriter writer(&file);
@@ -127,7 +139,7 @@ void CLogWriteThread::run()
     writer.writeStartElement(QStringLiteral("Logs"));
     const int rows = m_model ? m_model->rowCount() : 0;
     const int columns = m_model ? m_model->columnCount() : 0;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows && !writer.hasError(); ++row) {
         writer.writeStartElement(QStringLiteral("Log"));
         for (int column = 0; column < columns; ++column) {
             const QString name = column < 12 ? names[column] : QString();
@@ -141,8 +153,12 @@ void CLogWriteThread::run()
     writer.writeEndElement();
     writer.writeEndElement();
     writer.writeEndDocument();
-    file.close();
-    // The writer stops at its first failed write; the file may have forgotten that by now.
-    const bool failed = writer.hasError() || file.error() != QFileDevice::NoError;
-    emit signalSendWriteOver(failed ? WriteFailed : Written);
+    // The writer stops at its first failed write; commit() refuses after any failed write as well.
+    if (writer.hasError() || !file.commit()) {
+        const QString reason = failureReason(file);
+        qCDebug(lcDiagnostics) << "Error: cannot write file" << m_path << reason;
+        emit signalSendWriteOver(WriteFailed, reason);
+        return;
+    }
+    emit signalSendWriteOver(Written, QString());
 }

@@ -1,4 +1,5 @@
-// Writes the rows of the log table to an XML file on a thread of its own.
+// Writes the rows of the log table to an XML file on a thread of its own. The file is put in place
+// only once it is complete.
 #pragma once
 
 #include <QString>
@@ -34,7 +35,8 @@ public:
     static bool isXmlName(const QString& name);
 
 signals:
-    void signalSendWriteOver(int result);
+    // reason: why the file could not be saved, in words; empty when it was written.
+    void signalSendWriteOver(int result, const QString& reason);
 
 protected:
     void run() override;

@@ -24,7 +24,7 @@ public:
     // Starts the thread and returns once OnThreadInit has run on it: its result. False when a
     // thread is still running or cannot be made. A thread whose loop ended by itself is joined
     // first, so the object can always be started again.
-    bool Start();
+    [[nodiscard]] bool Start();
     // Asks the thread to end after its current step and joins it. The join's result (-1 on
     // failure), or 0 when no thread is held. Safe from several threads at once: one joins, the
     // others wait for that join to end. Never call it from the thread itself.

@@ -40,10 +40,10 @@ public:
 
     // Plays this window's channel from `time` (seconds since 1970) into the window; the first frame
     // shown is the one at `time`. moveGroupClock: see CStreamPlayer::StartPlayback.
-    bool StartPlayback(HWND window, qint64 time, bool moveGroupClock = true);
+    [[nodiscard]] bool StartPlayback(HWND window, qint64 time, bool moveGroupClock = true);
     void Stop();
     // A running clip is closed (its path announced) and a new one started at the new time.
-    bool SeekByTime(qint64 time);
+    [[nodiscard]] bool SeekByTime(qint64 time);
 
     bool PlayNormal();
     bool Pause(bool pause);
@@ -55,8 +55,8 @@ public:
     bool SetDisplayRegion(float left, float top, float right, float bottom);
     bool OpenSound();
     bool SetVolume(int volume);
-    bool Capture();
-    bool StartRecord(qint64 time);
+    [[nodiscard]] bool Capture();
+    [[nodiscard]] bool StartRecord(qint64 time);
 
     // Estimated bytes of the window's recordings between two times (both included).
     quint64 GetRangeByteSize(qint64 start, qint64 end);

@@ -168,8 +168,9 @@ int CPlayPort::InputData(const unsigned char* data, int length)
         const int error = Vexo_GetLastError(m_port);
         if (m_stopInput)
             return 2;
+        // A wait that ends without room (its bound, or a stop) only means: look again.
         if (error == VEXO_BUF_OVER)
-            lunder::waitForInputRoom(m_port, unsigned(length), kRoomWaitMs, &m_stopInput);
+            static_cast<void>(lunder::waitForInputRoom(m_port, unsigned(length), kRoomWaitMs, &m_stopInput));
         else
             QRT_Sleep(kRetryInputMs);
     }

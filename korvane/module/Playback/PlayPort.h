@@ -37,15 +37,15 @@ public:
     ~CPlayPort();
 
     // Stream.
-    bool OpenStream(const StreamHeader* header, int length, HWND window);
+    [[nodiscard]] bool OpenStream(const StreamHeader* header, int length, HWND window);
     // 0 = given to the player, 1 = no stream open, 2 = given up because stop input was set.
-    int InputData(const unsigned char* data, int length);
+    [[nodiscard]] int InputData(const unsigned char* data, int length);
     void Close();
     bool IsSameHeader(const StreamHeader* header);
     void ResetSourceBuffer();
     // Frames before time t (seconds since 1970) of the current input are decoded but not shown.
     // moveGroupClock: see lunder::showFrom.
-    bool ShowFrom(std::int64_t t, bool moveGroupClock = true);
+    [[nodiscard]] bool ShowFrom(std::int64_t t, bool moveGroupClock = true);
     int GetSourceBufferRemain();
     // Tells a data feed that waits for room in the player to give up (or to go on waiting).
     void SetStopInput(bool stop);
@@ -61,7 +61,7 @@ public:
     bool OneByOneBack();
     bool RefreshPlay();
     std::int64_t GetCurrentTime();
-    bool GetPictureSize(int* width, int* height);
+    [[nodiscard]] bool GetPictureSize(int* width, int* height);
     // Fractions of the picture; an empty rectangle shows the whole picture.
     bool SetDisplayRegion(float left, float top, float right, float bottom);
     bool RegisterDrawFun(VexoDrawFun fn, void* user);
@@ -76,14 +76,14 @@ public:
 
     // Snapshots (GUI thread). Capture waits up to 1000 ms for the next frame shown, unless the port
     // is paused or stepping, when it saves the frame held (CaptureFrame).
-    bool Capture(const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
-    bool CaptureFrame(const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
+    [[nodiscard]] bool Capture(const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
+    [[nodiscard]] bool CaptureFrame(const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
     // The snapshot step of the display callback (player's display thread).
     void OnDisplayFrame(char* buffer, long size, long width, long height, long type);
 
     // Clips: the frames shown while the clip runs, from the key frame at or before the first one,
     // in packages of the configured size. time -1 names the first package after the frame on screen.
-    bool StartClip(std::int64_t time, const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
+    [[nodiscard]] bool StartClip(std::int64_t time, const std::shared_ptr<ZEM_KVN::CSingleFile>& file);
     // Every block given to the player (under the port's lock): held until its frames are shown,
     // as the player reads ahead of what it shows.
     void WriteClip(const unsigned char* data, int length);
@@ -108,12 +108,12 @@ private:
     static void DisplayCallback(long port, char* buffer, long size, long width, long height, long stamp,
                                 long type, long reserved);
     void GiveBackPort();
-    bool MakeCapturePath(const std::shared_ptr<ZEM_KVN::CSingleFile>& file, std::string* path);
-    bool OpenClipPackage(time_t t);
+    [[nodiscard]] bool MakeCapturePath(const std::shared_ptr<ZEM_KVN::CSingleFile>& file, std::string* path);
+    [[nodiscard]] bool OpenClipPackage(time_t t);
     // Closes the package being written; the clip itself may go on in the next one.
     void CloseClipPackage();
     // One pack into the clip, rolling over to the next package at the limit; false ends the clip.
-    bool WriteClipPack(const unsigned char* data, unsigned length);
+    [[nodiscard]] bool WriteClipPack(const unsigned char* data, unsigned length);
 
     int m_port = -1;
     std::atomic<bool> m_open{false};

@@ -165,12 +165,12 @@ bool CPlayPort::CaptureFrame(const std::shared_ptr<ZEM_KVN::CSingleFile>& file)
     if (out == -1)
         return false;
     unsigned count = 0;
-    if (QRT_WriteFile(out, buffer.data(), written, &count) != 0 || count != written) {
-        QRT_CloseFile(out);
+    const bool whole = QRT_WriteFile(out, buffer.data(), written, &count) == 0 && count == written;
+    // A close can still report a write the file system failed: the picture is not there then.
+    if (QRT_CloseFile(out) != 0 || !whole) {
         QRT_DeleteFile(path.c_str());
         return false;
     }
-    QRT_CloseFile(out);
     return true;
 }
 

@@ -65,17 +65,19 @@ public:
     // takes a newer one, and the one it holds when it is destroyed. So a caller hands over a new
     // parameter for every request and never deletes one it handed over. Taken only when idle;
     // false while a request runs or for a null parameter, and the caller then keeps (and deletes) it.
-    bool SetParam(CStreamDownloaderParam* param);
+    [[nodiscard]] bool SetParam(CStreamDownloaderParam* param);
     void SetBackupMode(bool backup);
     void SetSavePath(QString path);
 
     // The records stay the caller's and must live until the request ends. listA and listB are the
     // dialog's own and only need equal lengths. A save drive short of space refuses the start with
     // event 6 before anything is made on it.
-    bool DownloadByFile(const std::vector<CSingleFile*>& records, const std::vector<std::int32_t>& listA,
-                        const std::vector<std::int32_t>& listB);
+    [[nodiscard]] bool DownloadByFile(const std::vector<CSingleFile*>& records,
+                                      const std::vector<std::int32_t>& listA,
+                                      const std::vector<std::int32_t>& listB);
     // records sorted by start; the period in seconds since 1970, both ends included.
-    bool DownloadByTime(const std::vector<CSingleFile*>& records, std::int64_t start, std::int64_t end);
+    [[nodiscard]] bool DownloadByTime(const std::vector<CSingleFile*>& records, std::int64_t start,
+                                      std::int64_t end);
 
     // Percent 0..100; 100 only once the request is complete.
     int GetProgress() const;

@@ -194,6 +194,7 @@ bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& fil
     {
         QRT_MutexLocker lock(m_headerLock);
         m_streamLive = false;
+        m_headerRefused = false;
         if (m_headerSem) {
             QRT_SemDestroy(m_headerSem);
             m_headerSem = nullptr;
@@ -293,8 +294,9 @@ void CStreamPlayer::StreamCallback(int handle, int type, unsigned char* data, in
         if (type == 1) {
             self->InputStreamData(data, length, true);
         } else if (type == 2) {
+            // A block no open stream takes is dropped: why the port is closed is the player's status.
             if (self->m_targetWindow.load() && !self->m_positioning.load())
-                self->m_port.InputData(data, length);
+                static_cast<void>(self->m_port.InputData(data, length));
         }
     } catch (...) {
         // A clip write failure: the block is lost for the clip, playback goes on.
@@ -321,8 +323,9 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
 
     QRT_MutexLocker lock(m_headerLock);
     if (m_headerSem) {
+        // ShowFrom fails only without an open stream, which the header has just opened.
         if (OpenPortOnHeader(copy, length) && m_showFromTime >= 0)
-            m_port.ShowFrom(m_showFromTime, m_showFromMovesGroup);
+            static_cast<void>(m_port.ShowFrom(m_showFromTime, m_showFromMovesGroup));
         qCDebug(lcDiagnostics) << "kex this: " << static_cast<void*>(this);
         QRT_SemPost(m_headerSem);
         return;
@@ -331,7 +334,10 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
     // one reopens the port on the fly.
     if (!m_streamLive.load() || m_port.IsSameHeader(&copy))
         return;
-    OpenPortOnHeader(copy, length);
+    // The old stream is closed by now: a header the port refuses ends the playing as a failed
+    // read, not as a picture frozen until the stream ends.
+    if (!OpenPortOnHeader(copy, length))
+        m_headerRefused = true;
 }
 
 bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
@@ -354,6 +360,8 @@ bool CStreamPlayer::OnThreadLoop()
     m_mutex.Lock();
     int pos = m_source.GetPos();
     if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0 && EndedBeforeItsRecord())
+        pos = kPosFailed;
+    if (m_headerRefused.exchange(false))
         pos = kPosFailed;
     if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0) {
         const int next = m_curIndex.load() + 1;

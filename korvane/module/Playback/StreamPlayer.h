@@ -53,18 +53,18 @@ public:
 
     // Set-up, refused (false) while a stream is open. The player takes the target only when it
     // accepts it; a null target or one without a window is refused.
-    bool SetPlayTarget(PlayTarget* target);
-    bool SetFileList(const std::vector<CSingleFile*>& files);
+    [[nodiscard]] bool SetPlayTarget(PlayTarget* target);
+    [[nodiscard]] bool SetFileList(const std::vector<CSingleFile*>& files);
     void SetBackupMode(bool backup);
 
     // time: seconds since 1970; negative times are refused. The frames before `time` are decoded,
     // not shown. A member of the synchronous group moves the group's clock to `time` when
     // moveGroupClock is set (the group is being moved), otherwise it catches up with the group.
-    bool StartPlayback(qint64 time, bool moveGroupClock = true);
+    [[nodiscard]] bool StartPlayback(qint64 time, bool moveGroupClock = true);
     void StopPlay();
     void Reset();
     // Only while a stream is open. A failed seek ends playback.
-    bool SeekByTime(qint64 time);
+    [[nodiscard]] bool SeekByTime(qint64 time);
     // The time of the frame on screen; -1 without a stream or before the first frame.
     qint64 GetCurrentTime();
 
@@ -81,8 +81,8 @@ public:
     bool EnterSyncGroup();
     bool LeaveSyncGroup();
 
-    bool Capture();
-    bool StartRecord(qint64 time);
+    [[nodiscard]] bool Capture();
+    [[nodiscard]] bool StartRecord(qint64 time);
     void StopRecord();
 
     int GetStatus() const { return m_status.load(); }
@@ -106,12 +106,12 @@ protected:
 
 private:
     // showFrom: the port shows nothing before this time (seconds since 1970); -1: from the start.
-    bool LocateFileAndPlay(qint64 time, qint64 showFrom = -1, bool moveGroupClock = true);
-    bool GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file);
+    [[nodiscard]] bool LocateFileAndPlay(qint64 time, qint64 showFrom = -1, bool moveGroupClock = true);
+    [[nodiscard]] bool GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& file);
     void InputStreamData(const unsigned char* data, int length, bool header);
     // Opens the port on a header at the speed it had, in the group, with the draw callback.
     // Called under the header lock.
-    bool OpenPortOnHeader(const StreamHeader& header, int length);
+    [[nodiscard]] bool OpenPortOnHeader(const StreamHeader& header, int length);
     // Ends the header wait that GetStreamAndPlayFile set up.
     void RemoveHeaderWait();
     void SetPositioning(bool on);
@@ -150,6 +150,7 @@ private:
     // A header outside a wait is taken only for the stream being played; a late one for a wait
     // already given up is dropped.
     std::atomic<bool> m_streamLive{false};
+    std::atomic<bool> m_headerRefused{false}; // a header in mid-stream the port could not open
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
     // Written through SetPositioning only, which wakes the held header when it ends.

@@ -122,7 +122,11 @@ bool SynPlaybackInteraction::StartSync()
     }
     if (hasMembers)
         PlayNormal();
-    Start();
+    // Without its thread the group keeps no common time: it is not synchronous then.
+    if (!IsThreadRunning() && !Start()) {
+        StopSync(); // the members leave the group again
+        return false;
+    }
     return true;
 }
 
@@ -169,8 +173,9 @@ bool SynPlaybackInteraction::SeekByTime(qint64 time)
     QRT_MutexLocker lock(m_mutex);
     if (!m_bSyncOn)
         return false;
+    // A member that cannot go there ends its stream (CStreamPlayer::SeekByTime); the others go on.
     InParallelLocked([](CPlayBackInteraction*) { return true; },
-                     [time](CPlayBackInteraction* member) { member->SeekByTime(time); });
+                     [time](CPlayBackInteraction* member) { static_cast<void>(member->SeekByTime(time)); });
     m_bPaused = false;
     m_bPauseAll = false;
     m_bSingleFrame = false;

@@ -42,11 +42,11 @@ public:
     void Reset();
     std::vector<CPlayBackInteraction*> GetInteractions();
 
-    bool StartSync();
+    [[nodiscard]] bool StartSync();
     // False when the group was not running.
     bool StopSync();
     bool IsSyncOn() const { return m_bSyncOn; }
-    bool SeekByTime(qint64 time);
+    [[nodiscard]] bool SeekByTime(qint64 time);
     // Restarts the members named in `windows` at `time`, each into its window, all at once (a
     // group seek from the time bar or the sync button); the group's clock moves to `time`. Members
     // not named are left alone. The members that restarted.

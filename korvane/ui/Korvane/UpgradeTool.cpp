@@ -4,6 +4,7 @@
 #include <tolvaro/Connect.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/GenericDS.h>
+#include <tolvaro/WarningDialog.h>
 
 #include <QFileInfo>
 #include <QImage>
@@ -61,7 +62,9 @@ void UpgradeTool::initDialog()
     ui->iconLabel->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/Wendmar/Public/Image/Public/warn.png"))));
 
     zemui::GenericDS document;
-    document.loadXML(settingsPath());
+    // Missing or damaged: no server address and the notice off, as with an empty file; at start
+    // there is nobody to tell.
+    static_cast<void>(document.loadXML(settingsPath()));
     if (m_property.language == 0)
         m_serverAddress = document.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue();
     else if (m_property.language == 1)
@@ -99,14 +102,26 @@ void UpgradeTool::setPrompt(bool prompt)
     const QString value = prompt ? QStringLiteral("1") : QStringLiteral("0");
     const QString path = settingsPath();
     zemui::GenericDS document;
+    bool saved = true;
     if (!document.loadXML(path)) {
         // A damaged file is left as it is; only a missing one is made anew with the choice.
         if (!QFileInfo::exists(path) && document.loadXMLText(freshDocument(value)))
-            document.SaveXML(path);
-        return;
+            saved = document.SaveXML(path);
+    } else if (document.GetChildByName(QStringLiteral("Prompt"))
+                   .GetChildByName(QStringLiteral("Value"))
+                   .SetValue(value)) {
+        saved = document.SaveXML(path);
     }
-    if (document.GetChildByName(QStringLiteral("Prompt")).GetChildByName(QStringLiteral("Value")).SetValue(value))
-        document.SaveXML(path);
+    if (!saved) {
+        const QString alert =
+            QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_%1_large.png");
+        zemui::WarningDialog::showWarningDialog(
+            4000, 2, tr("Upgrade.xml cannot be written: the choice holds until Korvane ends."),
+            isVisible() ? this : nullptr, nullptr, nullptr,
+            {alert.arg(QLatin1String("ok")), alert.arg(QLatin1String("info")),
+             alert.arg(QLatin1String("error"))},
+            QSize(310, 120));
+    }
 }
 
 void UpgradeTool::onCheckBoxStateChange(int state)

@@ -394,20 +394,21 @@ void LogWidget::onBackUp(QString strXmlName)
     // The writer's destructor waits: the model stays untouched until the file is written.
 }
 
-void LogWidget::onWriteOver(int result)
+void LogWidget::onWriteOver(int result, const QString& reason)
 {
+    const QString why = reason.isEmpty() ? QString() : QLatin1Char('\n') + reason;
     switch (result) {
     case CLogWriteThread::OpenFailed:
-        warn(tr("Open file failed!"));
+        warn(tr("Open file failed!") + why);
         break;
     case CLogWriteThread::Written:
         warn(tr("Backup successful."), 0);
         break;
     case CLogWriteThread::WriteFailed:
-        warn(tr("Backup Failed."));
+        warn(tr("Backup Failed.") + why);
         break;
     default:
-        warn(tr("Unknown error."));
+        warn(tr("Unknown error.") + why);
         break;
     }
 }

@@ -41,7 +41,8 @@ public slots:
     void onShowCBoxTip(int iIndex);
     void onBackupClicked();
     void onBackUp(QString strXmlName);
-    void onWriteOver(int result);
+    // reason, when given, says why the export failed, under the message.
+    void onWriteOver(int result, const QString& reason = QString());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

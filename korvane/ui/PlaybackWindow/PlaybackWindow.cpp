@@ -604,8 +604,14 @@ void PlaybackWindow::onBtnStartClick()
                 group->SetSpeed(level);
             }
         } else {
-            for (SinglePlaybackWindow* pane : qAsConst(m_panes))
-                pane->openAt(0);
+            // A pane without a task has nothing to open; one whose task does not open is said.
+            bool failed = false;
+            for (SinglePlaybackWindow* pane : qAsConst(m_panes)) {
+                if (!pane->openAt(0) && m_pSession->m_interactions.value(pane->index(), nullptr))
+                    failed = true;
+            }
+            if (failed)
+                notice(tr("Cannot get video from disk."));
         }
         emitUpdate();
         return;
@@ -643,7 +649,10 @@ void PlaybackWindow::onBtnSyncClick()
     const qint64 time = selected->GetPlayer().GetCurrentTime();
     group->SetInteractions(m_pSession->interactions());
     group->PlayNormal();
-    group->StartSync();
+    if (!group->StartSync()) {
+        timedMessage(tr("Synchronous playback could not start."), 2000);
+        return;
+    }
     m_bSyncMode = true;
     // Every pane with a task restarts at the selected pane's time, all at once on the seek thread
     // (a running clip is ended, its path shown, and started again there).
@@ -801,9 +810,10 @@ void PlaybackWindow::seekTo(int pane, time_t t)
         connectTimeUpdate();
 
     for (auto it = restarted.cbegin(); it != restarted.cend(); ++it) {
-        ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(it.key());
-        if (object && endedClips.contains(it.key()))
-            object->StartRecord(qint64(t));
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        // A pane that did not restart says so itself; its clip stays ended.
+        if (it.value() && pane && endedClips.contains(it.key()))
+            pane->restartClip(qint64(t));
         afterStart(it.key());
     }
     if (sync) {

@@ -49,7 +49,7 @@ public:
     bool isSyncMode() const { return m_bSyncMode; }
     const QStringList& alertIcons() const { return m_alertIcons; }
     // Opens the session's pane at t; false when there is no such pane or it did not open.
-    bool openWindowAt(time_t t, int pane);
+    [[nodiscard]] bool openWindowAt(time_t t, int pane);
 
 signals:
     void signalSyn(bool flag);

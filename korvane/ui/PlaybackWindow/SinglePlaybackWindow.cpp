@@ -264,6 +264,14 @@ bool SinglePlaybackWindow::stopClip()
     return true;
 }
 
+void SinglePlaybackWindow::restartClip(qint64 t)
+{
+    CPlayBackInteraction* object = interaction();
+    m_bClipSeen = object && object->StartRecord(t);
+    if (!m_bClipSeen)
+        notice(tr("start recording failed."));
+}
+
 void SinglePlaybackWindow::emitUpdate()
 {
     emit signalUpdateControlBar(m_index, m_pSession);
@@ -464,7 +472,7 @@ bool SinglePlaybackWindow::openAt(time_t t)
     if (!object->StartPlayback(videoWinId(), qint64(t), false))
         return false;
     if (clipRan)
-        m_bClipSeen = object->StartRecord(qint64(t));
+        restartClip(qint64(t));
     object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, this);
     // The surface paints the player's frames through Qt, so Qt's painting stays on here; the timer
     // is what the stream needs.

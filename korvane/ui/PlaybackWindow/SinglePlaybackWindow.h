@@ -66,9 +66,12 @@ public:
     void startOsdTimer();
     void refreshControls();
     // Plays the pane's task from t (negative: from 0). False when there is no task or it did not open.
-    bool openAt(time_t t);
+    [[nodiscard]] bool openAt(time_t t);
     // Stops a running clip and shows its path; true when one ran.
     bool stopClip();
+    // After a restart at t: a new clip in place of the one stopClip ended, or the notice that it
+    // could not start.
+    void restartClip(qint64 t);
     // Stops clip, download and stream and forgets the channel (before a reassignment or release).
     void closeWindow();
     void exitDigitalZoom();

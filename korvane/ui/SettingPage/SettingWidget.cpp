@@ -27,6 +27,7 @@ SettingWidget::SettingWidget(QWidget* parent)
     CSettingsManager* manager = CSettingsManager::instance();
     manager->CopyTo(m_saved);
     loadSettings();
+    m_rewrite = manager->LoadDamaged();
     if (!m_own.empty()) {
         // The defaults shown are the ones in effect from the start (a first start has no file), not
         // only after the next save.
@@ -71,7 +72,8 @@ void SettingWidget::initComboBoxes()
     for (QLineEdit* field : {static_cast<QLineEdit*>(ui->picSavePahtLineEdit),
                              static_cast<QLineEdit*>(ui->clipFileSavePathEdit),
                              static_cast<QLineEdit*>(ui->downLoadFileSavePathEdit)}) {
-        field->setMaxLength(kPathLimit);
+        // No length limit: a loaded folder is shown whole, as a cut one would be a change nobody
+        // made. The user sets the field only through the chooser, which refuses long folders.
         field->setReadOnly(true);
         field->setContextMenuPolicy(Qt::NoContextMenu);
     }
@@ -166,7 +168,18 @@ bool SettingWidget::onSave()
         || refuseUnwritable(ui->clipFileSavePathEdit, 3, QT_TR_NOOP("The clip folder cannot be written."))
         || refuseUnwritable(ui->downLoadFileSavePathEdit, 5, QT_TR_NOOP("The download folder cannot be written.")))
         return false;
-    if (isSettingsChanged()) {
+    // A file whose load found damage is written even unchanged, so the damage is not met again.
+    if (isSettingsChanged() || m_rewrite) {
+        // The saved items are the manager's, which the engine reads: they take the edits only once
+        // the file holds them, so a failed save leaves them (and the pending change) as they were.
+        const QVector<CSettings*> edited = {m_edit[0].get(), m_edit[1].get(), m_edit[2].get(),
+                                            m_edit[3].get(), m_edit[4].get(), m_edit[5].get()};
+        if (!CSettingsManager::instance()->Save(absolutePathInAppDir(QStringLiteral("Settings.xml")),
+                                                edited)) {
+            warn(tr("Save failed."), 2);
+            return true;
+        }
+        m_rewrite = false;
         for (int i = 0; i < CSettingsManager::KeyCount; ++i) {
             m_saved[i]->SetKey(m_edit[i]->GetKey());
             m_saved[i]->SetValue(m_edit[i]->GetValue());
@@ -176,10 +189,6 @@ bool SettingWidget::onSave()
         for (auto& item : m_own)
             item.release();
         m_own.clear();
-        if (!CSettingsManager::instance()->Save(absolutePathInAppDir(QStringLiteral("Settings.xml")))) {
-            warn(tr("Save failed."), 2);
-            return true;
-        }
     }
     warn(tr("Save successful."), 0);
     return false;
@@ -194,7 +203,7 @@ void SettingWidget::isNeedSave()
     dialog.setTitle(tr("Information"));
     dialog.setText(tr("Save new settings?"));
     if (dialog.exec() == 1)
-        onSave();
+        static_cast<void>(onSave()); // it says itself whether the file was written
     else
         loadSettings();
 }

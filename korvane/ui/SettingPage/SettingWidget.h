@@ -30,7 +30,7 @@ public slots:
     void onSaveClipVedio();
     void onSaveDownloadVedio();
     // True when writing the file failed; false otherwise, also when a folder was refused.
-    bool onSave();
+    [[nodiscard]] bool onSave();
     bool isSettingsChanged();
 
 protected:
@@ -53,4 +53,5 @@ private:
     std::vector<std::unique_ptr<CSettings>> m_edit; // scratch copies of the form's values
     QStringList m_icons;
     bool m_tellDefaults = false; // a damaged file lost settings: say so the first time the page shows
+    bool m_rewrite = false;      // the loaded file was damaged: the next Save writes it, changed or not
 };

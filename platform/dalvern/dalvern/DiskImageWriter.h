@@ -22,14 +22,14 @@ public:
     DiskImageWriter& operator=(const DiskImageWriter&) = delete;
 
     // Creates (or truncates) the image file.
-    bool open(const std::string& path);
+    [[nodiscard]] bool open(const std::string& path);
     // A folder exists on the disk even when it holds no recording.
     void addFolder(FolderKind kind);
     // Starts a recording in a folder (added when missing); its bytes follow by appendData.
     // Returns its index within the folder, or -1 when the entry is not valid or the name repeats.
     int beginRecording(FolderKind kind, const FileEntry& entry);
-    bool appendData(const void* data, std::size_t size);
-    bool endRecording();
+    [[nodiscard]] bool appendData(const void* data, std::size_t size);
+    [[nodiscard]] bool endRecording();
     // The placement of a finished recording (data offset and length filled in).
     const FileEntry* recording(FolderKind kind, int index) const;
     void addLogRecord(const std::uint8_t (&record)[kLogRecordBytes]);
@@ -39,7 +39,7 @@ public:
     void setLabel(const std::string& label) { m_label = label; }
     void setSerial(std::uint32_t serial) { m_serial = serial; }
     // Writes the tables and the superblock and closes the file.
-    bool finish();
+    [[nodiscard]] bool finish();
 
     const std::string& error() const { return m_error; }
 

@@ -83,25 +83,27 @@ enum {
 // channel -1 = every channel, else as the folder counts it; recordType 0 = every type. Files
 // that overlap [start, end] (whole seconds, both included) are found, in the folder's table
 // order. Handle >= 0, or -1.
-int DALV_FindFile(const char* path, int channel, int recordType, const DALV_TIME* start, const DALV_TIME* end);
+[[nodiscard]] int DALV_FindFile(const char* path, int channel, int recordType, const DALV_TIME* start,
+                                const DALV_TIME* end);
 // Non-zero when *record holds the next file; 0 at the end (or on a read failure, see GetLastError).
-int DALV_FindNextFileEx(int handle, DALV_FILE_RECORD* record);
+[[nodiscard]] int DALV_FindNextFileEx(int handle, DALV_FILE_RECORD* record);
 void DALV_FindClose(int handle);
 
 // ---- streams ----
 // Each stream has a delivery thread that calls the callback; a slow callback only slows it.
 // blockKiB: the size of one data block (1..1024, 8 by default); startOffset: bytes of the
 // recording to pass over after its header (0 = from the start).
-int DALV_GetStreamByFile(const char* fileName, int blockKiB, int startOffset, DALV_DATA_CALLBACK callback,
-                         void* user);
+[[nodiscard]] int DALV_GetStreamByFile(const char* fileName, int blockKiB, int startOffset,
+                                       DALV_DATA_CALLBACK callback, void* user);
 // The recordings of one channel (counted from 1 in every folder) in the target's folder between
 // start and end: the first one's header, then its data from the key frame at or before start,
 // on through the following recordings, up to the first frame after end.
-int DALV_GetStreamByTime(const DALV_DISK_TARGET* target, const DALV_TIME* start, const DALV_TIME* end,
-                         int channel, int blockKiB, DALV_DATA_CALLBACK callback, void* user);
+[[nodiscard]] int DALV_GetStreamByTime(const DALV_DISK_TARGET* target, const DALV_TIME* start,
+                                       const DALV_TIME* end, int channel, int blockKiB,
+                                       DALV_DATA_CALLBACK callback, void* user);
 // Delivery goes on from the key frame at or before the time. Non-zero on success; 0 when the
 // time lies outside the stream's recordings or cannot be read (the stream stays where it was).
-int DALV_SetPosByTime(int handle, const DALV_TIME* time);
+[[nodiscard]] int DALV_SetPosByTime(int handle, const DALV_TIME* time);
 // 0..99 while delivering, 100 when everything was delivered, 200 after a read failure; -1 for a
 // handle that is not open.
 int DALV_GetPos(int handle);
@@ -114,12 +116,17 @@ int DALV_GetLastError();
 // disk: a disk text (a folder behind it is ignored). mode 3 = by time and type (the only mode).
 // major/minor 0 = every type. Records whose time lies in [start, end], in the disk's order, at
 // most 2000 per search. The log area ends at the disk's end, whatever count it announces.
-int DALV_FindLog(const char* disk, int mode, int major, int minor, const DALV_TIME* start, const DALV_TIME* end);
+[[nodiscard]] int DALV_FindLog(const char* disk, int mode, int major, int minor, const DALV_TIME* start,
+                               const DALV_TIME* end);
 // Non-zero when *record holds the next record. 0 otherwise: at the end (DALV_OK), on a read
 // failure (DALV_ERR_READ), or with DALV_ERR_PENDING when one call's share of the log (4096 records)
 // held no match and more remain: call again, or stop the search there.
-int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record);
+[[nodiscard]] int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record);
 void DALV_FindLogClose(int handle);
 
 // For tests: finds, log finds and streams currently open.
 int DALV_Debug_OpenHandles();
+// For tests: slow stretches of a disk's fault table that a stop cut short, since the start.
+int DALV_Debug_CutWaits();
+// For tests: the most reads waiting in slow stretches at one time since the last call.
+int DALV_Debug_TakeSlowWaitPeak();

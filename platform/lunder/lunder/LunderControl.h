@@ -33,7 +33,7 @@ struct PortInfo
 };
 
 // False when the port number is not an obtained port.
-bool portInfo(int port, PortInfo* out);
+[[nodiscard]] bool portInfo(int port, PortInfo* out);
 
 // true: frames are shown as soon as they are decoded, whatever their times and the speed.
 bool setFreeRun(int port, bool on);
@@ -45,8 +45,8 @@ int openPortCount();
 // but not shown; the port's clock starts at the first frame shown. A member of the synchronous group
 // moves the group's clock there too when moveGroupClock is set (a seek of the group), otherwise it
 // catches up with the group's time. False for no such port.
-bool showFrom(int port, int year, int month, int day, int hour, int minute, int second,
-              bool moveGroupClock = true);
+[[nodiscard]] bool showFrom(int port, int year, int month, int day, int hour, int minute, int second,
+                            bool moveGroupClock = true);
 
 // The display callback's time stamp of a frame with this wall-clock time.
 std::int64_t wallTimeMs(const kvsc::WallTime& t);
@@ -55,7 +55,7 @@ std::int64_t wallTimeMs(const kvsc::WallTime& t);
 // `bytes` fit (true), or until *giveUp is set (see wakeInput), the stream is reset or closed, or
 // timeoutMs pass (false). A feed that waits here rather than sleeping is woken as soon as the
 // decode thread makes room.
-bool waitForInputRoom(int port, unsigned bytes, int timeoutMs, const std::atomic<bool>* giveUp);
+[[nodiscard]] bool waitForInputRoom(int port, unsigned bytes, int timeoutMs, const std::atomic<bool>* giveUp);
 // Wakes the feeds waiting in waitForInputRoom on the port, to see their giveUp flag (set it first).
 void wakeInput(int port);
 

@@ -68,20 +68,21 @@ typedef void (*VexoDisplayCallBack)(long port, char* buffer, long size, long wid
 typedef void (*VexoDrawFun)(long port, HDC dc, void* user);
 
 // Ports.
-int Vexo_GetPort(int* port);
+[[nodiscard]] int Vexo_GetPort(int* port);
 int Vexo_FreePort(int port);
 int Vexo_GetLastError(int port);
 
 // Stream. The header must be one of ours (40 bytes); bufferBytes bounds the source buffer.
-int Vexo_SetStreamOpenMode(int port, int mode);
-int Vexo_SetDisplayCallBack(int port, VexoDisplayCallBack callback);
-int Vexo_OpenStream(int port, const unsigned char* header, unsigned headerBytes, unsigned bufferBytes);
+[[nodiscard]] int Vexo_SetStreamOpenMode(int port, int mode);
+[[nodiscard]] int Vexo_SetDisplayCallBack(int port, VexoDisplayCallBack callback);
+[[nodiscard]] int Vexo_OpenStream(int port, const unsigned char* header, unsigned headerBytes,
+                                  unsigned bufferBytes);
 // How many shown frames are kept for stepping back (and snapshots of a held frame): 1..50.
-int Vexo_SetDisplayBuf(int port, int count);
-int Vexo_Play(int port, HWND window);
+[[nodiscard]] int Vexo_SetDisplayBuf(int port, int count);
+[[nodiscard]] int Vexo_Play(int port, HWND window);
 // 0 when the source buffer has no room for the whole block (nothing is taken then). A block larger
 // than the whole buffer is taken when the buffer is empty.
-int Vexo_InputData(int port, const unsigned char* data, unsigned bytes);
+[[nodiscard]] int Vexo_InputData(int port, const unsigned char* data, unsigned bytes);
 unsigned Vexo_GetSourceBufferRemain(int port);
 int Vexo_ResetSourceBuffer(int port);
 int Vexo_Stop(int port);
@@ -101,7 +102,7 @@ int Vexo_SetSycGroup(int port, int group);
 // Packed local time of the frame on screen (seconds bits 0-5, minutes 6-11, hours 12-16, day
 // 17-21, month 22-25, year - 2000 26-31); 0xFFFFFFFF = none.
 unsigned Vexo_GetSpecialData(int port);
-int Vexo_GetPictureSize(int port, int* width, int* height);
+[[nodiscard]] int Vexo_GetPictureSize(int port, int* width, int* height);
 // Pixel rectangle of the picture to show (region 0 only); a null rectangle shows the whole picture.
 int Vexo_SetDisplayRegion(int port, unsigned region, const VEXO_RECT* rect, HWND window, int enable);
 int Vexo_RegisterDrawFun(int port, VexoDrawFun function, void* user);
@@ -113,7 +114,9 @@ int Vexo_SetVolume(int port, unsigned short volume);
 
 // Snapshots. The Convert calls take a display-callback picture; GetJPEG/GetBMP the frame on screen
 // into the caller's buffer (VEXO_BUF_TOO_SMALL when it does not fit; *written gets the bytes).
-int Vexo_ConvertToJpegFile(char* buffer, long size, long width, long height, long type, const char* path);
-int Vexo_ConvertToBmpFile(char* buffer, long size, long width, long height, long type, const char* path);
-int Vexo_GetJPEG(int port, unsigned char* buffer, unsigned size, unsigned* written);
-int Vexo_GetBMP(int port, unsigned char* buffer, unsigned size, unsigned* written);
+[[nodiscard]] int Vexo_ConvertToJpegFile(char* buffer, long size, long width, long height, long type,
+                                         const char* path);
+[[nodiscard]] int Vexo_ConvertToBmpFile(char* buffer, long size, long width, long height, long type,
+                                        const char* path);
+[[nodiscard]] int Vexo_GetJPEG(int port, unsigned char* buffer, unsigned size, unsigned* written);
+[[nodiscard]] int Vexo_GetBMP(int port, unsigned char* buffer, unsigned size, unsigned* written);

@@ -27,7 +27,7 @@ public:
 
     // False when the program must not start: another copy runs (anotherCopyRuns). A lock that
     // cannot be made at all (full or read-only runtime folder) does not stop the start.
-    bool startApp() const;
+    [[nodiscard]] bool startApp() const;
     bool anotherCopyRuns() const;
 
     enum class RunningCopyLock

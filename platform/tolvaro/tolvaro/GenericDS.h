@@ -20,8 +20,8 @@ public:
     GenericDS& operator=(const GenericDS& other);
 
     // Reads the file; false (and an empty document) when it cannot be read or is no well-formed XML.
-    bool loadXML(const QString& path);
-    bool loadXMLText(const QString& text);
+    [[nodiscard]] bool loadXML(const QString& path);
+    [[nodiscard]] bool loadXMLText(const QString& text);
     // The first child element of that name, or a null document.
     GenericDS GetChildByName(const QString& name) const;
     bool isNull() const;
@@ -29,11 +29,11 @@ public:
     // The element's text; empty for a null document.
     QString GetValue() const;
     // Replaces the element's text; false (and nothing changed) on a null document.
-    bool SetValue(const QString& text);
+    [[nodiscard]] bool SetValue(const QString& text);
     // Writes the whole document to the file in UTF-8 under a declaration of its own, replacing the
     // file in one step, so a failed write never leaves a half-written file. False (and the file
     // untouched) when nothing could be written or the bytes would not read back as a document.
-    bool SaveXML(const QString& path) const;
+    [[nodiscard]] bool SaveXML(const QString& path) const;
     QString toString() const;
 
 private:

@@ -118,7 +118,7 @@ private:
     void setPeriodProgress(int value);
     void connectFiles();
     // Hands a new parameter record to the idle downloader, which then owns it.
-    bool handOverParam(int channel);
+    [[nodiscard]] bool handOverParam(int channel);
 
     std::unique_ptr<Ui::CPlaybackDownloadClass> ui;
     PlaybackSession* m_pSession = nullptr;
