@@ -380,7 +380,9 @@ void LogWidget::onSearchProgress(int percent)
 
 void LogWidget::onSearchFinished()
 {
-    // Everything the search sent came before this, its end.
+    // Everything the search sent came before this, its end. The thread sends finished just
+    // before it ends: the wait covers that last instant, so that start() below is not ignored.
+    m_search.wait();
     m_searching = false;
     m_searchSuperseded = false;
     if (m_nextSearch) {
