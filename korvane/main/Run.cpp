@@ -1,5 +1,5 @@
 // The program: the application shell first, then the settings, the main window and the update
-// check; the event loop; then everything torn down in a fixed order.
+// check (answered in the event loop); the event loop; then everything torn down in a fixed order.
 #include "Korvane/Korvane.h"
 #include "Korvane/UpgradeTool.h"
 #include "Settings.h"
@@ -47,8 +47,13 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
         bool manualCheck = false;
         QObject::connect(&upgradeTool, &UpgradeTool::signalUpdateCheckOver, [&](bool isNeedUpdate) {
             if (!isNeedUpdate) {
+                // At start a failure stays silent; asked for, it is told apart from "nothing newer".
                 if (manualCheck) {
-                    showLatestVersionNotice(&window);
+                    if (upgradeTool.checkResult() == upgrade::CheckResult::Latest)
+                        showLatestVersionNotice(&window);
+                    else
+                        showUpdateCheckFailedNotice(&window,
+                                                    UpgradeTool::checkFailureText(upgradeTool.checkResult()));
                     manualCheck = false;
                 }
                 return;
@@ -61,6 +66,8 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
             if (upgradeTool.exec() == 1)
                 upgradeTool.onUpgrade();
         });
+        // Answers once the event loop runs: the window paints and a termination request is heard
+        // however long the server takes.
         if (hull->versionType() == 0)
             upgradeTool.checkUpdate();
         QObject::connect(&window, &Korvane::signalCheckUpdate, [&] {
@@ -71,7 +78,7 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
 
         if (ready)
             ready(&window);
-        // A termination request during the start check already ended the loops: do not start one.
+        // A termination request before the loop started already ended the loops: do not start one.
         if (!zem::ToolApplicationHull::quitRequested())
             result = QApplication::exec();
         hull->distory();

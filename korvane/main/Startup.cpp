@@ -54,14 +54,27 @@ void sayAnotherCopyRuns(QWidget* parent)
                                        QCoreApplication::translate("QObject", "Korvane is already running."), parent);
 }
 
+namespace {
+
+// The alert list of every timed message and its hint picture: a single-icon list with the
+// warning type would show no picture at all.
+QStringList alertIcons()
+{
+    return {QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png"),
+            QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"),
+            QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png")};
+}
+
+} // namespace
+
 zemui::WarningDialog* showLatestVersionNotice(QWidget* window)
 {
-    // The alert list of every timed message and its hint picture: a single-icon list with the
-    // warning type would show no picture at all.
-    const QStringList icons{
-        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png"),
-        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png"),
-        QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_error_large.png")};
     return zemui::WarningDialog::showWarningDialog(2500, 1, QObject::tr("Currently the latest version."),
-                                                   window, nullptr, nullptr, icons, QSize(310, 120));
+                                                   window, nullptr, nullptr, alertIcons(), QSize(310, 120));
+}
+
+zemui::WarningDialog* showUpdateCheckFailedNotice(QWidget* window, const QString& text)
+{
+    return zemui::WarningDialog::showWarningDialog(2500, zemui::WarningDialog::Warning, text, window, nullptr,
+                                                   nullptr, alertIcons(), QSize(310, 120));
 }

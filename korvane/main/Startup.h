@@ -31,3 +31,7 @@ void sayAnotherCopyRuns(QWidget* parent);
 // The answer to a manual update check that found nothing newer: a timed hint over the main window
 // with the information picture.
 zemui::WarningDialog* showLatestVersionNotice(QWidget* window);
+
+// The answer to a manual update check that failed (no server set, server not reached, damaged
+// answer): the same timed hint with the error picture and the given words.
+zemui::WarningDialog* showUpdateCheckFailedNotice(QWidget* window, const QString& text);

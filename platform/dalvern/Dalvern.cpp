@@ -469,6 +469,17 @@ int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record)
     return 0;
 }
 
+int DALV_GetLogPos(int handle)
+{
+    std::shared_ptr<LogFind> find = lookup(handles().logs, handle);
+    if (!find)
+        return failWith(DALV_ERR_HANDLE);
+    t_lastError = DALV_OK;
+    if (find->next >= find->count || find->delivered >= kMaxLogRecords)
+        return 100;
+    return int(std::uint64_t(find->next) * 100 / find->count);
+}
+
 void DALV_FindLogClose(int handle)
 {
     t_lastError = take(handles().logs, handle) ? DALV_OK : DALV_ERR_HANDLE;

@@ -152,6 +152,14 @@ bool DiskImageWriter::finish()
     super.logCount = std::uint32_t(m_logs.size() / kLogRecordBytes);
     if (!m_logs.empty() && !writeAt(at, m_logs.data(), m_logs.size()))
         return false;
+    if (m_logReadDelayMs > 0 && !m_logs.empty()) {
+        FaultEntry slow;
+        slow.kind = FaultKind::Slow;
+        slow.offset = at;
+        slow.bytes = m_logs.size();
+        slow.delayMs = m_logReadDelayMs;
+        faults.push_back(slow);
+    }
     at += m_logs.size();
 
     if (faults.size() > kMaxFaults)

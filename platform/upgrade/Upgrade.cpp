@@ -20,6 +20,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace upgrade {
 
 namespace {
@@ -42,12 +46,19 @@ bool isVersionText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-// Reads the manifest entry of one product; false when the document or the entry is damaged.
-bool parseManifest(const QByteArray& xml, const QString& product, Entry* entry)
+enum class Manifest
+{
+    Found = 1,
+    NoEntry, // a sound manifest without an entry for the product
+    Damaged,
+};
+
+// Reads the manifest entry of one product.
+Manifest parseManifest(const QByteArray& xml, const QString& product, Entry* entry)
 {
     QXmlStreamReader reader(xml);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("Update"))
-        return false;
+        return Manifest::Damaged;
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Product") || reader.attributes().value(QLatin1String("key")) != product) {
             reader.skipCurrentElement();
@@ -65,11 +76,11 @@ bool parseManifest(const QByteArray& xml, const QString& product, Entry* entry)
                 found.sha256 = text.toLower().toLatin1();
         }
         if (reader.hasError() || !isVersionText(found.version))
-            return false;
+            return Manifest::Damaged;
         *entry = found;
-        return true;
+        return Manifest::Found;
     }
-    return false;
+    return reader.hasError() ? Manifest::Damaged : Manifest::NoEntry;
 }
 
 // A package name must stay beside the manifest: one plain component.
@@ -98,29 +109,79 @@ QUrl childUrl(const QUrl& base, const QString& name)
     return url;
 }
 
+enum class Fetch
+{
+    Done = 1,
+    Failed, // not readable: no answer, an error, a time limit, not a regular file
+    TooLarge,
+    Refused, // the sink refused a piece
+    Cancelled,
+};
+
+enum class Limit
+{
+    WholeRequest = 1, // the time limit bounds the request from start to end
+    Inactivity,       // the time limit bounds each wait for more bytes
+};
+
+// Opens a local file for reading only when it is a regular file: opening a FIFO without
+// O_NONBLOCK waits for a writer, forever if none comes.
+bool openRegularFile(const QString& path, QFile* file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ||
+        !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 // Hands the body of a URL to sink piece by piece, so a large package never sits in memory whole.
-// Network requests are bounded by the time limit. False when the URL cannot be read, the body is
-// larger than limit or sink refuses a piece.
-bool fetch(const QUrl& url, qint64 limit, const std::function<bool(const QByteArray&)>& sink)
+// Network requests are bounded by the time limit as limitKind says; progress (optional) follows
+// the bytes and may ask to stop.
+Fetch fetch(const QUrl& url, qint64 limit, Limit limitKind, DownloadProgress* progress,
+            const std::function<bool(const QByteArray&)>& sink)
 {
     constexpr qint64 kPiece = 1 << 20;
+    const auto cancelled = [progress] { return progress && progress->cancel.load(); };
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-            return false;
+        QFile file;
+        if (!openRegularFile(url.toLocalFile(), &file))
+            return Fetch::Failed;
+        if (file.size() > limit)
+            return Fetch::TooLarge;
+        if (progress)
+            progress->totalBytes = file.size();
         qint64 total = 0;
         while (!file.atEnd()) {
+            if (cancelled())
+                return Fetch::Cancelled;
             const QByteArray piece = file.read(kPiece);
+            if (piece.isEmpty())
+                return Fetch::Failed;
             total += piece.size();
-            if (piece.isEmpty() || total > limit || !sink(piece))
-                return false;
+            if (total > limit)
+                return Fetch::TooLarge;
+            if (!sink(piece))
+                return Fetch::Refused;
+            if (progress)
+                progress->receivedBytes = total;
         }
-        return file.error() == QFileDevice::NoError;
+        return file.error() == QFileDevice::NoError ? Fetch::Done : Fetch::Failed;
     }
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return false;
+        return Fetch::Failed;
     if (!QCoreApplication::instance())
-        return false;
+        return Fetch::Failed;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -128,41 +189,66 @@ bool fetch(const QUrl& url, qint64 limit, const std::function<bool(const QByteAr
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    // A stop request is looked at while the line is quiet, too.
+    QTimer watch;
+    watch.setInterval(100);
     qint64 total = 0;
-    bool refused = false;
+    Fetch outcome = Fetch::Done;
+    auto stop = [&](Fetch why) {
+        if (outcome == Fetch::Done)
+            outcome = why;
+        reply->abort();
+    };
     auto take = [&] {
         const QByteArray piece = reply->readAll();
-        if (refused || piece.isEmpty())
+        if (outcome != Fetch::Done || piece.isEmpty())
             return;
+        if (limitKind == Limit::Inactivity)
+            timer.start(kTimeoutMs);
         total += piece.size();
-        if (total > limit || !sink(piece)) {
-            refused = true;
-            reply->abort();
-        }
+        if (total > limit)
+            return stop(Fetch::TooLarge);
+        if (!sink(piece))
+            return stop(Fetch::Refused);
+        if (progress)
+            progress->receivedBytes = total;
     };
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (progress) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress->totalBytes = length.isValid() ? length.toLongLong() : -1;
+        }
+    });
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (cancelled())
+            stop(Fetch::Cancelled);
+    });
     timer.start(kTimeoutMs);
+    watch.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    bool ok = false;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError && !refused) {
-        take();
-        ok = !refused;
-    } else {
-        reply->abort();
+    if (outcome == Fetch::Done) {
+        if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+            take();
+        else
+            outcome = Fetch::Failed;
     }
+    if (!reply->isFinished())
+        reply->abort();
     delete reply;
-    return ok;
+    return outcome;
 }
 
 bool fetch(const QUrl& url, qint64 limit, QByteArray* data)
 {
     data->clear();
-    return fetch(url, limit, [data](const QByteArray& piece) {
-        data->append(piece);
-        return true;
-    });
+    return fetch(url, limit, Limit::WholeRequest, nullptr, [data](const QByteArray& piece) {
+               data->append(piece);
+               return true;
+           }) == Fetch::Done;
 }
 
 } // namespace
@@ -211,52 +297,90 @@ int Upgrade::timeoutMs()
 
 bool Upgrade::checkUpdate(std::string& newVersion, const tagAppProperty& property)
 {
+    return check(newVersion, property) == CheckResult::NewVersion;
+}
+
+CheckResult Upgrade::check(std::string& newVersion, const tagAppProperty& property)
+{
     d->found = false;
-    if (d->address.isEmpty() || property.product.empty())
-        return false;
+    if (d->address.isEmpty())
+        return CheckResult::NoServer;
+    if (property.product.empty())
+        return CheckResult::Latest;
     QByteArray manifest;
     if (!fetch(childUrl(baseUrl(d->address), QStringLiteral("update.xml")), kManifestLimit, &manifest))
-        return false;
+        return CheckResult::Unreachable;
     Entry entry;
-    if (!parseManifest(manifest, QString::fromStdString(property.product), &entry))
-        return false;
+    switch (parseManifest(manifest, QString::fromStdString(property.product), &entry)) {
+    case Manifest::Damaged:
+        return CheckResult::Damaged;
+    case Manifest::NoEntry:
+        return CheckResult::Latest;
+    case Manifest::Found:
+        break;
+    }
     if (compareVersions(entry.version.toStdString(), property.version) <= 0)
-        return false;
+        return CheckResult::Latest;
     d->entry = entry;
     d->found = true;
     newVersion = entry.version.toStdString();
-    return true;
+    return CheckResult::NewVersion;
 }
 
 bool Upgrade::dowmloadPackage()
 {
-    if (!d->found || !isPlainFileName(d->entry.package) || d->entry.sha256.size() != 64)
-        return false;
+    return download() == DownloadResult::Started;
+}
+
+DownloadResult Upgrade::download(DownloadProgress* progress)
+{
+    if (!d->found)
+        return DownloadResult::NothingFound;
+    if (!isPlainFileName(d->entry.package) || d->entry.sha256.size() != 64)
+        return DownloadResult::Damaged;
     // A folder of our own (made new, mode 0700): nobody else can plant a link or swap the package
     // between the digest check and the start. The file in it is made new as well.
     QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                              .filePath(QStringLiteral("korvane-update-XXXXXX")));
     if (!folder.isValid())
-        return false;
+        return DownloadResult::SaveFailed;
     const QString path = folder.filePath(d->entry.package);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+        return DownloadResult::SaveFailed;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const bool fetched = fetch(childUrl(baseUrl(d->address), d->entry.package), kPackageLimit,
-                               [&](const QByteArray& piece) {
-                                   hash.addData(piece);
-                                   return file.write(piece) == piece.size();
-                               });
+    const Fetch fetched = fetch(childUrl(baseUrl(d->address), d->entry.package), kPackageLimit,
+                                Limit::Inactivity, progress, [&](const QByteArray& piece) {
+                                    hash.addData(piece);
+                                    return file.write(piece) == piece.size();
+                                });
+    // The buffered tail reaches the disk here: a full disk may show only now.
+    const bool saved = file.flush() && file.error() == QFileDevice::NoError;
     file.close();
-    if (!fetched || file.error() != QFileDevice::NoError || hash.result().toHex() != d->entry.sha256)
-        return false;
+    switch (fetched) {
+    case Fetch::Done:
+        break;
+    case Fetch::Failed:
+        return DownloadResult::FetchFailed;
+    case Fetch::TooLarge:
+        return DownloadResult::Damaged;
+    case Fetch::Refused:
+        return DownloadResult::SaveFailed;
+    case Fetch::Cancelled:
+        return DownloadResult::Cancelled;
+    }
+    if (!saved || file.error() != QFileDevice::NoError)
+        return DownloadResult::SaveFailed;
+    if (hash.result().toHex() != d->entry.sha256)
+        return DownloadResult::Damaged;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Started directly, with no shell between: the name can carry no command of its own.
+    if (!QProcess::startDetached(path, QStringList(), folder.path()))
+        return DownloadResult::StartFailed;
     folder.setAutoRemove(false);
     d->downloaded = QFile::encodeName(path).toStdString();
-    // Started directly, with no shell between: the name can carry no command of its own.
-    return QProcess::startDetached(path, QStringList(), folder.path());
+    return DownloadResult::Started;
 }
 
 std::string Upgrade::downloadedPath() const

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -525,6 +526,69 @@ private slots:
         QVERIFY(warnings().isEmpty());
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("precious"));
+    }
+
+    // A search over a long log shows that it runs, with its progress; a Check while it runs stops
+    // it and starts the new search, whose rows alone fill the table. The slow disk's log holds one
+    // matching record at its very end, which the stopped search never reaches.
+    void checkWhileSearching()
+    {
+        const QString slow = image("slow.img", {"--logs", "81920,20220101000000,3,0x50", "--log",
+                                                "20220616120000,1,0x3", "--fault", "slow-log=400"});
+        QVERIFY(!slow.isEmpty());
+        QVERIFY(useTable({"disk 0 " + slow, "disk 1 " + m_logDisk}));
+        LogWidget page;
+        auto* busy = page.findChild<QWidget*>("searchBusy");
+        auto* bar = page.findChild<QProgressBar*>("searchBusyBar");
+        QVERIFY(busy && bar);
+        QVERIFY(busy->isHidden());
+        QVERIFY(selectDisk(page, "Physical Disk 0 "));
+        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        auto* checkBtn = page.findChild<QToolButton*>("checkBtn");
+        QTest::mouseClick(checkBtn, Qt::LeftButton);
+        QVERIFY(page.isSearching());
+        QVERIFY(!busy->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 30000);
+        QVERIFY(bar->value() < 100);
+
+        QVERIFY(selectDisk(page, "Physical Disk 1 "));
+        QTest::mouseClick(checkBtn, Qt::LeftButton);
+        QCOMPARE(page.logModel()->rowCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isSearching(), 60000);
+        QVERIFY(busy->isHidden());
+        QCOMPARE(page.logModel()->rowCount(), 62);
+        QCOMPARE(page.logModel()->index(0, 1).data().toString(), QStringLiteral("2022-06-16 08:00:00"));
+        QVERIFY(warnings().isEmpty());
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // A search that has ended but whose rows still wait in the event queue when the next Check
+    // comes: those rows are dropped, and the table holds the new filter's rows only, numbered once.
+    void checkAfterSearchEndedBeforeItsRows()
+    {
+        QVERIFY(usePageTable());
+        LogWidget page;
+        QVERIFY(selectDisk(page, "Physical Disk 1 "));
+        setRange(page, QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                 QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        auto* checkBtn = page.findChild<QToolButton*>("checkBtn");
+        QTest::mouseClick(checkBtn, Qt::LeftButton);
+        // No event is handled here: the finished search's rows stay queued.
+        while (page.logSearch().isRunning())
+            QThread::msleep(5);
+        auto* major = page.findChild<QComboBox*>("logTypeCombobox");
+        major->setCurrentIndex(major->findText("Alarm"));
+        QTest::mouseClick(checkBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isSearching(), 60000);
+        QStandardItemModel* model = page.logModel();
+        QVERIFY(model->rowCount() > 0);
+        QVERIFY(model->rowCount() < 62);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QCOMPARE(model->index(row, 2).data().toString(), QStringLiteral("Alarm"));
+            QCOMPARE(model->index(row, 0).data().toString(),
+                     QStringLiteral("%1").arg(row + 1, 4, 10, QChar('0')));
+        }
     }
 
     // Closing the page while its search runs stops the search and waits for it; nothing of the

@@ -11,9 +11,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -157,6 +158,29 @@ private slots:
         QVERIFY(list->viewport()->width() >= list->sizeHintForColumn(0)); // the names show whole
         QVERIFY(!testsupport::saveScreenWithPopups(&window, "logpage-minor-list-open").isEmpty());
         minor->hidePopup();
+    }
+
+    // A search over a long log: the page says that it searches and how far it has come. Last: it
+    // puts a volume table of its own in force.
+    void searching()
+    {
+        const QString slow = m_dir.filePath("slow.img");
+        QVERIFY(logfixture::writeLogDisk(
+            slow, {"--logs", "81920,20220101000000,3,0x50", "--fault", "slow-log=300"}));
+        QVERIFY(logfixture::useDisks(m_dir.filePath("slow-volumes.txt"), {slow}));
+        LogWidget page;
+        page.setObjectName("Korvane_LogWidget");
+        page.resize(1320, 779);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.findChild<zemui::RangeDateTimeEdit*>("rangeDateTimeEdit")
+            ->setDateTimeRange(QDateTime(QDate(2022, 6, 16), QTime(0, 0, 0)),
+                               QDateTime(QDate(2022, 6, 16), QTime(23, 59, 59)));
+        QTest::mouseClick(page.findChild<QToolButton*>("checkBtn"), Qt::LeftButton);
+        auto* bar = page.findChild<QProgressBar*>("searchBusyBar");
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 10, 30000);
+        QVERIFY(bar->isVisible());
+        QVERIFY(!testsupport::saveScreen(&page, "logpage-searching").isEmpty());
     }
 };
 

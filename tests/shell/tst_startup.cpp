@@ -8,6 +8,7 @@
 #include <tolvaro/TestSeam.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -90,8 +91,16 @@ private slots:
         bool noticeClosed = false;
         bool returned = false;
         bool loopAfterwards = false;
-        QTimer::singleShot(0, qApp, [&] {
+        // The start check answers from the event loop: wait for its notice.
+        QTimer poll;
+        poll.setInterval(20);
+        QElapsedTimer waited;
+        waited.start();
+        connect(&poll, &QTimer::timeout, qApp, [&] {
             QWidget* modal = QApplication::activeModalWidget();
+            if (!qobject_cast<UpgradeTool*>(modal) && waited.elapsed() < 30000)
+                return;
+            poll.stop();
             noticeShown = qobject_cast<UpgradeTool*>(modal) && modal->isVisible();
             zem::ToolApplicationHull::requestQuit();
             noticeClosed = modal && !modal->isVisible();
@@ -103,6 +112,7 @@ private slots:
                 }
             });
         });
+        poll.start();
         int argc = 1;
         char name[] = "korvane";
         char* argv[] = {name, nullptr};

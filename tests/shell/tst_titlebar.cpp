@@ -145,6 +145,25 @@ private slots:
         QCOMPARE(opener.opened().size(), status < 0 ? 0 : 1);
     }
 
+    // The opener outlives the about panel: closing the window (and the program) while it runs
+    // neither kills it nor a viewer it runs in its foreground.
+    void openerOutlivesPanel()
+    {
+        testsupport::FakeOpener opener(0, 1500);
+        auto* window = new QWidget;
+        auto* bar = new TitleBar(window);
+        QFile file(manual());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        QVERIFY(bar->onKeyF1Pressed());
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened().size(), 1, 10000);
+        delete window;
+        QTRY_VERIFY_WITH_TIMEOUT(opener.ended(), 20000);
+        QTest::qWait(100);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+    }
+
     // The maximise button's name follows the window state, by button and by double click alike.
     void maxButtonName()
     {

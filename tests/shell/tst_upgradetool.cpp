@@ -2,20 +2,29 @@
 #include "Korvane/UpgradeTool.h"
 
 #include <FileSizeLimit.h>
+#include <LocalHttpServer.h>
 #include <Screens.h>
 #include <Skin.h>
+#include <StuckFifo.h>
 #include <tolvaro/GenericDS.h>
+#include <tolvaro/Progress.h>
 #include <tolvaro/TestSeam.h>
+#include <tolvaro/WarningDlg.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using tolvaro::TestSeam;
+using upgrade::CheckResult;
+using upgrade::DownloadResult;
 
 namespace {
 
@@ -68,7 +77,11 @@ class TestUpgradeTool : public QObject
     QString path() const { return m_program.filePath("Upgrade.xml"); }
 
 private slots:
-    void initTestCase() { QVERIFY(testsupport::applySkin()); }
+    void initTestCase()
+    {
+        QVERIFY(testsupport::applySkin());
+        qRegisterMetaType<DownloadResult>();
+    }
     void init()
     {
         TestSeam::reset();
@@ -158,30 +171,53 @@ private slots:
         QVERIFY(tool.isNoPrompt());
     }
 
+    // The answer comes from the event loop, after checkUpdate returned: the client runs on a
+    // thread of its own. A failure is told apart from "nothing newer".
     void checkAgainstServer_data()
     {
-        QTest::addColumn<QByteArray>("serverVersion");
-        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<bool>("address");
+        QTest::addColumn<CheckResult>("result");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("newer") << QByteArray("3.0.3.0") << true << "V3.0.3.0";
-        QTest::newRow("same") << QByteArray("3.0.2.4") << false << "";
-        QTest::newRow("no server") << QByteArray() << false << "";
+        QTest::addColumn<QString>("failure");
+        const auto version = [](const QByteArray& v) {
+            return "<Update><Product key=\"korvane\"><Version>" + v + "</Version></Product></Update>";
+        };
+        QTest::newRow("newer") << version("3.0.3.0") << true << CheckResult::NewVersion << "V3.0.3.0"
+                               << "";
+        QTest::newRow("same") << version("3.0.2.4") << true << CheckResult::Latest << ""
+                              << "";
+        QTest::newRow("no manifest") << QByteArray() << true << CheckResult::Unreachable << ""
+                                     << "Cannot reach the update server.";
+        QTest::newRow("damaged manifest")
+            << QByteArray("<Update><Product key=\"korvane\"><Vers") << true << CheckResult::Damaged << ""
+            << "The update server sent damaged update information.";
+        QTest::newRow("no address") << version("3.0.3.0") << false << CheckResult::NoServer << ""
+                                    << "No update server is set.";
     }
     void checkAgainstServer()
     {
-        QFETCH(QByteArray, serverVersion);
-        QFETCH(bool, found);
+        QFETCH(QByteArray, manifest);
+        QFETCH(bool, address);
+        QFETCH(CheckResult, result);
         QFETCH(QString, shown);
+        QFETCH(QString, failure);
         QTemporaryDir server;
-        if (!serverVersion.isNull())
-            writeFile(server.filePath("update.xml"), "<Update><Product key=\"korvane\"><Version>" + serverVersion
-                                                         + "</Version></Product></Update>");
-        writeFile(path(), settings(QFile::encodeName(server.path()), "", "1"));
+        if (!manifest.isNull())
+            writeFile(server.filePath("update.xml"), manifest);
+        writeFile(path(), settings(address ? QFile::encodeName(server.path()) : QByteArray(), "", "1"));
         UpgradeTool tool(appProperty(0));
         QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
         tool.checkUpdate();
+        QVERIFY(tool.isChecking());
+        QCOMPARE(over.count(), 0);
+        QVERIFY(over.wait(20000));
+        QVERIFY(!tool.isChecking());
         QCOMPARE(over.count(), 1);
+        const bool found = result == CheckResult::NewVersion;
         QCOMPARE(over.at(0).at(0).toBool(), found);
+        QCOMPARE(tool.checkResult(), result);
+        QCOMPARE(UpgradeTool::checkFailureText(result), failure);
         QCOMPARE(tool.newVersion(), shown);
         if (found) {
             QCOMPARE(tool.findChild<QLabel*>("versionLabel")->text(), shown);
@@ -189,6 +225,136 @@ private slots:
             tool.show();
             QVERIFY(!testsupport::saveScreen(&tool, "shell_update_notice").isEmpty());
         }
+    }
+
+    // An update address whose update.xml is a FIFO (as a stalled mount, it never answers a
+    // blocking read) holds neither the caller nor the GUI thread: the check answers "cannot
+    // reach".
+    void fifoManifestHoldsNothing()
+    {
+        QTemporaryDir server;
+        testsupport::StuckFifo fifo(server.filePath("update.xml"));
+        QVERIFY(fifo.made());
+        writeFile(path(), settings(QFile::encodeName(server.path()), "", "1"));
+        UpgradeTool tool(appProperty(0));
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        tool.checkUpdate();
+        QVERIFY(fifo.returnedInTime());
+        QVERIFY(over.wait(20000));
+        QCOMPARE(over.at(0).at(0).toBool(), false);
+        QCOMPARE(tool.checkResult(), CheckResult::Unreachable);
+    }
+
+    // "Upgrade" that cannot fetch or verify the package says so in words, after a progress dialog
+    // that follows the download; a package that arrives whole and sound is started and nothing
+    // more is said. Pressed through the notice's own button, then handed over as the program does.
+    void upgradeSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<DownloadResult>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sound package") << "" << DownloadResult::Started << "";
+        QTest::newRow("wrong digest")
+            << "digest" << DownloadResult::Damaged << "The downloaded update is damaged.";
+        QTest::newRow("server gone") << "gone" << DownloadResult::FetchFailed
+                                     << "The update could not be downloaded.";
+        QTest::newRow("full temporary folder")
+            << "full" << DownloadResult::SaveFailed
+            << "The update could not be downloaded: the temporary folder is full or cannot be written.";
+    }
+    void upgradeSaysWhatWentWrong()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(DownloadResult, result);
+        QFETCH(QString, text);
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const QString mark = tmp.filePath("ran");
+        const QByteArray script =
+            "#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\n# " + QByteArray(256 * 1024, 'k') + "\n";
+        const QByteArray digest = trouble == QLatin1String("digest")
+                                      ? QByteArray(64, 'a')
+                                      : QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex();
+        testsupport::LocalHttpServer server;
+        server.answer("/updates/update.xml",
+                      {200,
+                       "<Update><Product key=\"korvane\"><Version>4.0</Version><Package>"
+                       "p.run</Package><Sha256>" +
+                           digest + "</Sha256></Product></Update>",
+                       1, 0, -1});
+        // In pieces, so that the dialog shows the download on its way.
+        server.answer("/updates/p.run", {200, script, 5, 300, -1});
+        writeFile(path(), settings(server.address().toUtf8(), "", "1"));
+        UpgradeTool tool(appProperty(0));
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        QSignalSpy upgraded(&tool, &UpgradeTool::signalUpgradeOver);
+        tool.checkUpdate();
+        QVERIFY(over.wait(20000));
+        QVERIFY(over.at(0).at(0).toBool());
+        if (trouble == QLatin1String("gone"))
+            server.close();
+
+        // The progress dialog is up while the package comes: watched from a timer, since the
+        // download runs inside its loop.
+        QList<int> bar;
+        bool progressSaved = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<zemui::Progress*>(QApplication::activeModalWidget());
+            if (!progress)
+                return;
+            const int value = progress->findChild<QProgressBar*>()->value();
+            if (bar.isEmpty() || bar.last() != value)
+                bar << value;
+            if (value > 0 && value < 1000 && trouble.isEmpty() && !progressSaved)
+                progressSaved =
+                    !testsupport::saveScreen(progress, "shell_update_download_progress").isEmpty();
+        });
+        // Two of the failures are shown for real, for their pictures.
+        const bool picture = trouble == QLatin1String("digest") || trouble == QLatin1String("gone");
+        if (picture) {
+            TestSeam::setScripted(false);
+            connect(&watch, &QTimer::timeout, [&] {
+                auto* message = qobject_cast<zemui::WarningDlg*>(QApplication::activeModalWidget());
+                if (!message || !message->isVisible())
+                    return;
+                QVERIFY(!testsupport::saveScreen(message, "shell_update_download_" + trouble).isEmpty());
+                message->getConfirmButtom()->click();
+            });
+        }
+        watch.start();
+        QTimer::singleShot(0, &tool, [&] { QTest::mouseClick(tool.getConfirmButtom(), Qt::LeftButton); });
+        if (tool.exec() == 1) {
+            std::unique_ptr<testsupport::FileSizeLimit> full;
+            if (trouble == QLatin1String("full"))
+                full = std::make_unique<testsupport::FileSizeLimit>(64 * 1024);
+            tool.onUpgrade();
+        }
+        watch.stop();
+        TestSeam::setScripted(true);
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+        QCOMPARE(upgraded.count(), 1);
+        QCOMPARE(upgraded.at(0).at(0).value<DownloadResult>(), result);
+        if (text.isEmpty()) {
+            QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
+            // The bar moved through the download, out of 1000.
+            bool between = false;
+            for (int value : bar)
+                between = between || (value > 0 && value < 1000);
+            QVERIFY2(between, qPrintable(QString::number(bar.size())));
+            QVERIFY(progressSaved);
+            return;
+        }
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 1);
+        QCOMPARE(TestSeam::last().title, QStringLiteral("Upgrade"));
+        QCOMPARE(TestSeam::last().text, text);
+        QVERIFY(!QFile::exists(mark));
     }
 
     // The shown notice ends through its own controls: "Upgrade" and Enter give 1, "Cancel", the

@@ -33,7 +33,8 @@ Options (--folder applies to the --rec and --fault options after it):
                                     in root and datadir, from 0 in nvr and dvr; any value is written);
                                     START/END local "YYYYMMDDhhmmss", both inclusive; TYPE defaults
                                     to 1; NAME (1..31 characters) defaults to c<CH>_<START>.kvr
-)" KVGEN_RECORDING_OPTIONS_HELP R"(  --log TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
+)" KVGEN_RECORDING_OPTIONS_HELP
+                          R"(  --log TIME,MAJOR,MINOR[,LOCAL[,REMOTE[,IP[,PARAM[,CH[,DISK[,AIN[,AOUT]]]]]]]]
                                     one 68-byte device-log record; TIME "YYYYMMDDhhmmss", MAJOR and
                                     MINOR decimal or 0x hex, IP dotted; LOCAL/REMOTE up to 16 bytes
                                     (16 leave no terminating zero), %HH escapes give any byte
@@ -45,6 +46,7 @@ Options (--folder applies to the --rec and --fault options after it):
                                     folder, at FRACTION of its length (default 0.5)
   --fault noheader=NAME             recording NAME of the current folder is written without its header
   --fault slow-listing=MS           every read of the current folder's file table waits MS
+  --fault slow-log=MS               every read of the device-log area (4096 records) waits MS (at most 1000)
   --label TEXT                      the disk's label
 Manifest on stdout, one line each, tab-separated:
   disk <image> <bytes>
@@ -92,6 +94,7 @@ struct Options
     std::vector<Recording> recordings;
     std::set<FolderKind> emptyFolders;
     std::map<FolderKind, std::uint32_t> slowListing;
+    std::uint32_t slowLogMs = 0;
     std::vector<std::vector<std::uint8_t>> logs;
     kvgen::RecordingParams recording;
     bool gopGiven = false;
@@ -309,6 +312,13 @@ int parseOptions(const std::vector<std::string>& args, Options* o)
                 o->slowListing[folder] = std::uint32_t(ms);
                 continue;
             }
+            if (kind == "slow-log") {
+                int ms = 0;
+                if (!toInt(QString::fromStdString(target), &ms) || ms < 1)
+                    return fail("bad --fault", v);
+                o->slowLogMs = std::uint32_t(ms);
+                continue;
+            }
             double fraction = 0.5;
             const std::string::size_type at = target.find('@');
             if (at != std::string::npos) {
@@ -428,6 +438,10 @@ int run(const std::vector<std::string>& args)
     for (const auto& slow : o.slowListing) {
         writer.setListingDelay(slow.first, slow.second);
         manifest.push_back("fault\tslow-listing\t" + folderName(slow.first) + "\t-\t0\t" + std::to_string(slow.second));
+    }
+    if (o.slowLogMs > 0) {
+        writer.setLogReadDelay(o.slowLogMs);
+        manifest.push_back("fault\tslow-log\t-\t-\t0\t" + std::to_string(o.slowLogMs));
     }
     for (const std::vector<std::uint8_t>& log : o.logs) {
         std::uint8_t record[dalvern::kLogRecordBytes];

@@ -138,11 +138,19 @@ bool CLogSearch::findLogs(std::vector<DeviceLogRecord>& records, int major, int 
     const int handle = DALV_FindLog(m_diskName.c_str(), 3, major, minor, start, end);
     if (handle < 0)
         return false;
+    int percent = -1;
     while (!m_stopRequested) {
         DeviceLogRecord record;
-        if (DALV_FindNextLog(handle, &record) != 0)
+        const bool more = DALV_FindNextLog(handle, &record) != 0;
+        const int error = DALV_GetLastError();
+        if (more)
             records.push_back(record);
-        else if (DALV_GetLastError() != DALV_ERR_PENDING)
+        const int now = DALV_GetLogPos(handle);
+        if (now != percent && now >= 0) {
+            percent = now;
+            emit signalSearchProgress(percent);
+        }
+        if (!more && error != DALV_ERR_PENDING)
             break;
         // Pending: the library looked at one share of a long log without a match; the stop
         // request is read again before the next share, so a stop ends the search at once.

@@ -67,6 +67,8 @@ public:
 signals:
     void signalSetLogInfoToView(QList<QList<QStandardItem*>> rows, int first, int count);
     void signalSetLogInfoNullToView();
+    // How far the running search has looked through the log area, 0..100; sent when it changes.
+    void signalSearchProgress(int percent);
 
 protected:
     void run() override;

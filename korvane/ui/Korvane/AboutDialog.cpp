@@ -66,21 +66,26 @@ bool AboutDialog::onGetHelp()
     if (manual.exists() && manual.isFile() && manual.suffix() == QLatin1String("pdf")) {
         // The desktop's opener, run so that its exit status is known (an opener that finds no PDF
         // viewer fails) and without waiting for it. A local file URL made from the path itself, so
-        // spaces and other characters stay intact; no shell between.
-        auto* opener = new QProcess(this);
+        // spaces and other characters stay intact; no shell between. It belongs to no widget and
+        // deletes itself when it ends: closing the panel or the program never kills it (nor a
+        // viewer it runs in its foreground); only the hint goes with the panel.
+        auto* opener = new QProcess;
         opener->setProgram(QLatin1String(kOpener));
         opener->setArguments({QUrl::fromLocalFile(manual.absoluteFilePath()).toString(QUrl::FullyEncoded)});
         opener->setStandardInputFile(QProcess::nullDevice());
         opener->setProcessChannelMode(QProcess::ForwardedChannels);
-        KV_CONNECT(opener, &QProcess::errorOccurred, this, [this, opener](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            opener->deleteLater();
-            showHint(tr("Open User's Manual fail."));
+        KV_CONNECT(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                opener->deleteLater();
+        });
+        KV_CONNECT(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), opener,
+                   &QObject::deleteLater);
+        KV_CONNECT(opener, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                showHint(tr("Open User's Manual fail."));
         });
         KV_CONNECT(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                   [this, opener](int code, QProcess::ExitStatus status) {
-                       opener->deleteLater();
+                   [this](int code, QProcess::ExitStatus status) {
                        if (status != QProcess::NormalExit || code != 0)
                            showHint(tr("Open User's Manual fail."));
                    });

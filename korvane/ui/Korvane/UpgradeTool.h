@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace Ui {
 class UpgradeToolClass;
 }
@@ -19,8 +21,19 @@ public:
     UpgradeTool(upgrade::tagAppProperty property, QWidget* parent = nullptr);
     ~UpgradeTool() override;
 
-    // Asks the client and reports the answer with signalUpdateCheckOver.
+    // Asks the client on a thread of its own and reports the answer with signalUpdateCheckOver
+    // once it is known: a server address that hangs (a stalled mount) never holds the GUI thread,
+    // and after the client's time limit the check counts as failed. While a check runs, another
+    // call starts nothing: the running one answers.
     void checkUpdate();
+    bool isChecking() const { return m_checking; }
+    // What the last finished check found; checkFailureText says it to the user.
+    upgrade::CheckResult checkResult() const { return m_checkResult; }
+    // The words for a check that failed (empty for a found or no newer version).
+    static QString checkFailureText(upgrade::CheckResult result);
+    // The words for a download that did not start the package (empty for a started one and for
+    // one the user stopped).
+    static QString downloadFailureText(upgrade::DownloadResult result);
     // Records the choice in memory and in Upgrade.xml ("1" show the notice, "0" don't).
     void setPrompt(bool prompt);
     QString newVersion() const;
@@ -30,8 +43,12 @@ public:
 
 signals:
     void signalUpdateCheckOver(bool isNeedUpdate);
+    // A download run by onUpgrade has ended, the package started or not.
+    void signalUpgradeOver(upgrade::DownloadResult result);
 
 public slots:
+    // Fetches the package on a thread of its own under a progress dialog, then starts it or says
+    // why not. Escape in the progress dialog stops the download.
     void onUpgrade();
 
 private slots:
@@ -40,6 +57,8 @@ private slots:
 private:
     void initDialog();
     void setNewVersion(const QString& version);
+    void finishCheck(int serial, upgrade::CheckResult result, const std::string& version,
+                     const std::shared_ptr<upgrade::Upgrade>& client);
 
     std::unique_ptr<Ui::UpgradeToolClass> ui;
     std::shared_ptr<upgrade::Upgrade> m_upgrade;
@@ -47,4 +66,13 @@ private:
     bool m_noPrompt = false;
     QString m_serverAddress;
     QString m_newVersion;
+    bool m_checking = false;
+    bool m_downloading = false;
+    int m_checkSerial = 0;
+    upgrade::CheckResult m_checkResult = upgrade::CheckResult::Latest;
+    QTimer* m_checkLimit = nullptr;
 };
+
+// The results travel in signals and test tables.
+Q_DECLARE_METATYPE(upgrade::CheckResult)
+Q_DECLARE_METATYPE(upgrade::DownloadResult)

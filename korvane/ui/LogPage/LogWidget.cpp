@@ -13,7 +13,9 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMetaType>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -108,11 +110,32 @@ LogWidget::LogWidget(QWidget* parent)
     KV_CONNECT(&m_search, &CLogSearch::signalSetLogInfoNullToView, this, &LogWidget::onSetLogInfoNullToView);
     qRegisterMetaType<QList<QList<QStandardItem*>>>("QList<QList<QStandardItem*>>");
     KV_CONNECT(&m_search, &CLogSearch::signalSetLogInfoToView, this, &LogWidget::onSetLogInfoToView);
+    KV_CONNECT(&m_search, &CLogSearch::signalSearchProgress, this, &LogWidget::onSearchProgress);
+    KV_CONNECT(&m_search, &QThread::finished, this, &LogWidget::onSearchFinished);
     KV_CONNECT(ui->exportBtn, &QToolButton::clicked, this, &LogWidget::onBackupClicked);
     KV_CONNECT(ui->logTypeCombobox, QOverload<int>::of(&QComboBox::highlighted), this,
                &LogWidget::onShowCBoxTip);
     KV_CONNECT(ui->minorTypeCombox, QOverload<int>::of(&QComboBox::highlighted), this,
                &LogWidget::onShowCBoxTip);
+
+    // Under the table while a search runs: a search over a large log area takes minutes.
+    m_busy = new QWidget(this);
+    m_busy->setObjectName(QStringLiteral("searchBusy"));
+    auto* busyRow = new QHBoxLayout(m_busy);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->setSpacing(8);
+    auto* busyText = new QLabel(tr("Searching the log..."), m_busy);
+    busyText->setObjectName(QStringLiteral("searchBusyText"));
+    m_busyBar = new QProgressBar(m_busy);
+    m_busyBar->setObjectName(QStringLiteral("searchBusyBar"));
+    m_busyBar->setRange(0, 100);
+    m_busyBar->setTextVisible(true);
+    m_busyBar->setFixedWidth(240);
+    busyRow->addWidget(busyText);
+    busyRow->addWidget(m_busyBar);
+    busyRow->addStretch();
+    ui->gridLayout_2->addWidget(m_busy, 2, 0);
+    m_busy->hide();
 
     m_icons << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png")
             << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_info_large.png")
@@ -290,6 +313,12 @@ void LogWidget::onQueryLocalLog()
     m_model->clear();
     resetTable();
     m_noResult = true;
+    // The table now belongs to this Check: a running search's rows would not match it.
+    if (m_searching) {
+        m_search.stop();
+        m_searchSuperseded = true;
+        m_nextSearch.reset();
+    }
 
     if (ui->diskTreeCombox->currentIndex() == -1) {
         warn(tr("Please select the search partion"));
@@ -314,15 +343,64 @@ void LogWidget::onQueryLocalLog()
         warn(tr("You can only search log within 30 days"));
         return;
     }
-    if (m_search.isRunning())
-        return;
-    m_search.setParam(major, minor, toSdkTime(begin), toSdkTime(end));
-    m_search.setDiskName(diskName.toLocal8Bit().constData());
+    SearchRequest request;
+    request.major = major;
+    request.minor = minor;
+    request.start = toSdkTime(begin);
+    request.end = toSdkTime(end);
+    request.diskName = diskName.toLocal8Bit();
+    // The stopped search ends at its next share of the log; this one starts when it has.
+    if (m_searching)
+        m_nextSearch = request;
+    else
+        startSearch(request);
+}
+
+void LogWidget::startSearch(const SearchRequest& request)
+{
+    m_search.setParam(request.major, request.minor, request.start, request.end);
+    m_search.setDiskName(request.diskName.constData());
+    m_searching = true;
+    m_searchSuperseded = false;
+    m_busyBar->setValue(0);
+    showBusy(true);
     m_search.start(QThread::InheritPriority);
+}
+
+void LogWidget::showBusy(bool busy)
+{
+    m_busy->setVisible(busy);
+}
+
+void LogWidget::onSearchProgress(int percent)
+{
+    if (!m_searchSuperseded)
+        m_busyBar->setValue(percent);
+}
+
+void LogWidget::onSearchFinished()
+{
+    // Everything the search sent came before this, its end. The thread sends finished just
+    // before it ends: the wait covers that last instant, so that start() below is not ignored.
+    m_search.wait();
+    m_searching = false;
+    m_searchSuperseded = false;
+    if (m_nextSearch) {
+        const SearchRequest next = *m_nextSearch;
+        m_nextSearch.reset();
+        startSearch(next);
+        return;
+    }
+    showBusy(false);
 }
 
 void LogWidget::onSetLogInfoToView(QList<QList<QStandardItem*>> rows, int /*first*/, int /*count*/)
 {
+    if (m_searchSuperseded) {
+        for (QList<QStandardItem*>& row : rows)
+            qDeleteAll(row);
+        return;
+    }
     if (rows.isEmpty())
         return;
     m_noResult = false;
@@ -335,6 +413,8 @@ void LogWidget::onSetLogInfoToView(QList<QList<QStandardItem*>> rows, int /*firs
 
 void LogWidget::onSetLogInfoNullToView()
 {
+    if (m_searchSuperseded)
+        return;
     warn(tr("No log found!"));
 }
 

@@ -36,6 +36,8 @@ public:
     void addFault(const FaultEntry& fault);
     // Every read of that folder's file table waits delayMs (a slow listing).
     void setListingDelay(FolderKind kind, std::uint32_t delayMs);
+    // Every read of the log area waits delayMs (a log search on a slow disk).
+    void setLogReadDelay(std::uint32_t delayMs) { m_logReadDelayMs = delayMs; }
     void setLabel(const std::string& label) { m_label = label; }
     void setSerial(std::uint32_t serial) { m_serial = serial; }
     // Writes the tables and the superblock and closes the file.
@@ -60,6 +62,7 @@ private:
     std::uint32_t m_serial = 0;
     std::map<FolderKind, Folder> m_folders;
     std::vector<std::uint8_t> m_logs;
+    std::uint32_t m_logReadDelayMs = 0;
     std::vector<FaultEntry> m_faults;
     std::uint64_t m_end = kDataAreaStart; // next free byte of the data area
     FileEntry* m_current = nullptr;       // the recording being written

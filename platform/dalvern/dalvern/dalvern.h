@@ -123,6 +123,10 @@ int DALV_GetLastError();
 // held no match and more remain: call again, or stop the search there.
 [[nodiscard]] int DALV_FindNextLog(int handle, DALV_LOG_RECORD* record);
 void DALV_FindLogClose(int handle);
+// How far a log find has looked through the log area: 0..99 while records remain, 100 once it has
+// ended (the whole area looked at or the most records delivered); -1 for a handle that is not open.
+// Called from the thread that calls DALV_FindNextLog.
+int DALV_GetLogPos(int handle);
 
 // For tests: finds, log finds and streams currently open.
 int DALV_Debug_OpenHandles();
