@@ -45,6 +45,13 @@ bool AtomicFile::open(OpenMode mode)
         m_failure = m_path + QStringLiteral(": not a file name");
         return false;
     }
+    // Only a regular file is replaced: a link, device, pipe or folder at the path is not ours to swap.
+    struct stat existing {};
+    const bool replacing = ::lstat(QFile::encodeName(m_path).constData(), &existing) == 0;
+    if (replacing && !S_ISREG(existing.st_mode)) {
+        m_failure = m_path + QStringLiteral(": not a regular file, so it is not replaced");
+        return false;
+    }
     // A hidden name beside the target, so the rename stays on one file system.
     QByteArray pattern = QFile::encodeName(target.absolutePath() + QLatin1String("/.") + target.fileName() +
                                            QLatin1String(".XXXXXX"));
@@ -54,14 +61,10 @@ bool AtomicFile::open(OpenMode mode)
         return false;
     }
     m_temporary = pattern;
-    struct stat old {};
-    const mode_t wanted =
-        ::stat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode)
-            ? (old.st_mode & 07777)
-            : (0666 & ~currentUmask());
+    const mode_t wanted = replacing ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(m_fd, wanted) != 0) {
         fail(errno);
-        removeTemporary();
+        cancel();
         return false;
     }
     return QIODevice::open(mode | Unbuffered);

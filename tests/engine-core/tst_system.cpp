@@ -257,6 +257,8 @@ private slots:
         QTest::newRow("full disk at the last bytes") << "bytes" << 65537 << false << "File too large";
         QTest::newRow("not committed") << "drop" << 100 << false << QString();
         QTest::newRow("no such folder") << "missing" << 100 << false << "No such file or directory";
+        QTest::newRow("a link at the path") << "link" << 100 << false << "not a regular file";
+        QTest::newRow("a pipe at the path") << "fifo" << 100 << false << "not a regular file";
     }
     void atomicFileKeepsTheOldFileOnFailure()
     {
@@ -297,6 +299,17 @@ private slots:
                 kvsys::AtomicFile file(path);
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 QCOMPARE(file.write(fresh), qint64(fresh.size()));
+            } else if (how == "link" || how == "fifo") {
+                // Neither the link nor what it names, nor the pipe, is touched.
+                const QString other = dir.filePath("other");
+                if (how == "link")
+                    QVERIFY(QFile::link(path, other));
+                else
+                    QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+                ok = kvsys::writeFileAtomically(other, fresh, &failure);
+                QFileInfo info(other);
+                QVERIFY(how == "link" ? info.isSymLink() : !info.isFile());
+                QVERIFY(QFile::remove(other));
             } else {
                 ok = kvsys::writeFileAtomically(dir.filePath("none/Settings.xml"), fresh, &failure);
             }

@@ -11,7 +11,8 @@ namespace kvsys {
 // flush and the sync succeeded. Until then, and whenever anything fails, the old file stays as it
 // was (or stays absent) and the temporary file is removed. Writes go straight to the file, so a full
 // disk shows at the write that hit it, not later. Destroyed without commit(): nothing changes.
-// A file already at the path keeps its permissions; a new one gets 0666 less the umask.
+// A file already at the path keeps its permissions; a new one gets 0666 less the umask. Anything at
+// the path that is not a regular file (a link, a device, a pipe, a folder) is refused, never replaced.
 class AtomicFile : public QIODevice
 {
 public:
