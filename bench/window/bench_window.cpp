@@ -19,17 +19,25 @@
 //   end        ten 720p panes reaching the end of their recordings together: from the first pane
 //              on its last second until every pane stopped (its surface blank, or its playback
 //              object no longer playing)
+//   memory     resident memory with no pane open after each of C cycles of opening the 16 panes
+//              (until every pane shows a frame) and closing them all
+//   many       a backup tree of 16 channels x 1,440 one-minute recordings: double-click its device
+//              row; the longest GUI stall until the 16 panes play
 //   search     a search of N records: from the search thread's result until the record tree is
 //              painted with its rows
+//   first key  keys typed into the record tree's search box over those N records: the longest
+//              GUI stall after the first key and after each of the next two
 // Seek targets lie one second after a key frame (a key frame every 2 s), away from where the panes
 // are (see seekTarget). The time bar is clicked through its own click signal (a pixel is several
 // seconds wide at any zoom). A benchmark: it never fails on a figure.
 //
-//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--dir DIR]
+//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--cycles C] [--many 0|1] [--dir DIR]
 //     --seconds  length of the 720p and 1080p recordings (default 20, at least 14)
 //     --rounds   seeks per seek case (default 3)
 //     --play     measured stretch of 1x play for the CPU figure (default 6)
 //     --records  records of the search case (default 100000; 0 leaves the case out)
+//     --cycles   open-and-close cycles of the memory case (default 25; 0 leaves the case out)
+//     --many     0 leaves out the case of 23,040 recordings (default 1)
 //     --dir      keep the generated disks here and reuse them on the next run with the same sizes
 // The disks take about a minute of kvgen; with --dir the next runs skip that.
 // Runs offscreen unless DISPLAY is set (e.g. under xvfb-run -s "-screen 0 1920x1080x24").
@@ -47,6 +55,7 @@
 #include "PlaybackWindow/PlaybackWindow.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 #include "Run.h"
+#include "Startup.h"
 #include "lunder/Vexo.h"
 #include "lunder/VideoSurface.h"
 
@@ -57,6 +66,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -68,6 +79,7 @@
 #include <ctime>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -85,6 +97,8 @@ constexpr int kPanes = 16;
 constexpr int kEndPanes = 10;
 constexpr int kEndSeconds = 8;
 constexpr int kSearchChannels = 16;
+constexpr int kManyChannels = 16;
+constexpr int kManyPerChannel = 1440; // one-minute recordings: a day
 constexpr int kBeatMs = 2;
 constexpr int kCpuBeatMs = 20; // while the process's CPU is measured
 constexpr int kWaitMs = 60000;
@@ -97,8 +111,20 @@ struct Options
     int rounds = 3;
     int play = 6;
     int records = 100000;
+    int cycles = 25;
+    bool many = true;
     QString dir;
 };
+
+// The process's resident memory, in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
 
 double processCpuSeconds()
 {
@@ -401,6 +427,31 @@ QStringList diskArgs(const QString& image, int channels, const QString& size, in
     return args;
 }
 
+// A backup tree of kManyChannels channels, each with kManyPerChannel one-minute recordings of a
+// day (filler pictures, one a second: the case is about the number of recordings).
+bool writeManyRecordingsTree(const QString& dir)
+{
+    std::printf("bench_window: writing a backup tree of %d recordings with kvgen ...\n",
+                kManyChannels * kManyPerChannel);
+    std::fflush(stdout);
+    QDir(dir).removeRecursively();
+    QStringList args{"backup", "--out", dir,  "--payload",     "filler", "--fps",
+                     "1",      "--gop", "60", "--frame-bytes", "16"};
+    const QDateTime day(kStart.date(), QTime(0, 0));
+    for (int c = 1; c <= kManyChannels; ++c)
+        for (int m = 0; m < kManyPerChannel; ++m) {
+            const QDateTime from = day.addSecs(qint64(m) * 60);
+            args << "--rec"
+                 << QStringLiteral("bench,1,%1,%2,%3")
+                        .arg(c)
+                        .arg(from.toString("yyyyMMddHHmmss"), from.addSecs(59).toString("yyyyMMddHHmmss"));
+        }
+    if (!runKvgen(args))
+        return false;
+    QFile done(QDir(dir).filePath("done"));
+    return done.open(QIODevice::WriteOnly);
+}
+
 // The disks, the video ones by kvgen in parallel (it encodes on one thread), and the volume table.
 // With --dir, disks a stamp says were written for the same sizes are kept.
 bool writeDisks(const QString& dir, const Options& o)
@@ -442,10 +493,16 @@ bool writeDisks(const QString& dir, const Options& o)
         return false;
     if (!videoKept && (!stampFile.open(QIODevice::WriteOnly) || stampFile.write(stamp) != stamp.size()))
         return false;
+    const QString manyTree = folder.filePath(QStringLiteral("many-backup"));
+    if (o.many && !QFileInfo(QDir(manyTree).filePath("done")).isFile() && !writeManyRecordingsTree(manyTree))
+        return false;
     QStringList table{"volumes", "--out", folder.filePath("volumes.txt"), "--disk", "1=" + folder.filePath("grid.img"),
                       "--disk", "2=" + folder.filePath("one.img"), "--disk", "3=" + folder.filePath("end.img")};
     if (o.records > 0)
         table << "--letter" << "B=" + many;
+    if (o.many)
+        table << "--letter"
+              << "D=" + manyTree;
     return runKvgen(table);
 }
 
@@ -538,8 +595,10 @@ public:
     void run()
     {
         gridCase();
+        memoryCase();
         onePaneCase();
         endCase();
+        manyCase();
         searchCase();
         referenceCpu();
     }
@@ -590,7 +649,7 @@ private:
     }
 
     // Double-clicks the device row and waits for `count` panes to show a frame.
-    bool open(const char* what, int count)
+    bool open(const char* what, int count, bool quiet = false)
     {
         m_panes.arm();
         m_beat.reset();
@@ -600,9 +659,11 @@ private:
         }
         const bool shown = waitUntil([&] { return m_panes.allAfter(count, &PaneWatch::Pane::pictureNs) >= 0; }, kWaitMs);
         runFor(300);
-        std::printf("%-11s longest GUI stall %7.1f ms; first pane showing after %7.1f ms, all %d after %7.1f ms\n",
-                    what, m_beat.longestMs(), m_panes.firstAfter(count, &PaneWatch::Pane::pictureNs), count,
-                    m_panes.allAfter(count, &PaneWatch::Pane::pictureNs));
+        if (!quiet)
+            std::printf("%-11s longest GUI stall %7.1f ms; first pane showing after %7.1f ms, all %d after "
+                        "%7.1f ms\n",
+                        what, m_beat.longestMs(), m_panes.firstAfter(count, &PaneWatch::Pane::pictureNs),
+                        count, m_panes.allAfter(count, &PaneWatch::Pane::pictureNs));
         std::fflush(stdout);
         if (!shown)
             std::printf("bench_window: not every pane showed a frame within %d s\n", kWaitMs / 1000);
@@ -734,6 +795,65 @@ private:
         closeAll();
     }
 
+    // Opens the 16 panes and closes them again, C times; resident memory with no pane open after each.
+    void memoryCase()
+    {
+        if (m_o.cycles <= 0 || !search(QStringLiteral("Disk 1")))
+            return;
+        std::vector<double> closed;
+        double playing = 0;
+        for (int cycle = 0; cycle < m_o.cycles; ++cycle) {
+            if (!open("memory", kPanes, true))
+                return closeAll();
+            runFor(500);
+            playing = std::max(playing, residentMb());
+            closeAll();
+            // The player library hands memory back once no stream has been open for half a second.
+            runFor(1500);
+            closed.push_back(residentMb());
+        }
+        const auto after = [&](std::size_t n) { return closed[std::min(n, closed.size()) - 1]; };
+        std::printf("memory      no pane open: %.0f MB after 1 cycle, %.0f MB after 10, %.0f MB after %zu "
+                    "(%+.0f MB); "
+                    "at most %.0f MB with %d panes playing\n",
+                    after(1), after(10), closed.back(), closed.size(), closed.back() - closed.front(),
+                    playing, kPanes);
+        std::fflush(stdout);
+    }
+
+    // A device of 16 channels with 1,440 recordings each: its row double-clicked until the panes play.
+    void manyCase()
+    {
+        if (!m_o.many)
+            return;
+        const QDate day = kStart.date();
+        const Answering answering;
+        if (!kvdrive::startSearch(m_window, {QStringLiteral("D:\\")}, QDateTime(day, QTime(0, 0)),
+                                  QDateTime(day, QTime(23, 59, 59))))
+            return report("bench_window: D:\\ is not offered");
+        if (!waitUntil([&] { return kvdrive::searchDone(m_window); }, 10 * kWaitMs))
+            return report("bench_window: the search of D:\\ did not end");
+        runFor(300);
+        m_beat.reset();
+        const qint64 clicked = nowNs();
+        if (!kvdrive::playFirstDevice(m_window))
+            return report("bench_window: no device row to double-click");
+        const bool playing = waitUntil(
+            [&] {
+                return kvdrive::playingPanes(m_window) == kManyChannels && !QApplication::activeModalWidget();
+            },
+            10 * kWaitMs);
+        const double playingMs = double(nowNs() - clicked) / 1e6;
+        runFor(500);
+        std::printf(
+            "many        %d recordings in %d channels: longest GUI stall %7.1f ms, modal %.0f ms; %s after "
+            "%.0f ms\n",
+            kManyChannels * kManyPerChannel, kManyChannels, m_beat.longestMs(), m_beat.modalMs(),
+            playing ? "all panes playing" : "NOT all panes playing", playingMs);
+        std::fflush(stdout);
+        closeAll();
+    }
+
     void onePaneCase()
     {
         if (!search(QStringLiteral("Disk 2")) || !open("open 1080p", 1))
@@ -801,6 +921,29 @@ private:
                     "GUI stall %.1f ms\n",
                     m_o.records, double(watch.resultNs - clicked) / 1e6, shownMs, m_beat.longestMs());
         std::fflush(stdout);
+
+        // Keys typed into the tree's search box, a second apart.
+        auto* box = panel->findChild<QLineEdit*>(QStringLiteral("locationViewWidget"));
+        if (!box)
+            return report("bench_window: the search panel has no search box");
+        box->setFocus();
+        std::vector<double> stalls;
+        for (const QChar key : QStringLiteral("105")) {
+            m_beat.reset();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + key.digitValue(), Qt::NoModifier, QString(key));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + key.digitValue(), Qt::NoModifier, QString(key));
+            QApplication::sendEvent(box, &release);
+            runFor(1000);
+            stalls.push_back(m_beat.longestMs());
+        }
+        std::printf(
+            "first key   typed into the tree's search box over %d records: longest GUI stall %7.1f ms; the "
+            "next two %.1f and %.1f ms\n",
+            m_o.records, stalls[0], stalls[1], stalls[2]);
+        std::fflush(stdout);
+        box->clear();
+        runFor(300);
     }
 
     // What pane i's port has shown and handed to its surface so far, and the surface's size.
@@ -913,6 +1056,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The program sets its allocator up before any other thread runs; so does the bench, before
+    // its own threads (kvgen writers, reference decoders), which would otherwise keep heaps of their own.
+    keepLargeBlocksInTheHeap();
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString name = QString::fromLocal8Bit(argv[i]);
@@ -925,6 +1071,10 @@ int main(int argc, char** argv)
             o.play = std::max(1, value.toInt());
         else if (name == "--records")
             o.records = std::max(0, value.toInt());
+        else if (name == "--cycles")
+            o.cycles = std::max(0, value.toInt());
+        else if (name == "--many")
+            o.many = value.toInt() != 0;
         else if (name == "--dir")
             o.dir = value;
     }

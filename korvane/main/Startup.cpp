@@ -26,6 +26,11 @@ void keepLargeBlocksInTheHeap()
     // Setting these also stops the allocator from moving them itself.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // A bounded number of heaps: a restarted decoder runs on a new thread, and the allocator makes
+    // a new heap for a new thread while the old ones are still taken (up to eight per processor),
+    // each keeping up to the trim bound for itself, so memory climbed with every reopening of the
+    // panes. Eight heaps keep the grid's sixteen decoders and the GUI thread from queueing for one.
+    mallopt(M_ARENA_MAX, 8);
 }
 
 void placeMainWindow(QWidget* window, const QRect& available)

@@ -16,7 +16,9 @@ QString versionFromAboutText(const QString& aboutText);
 // Keeps freed blocks of up to 32 MiB (decoded pictures, read buffers) in the heap for the next
 // taker. Left to itself the allocator maps such blocks afresh each time, and every page of a fresh
 // mapping costs a fault when first written: each restart of the panes' players (a seek, the sync
-// button) would pay for all its decoders' pictures again.
+// button) would pay for all its decoders' pictures again. The heaps are few, so that they do not
+// multiply with each reopening of the panes, and their free memory is handed back to the system
+// once no stream is open (the player library does that).
 void keepLargeBlocksInTheHeap();
 
 // Sizes the main window for the available desktop: a desktop lower or narrower than 720 pixels

@@ -5,10 +5,16 @@
 
 #include <QByteArray>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace lunder {
 
@@ -31,6 +37,40 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(40);
 // With no input for this long, the pictures still held by the decoder are shown.
 constexpr auto kIdleDrain = std::chrono::milliseconds(500);
 constexpr std::size_t kMaxPendingTimes = 512;
+
+// A restart (a seek, the sync button) closes a port's stream and opens it again at once; only a
+// stream left closed this long counts as the panes closed.
+constexpr auto kTrimQuiet = std::chrono::milliseconds(500);
+
+struct Trim
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::chrono::steady_clock::time_point due;
+    bool waiting = false;
+};
+
+// The heap keeps the memory of freed pictures for the next decoder while streams close and open
+// (the program asks it to); once no stream has been open for a while it goes back to the system,
+// or closed panes would hold on to it. On a thread of its own: the closer may be the GUI thread.
+void giveBackFreeMemoryWhenIdle()
+{
+    static Trim* const trim = new Trim; // never destroyed: the waiting thread may outlive main
+    std::lock_guard<std::mutex> lock(trim->mutex);
+    trim->due = std::chrono::steady_clock::now() + kTrimQuiet;
+    if (trim->waiting)
+        return; // the waiting thread waits until the new time
+    trim->waiting = true;
+    std::thread([] {
+        std::unique_lock<std::mutex> lock(trim->mutex);
+        while (std::chrono::steady_clock::now() < trim->due)
+            trim->wake.wait_until(lock, trim->due);
+        trim->waiting = false;
+        lock.unlock();
+        if (g_openPorts.load() == 0)
+            malloc_trim(0);
+    }).detach();
+}
 
 } // namespace
 
@@ -308,7 +348,7 @@ bool Port::closeStream()
     lock.lock();
     m_decoder.close();
     m_open = false;
-    --g_openPorts;
+    const bool lastStream = g_openPorts.fetch_sub(1) == 1;
     m_ringHead = 0; // the buffer stays for the next stream; shutdown() frees it
     m_ringSize = 0;
     m_demuxBytes = 0;
@@ -327,6 +367,8 @@ bool Port::closeStream()
     m_wake.notify_all(); // a second closer waits for this
     lock.unlock();
     clearSurface(window);
+    if (lastStream)
+        giveBackFreeMemoryWhenIdle();
     return true;
 }
 

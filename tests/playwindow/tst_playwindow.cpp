@@ -6,15 +6,43 @@
 #include "Screens.h"
 #include "lunder/VideoSurface.h"
 
+#include "TimeSlider/ChartSeries.h"
+#include "TimeSlider/MultiChartView.h"
+#include "TimeSlider/MultiTimeSlider.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QtTest>
+
+#include <ctime>
+#include <dlfcn.h>
 
 #include <functional>
 #include <utility>
 
 using namespace pagefixture;
 using tolvaro::TestSeam;
+
+namespace {
+// Local time conversions of the C library made on the calling thread (Qt's local QDateTime makes
+// them too): the library's own, counted on the way.
+thread_local long t_zoneConversions = 0;
+} // namespace
+
+extern "C" std::time_t mktime(std::tm* fields)
+{
+    static const auto next = reinterpret_cast<std::time_t (*)(std::tm*)>(dlsym(RTLD_NEXT, "mktime"));
+    ++t_zoneConversions;
+    return next(fields);
+}
+
+extern "C" std::tm* localtime_r(const std::time_t* time, std::tm* fields)
+{
+    static const auto next =
+        reinterpret_cast<std::tm* (*)(const std::time_t*, std::tm*)>(dlsym(RTLD_NEXT, "localtime_r"));
+    ++t_zoneConversions;
+    return next(time, fields);
+}
 
 class PlayWindowTest : public QObject
 {
@@ -31,6 +59,7 @@ private slots:
     void assignFromPane();
     void taskCopiesAreFreed();
     void holeInFileListHasNoBar();
+    void dayOfRecordingsOpensCheaply();
     void captions_data();
     void captions();
     void brushTable_data();
@@ -183,6 +212,49 @@ void PlayWindowTest::holeInFileListHasNoBar()
     QCOMPARE(m_page->session()->m_windowItems.value(2).size(), 2);
     QCOMPARE(int(m_page->session()->m_windowFiles.value(2).size()), 3);
     QCOMPARE(m_page->session()->firstRecordTime(2), time_t(secs(10, 0, 0)));
+}
+
+// A backup tree of 16 channels with a day of one-minute recordings each: what the GUI thread does
+// for every recording of an opening (the panes' time-bar items and the bars on the time bar) takes
+// no time-zone conversion of its own. At a few of them a recording, the GUI thread froze for a
+// noticeable time before the busy dialog (each conversion also reads the zone file's state when TZ
+// is not set, as on a user's machine).
+void PlayWindowTest::dayOfRecordingsOpensCheaply()
+{
+    constexpr int kChannels = 16;
+    constexpr int kPerChannel = 1440;
+    const qint64 midnight = QDateTime(kDay, QTime(0, 0)).toSecsSinceEpoch();
+    QVector<SearchCondition*> tasks;
+    for (int c = 1; c <= kChannels; ++c) {
+        SearchCondition* t = task(c, true, QStringLiteral("B"), 0);
+        for (int m = 0; m < kPerChannel; ++m)
+            t->m_files.push_back(new ZEM_KVN::CSingleFile("f", "", 100, midnight + m * 60,
+                                                          midnight + m * 60 + 59, m % 2 ? 1 : 2, "", c));
+        tasks << t;
+    }
+    PlaybackSession* session = m_page->session();
+    const long before = t_zoneConversions;
+    QCOMPARE(session->assignChannels(tasks, 0), 0);
+    m_page->timeBar->setDateRange(kDay, kDay);
+    m_page->timeBar->addAllRows(session->m_windowItems);
+    const long conversions = t_zoneConversions - before;
+
+    QCOMPARE(session->firstRecordTime(15), time_t(midnight));
+    auto* slider = m_page->slider();
+    const auto* series = static_cast<CTimeRectSeries*>(slider->chartView()->seriesAt(15));
+    const QHash<int, QVector<TimeRectItem>> bars = series->bars();
+    QCOMPARE(bars.value(1).size() + bars.value(2).size(), kPerChannel);
+    // The last bar: 23:59:00 to 23:59:59 from the time bar's origin, in the backup tree's blue.
+    const qint64 origin = slider->origin().toSecsSinceEpoch();
+    QCOMPARE(bars.value(1).last().start.x(), int(midnight + (kPerChannel - 1) * 60 - origin));
+    QCOMPARE(bars.value(1).last().end.x(), int(midnight + kPerChannel * 60 - 1 - origin));
+    QCOMPARE(bars.value(1).last().brush.color(), QColor(103, 121, 254));
+    QCOMPARE(bars.value(2).last().brush.color(), QColor(197, 113, 43));
+    // A few for the time bar's range, none for a recording.
+    QVERIFY2(conversions < kPerChannel,
+             qPrintable(QStringLiteral("%1 time-zone conversions for %2 recordings")
+                            .arg(conversions)
+                            .arg(kChannels * kPerChannel)));
 }
 
 void PlayWindowTest::captions_data()

@@ -1,5 +1,6 @@
 // The search panel through its widgets, over kvgen recorder disks and backup trees reached through
 // a volume table: drive captions, searches, the tree, filters, tasks, mouse and keys.
+#include "BenchDisks.h"
 #include "HeapInUse.h"
 #include "PanelFixture.h"
 #include "PlayBackPage/TreeviewDelegate.h"
@@ -23,6 +24,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <ctime>
 #include <map>
 
 using namespace panelfixture;
@@ -683,14 +685,68 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->maxLength(), 32);
         QTest::keyClicks(box, "cam_");
-        QCOMPARE(colourOf(device), blue);
+        QTRY_COMPARE(colourOf(device), blue);
         QCOMPARE(colourOf(findRow(model, "E:\\/DVR Video")), plain);
         // A file row under a channel never opened is matched and marked as well.
         box->clear();
         QTest::keyClicks(box, "11:00:04");
         QVERIFY(!parts.view->isExpanded(file.parent()));
+        QTRY_COMPARE(colourOf(file), blue);
         for (const QModelIndex& row : allRows(model))
             QCOMPARE(colourOf(row), row == file ? blue : plain);
+    }
+
+    // A key typed into the search box over a result of 100,000 files: the GUI thread does not read
+    // every file row's text for it (its own CPU time stays far below what that takes: some 60 to
+    // 180 ms on an ordinary machine), and the rows that match are marked all the same.
+    void keyOverManyRecords()
+    {
+        constexpr int kRecords = 100000;
+        constexpr int kChannels = 16;
+        const QString image = path("many.img");
+        QVERIFY(benchsupport::writeManyRecordsDisk(image, kRecords, QDateTime(kDay, QTime(0, 0)), kChannels));
+        useVolumeTable(m_table, {"letter M " + image});
+        SearchBarWidget panel;
+        panel.resize(270, 720);
+        panel.show();
+        Parts parts(&panel);
+        QVERIFY(parts.complete() && parts.tick("M:\\"));
+        QVERIFY(parts.search(kDay, kDay.addDays(5)));
+        const QAbstractItemModel& model = *parts.model();
+        const QModelIndex device = model.index(0, 0, model.index(0, 0));
+        QCOMPARE(model.rowCount(device), kChannels);
+        const auto found = [&](const QModelIndex& row) { return row.data(Qt::ForegroundRole).isValid(); };
+        const auto threadCpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        };
+        auto* box = panel.findChild<zemui::LocationViewWidget*>("locationViewWidget");
+        QVERIFY(box);
+        // The first key: "c" matches the channel rows. What the GUI thread does for the key itself
+        // (waiting for the marks would add the event loop's own work, many times over in a
+        // sanitizer build).
+        const double before = threadCpuMs();
+        QTest::keyClick(box, Qt::Key_C);
+        const double spent = threadCpuMs() - before;
+        QVERIFY2(spent < 30,
+                 qPrintable(QStringLiteral("%1 ms of the GUI thread's CPU for a key").arg(spent)));
+        QTRY_VERIFY_WITH_TIMEOUT(found(model.index(kChannels - 1, 0, device)), 20000);
+        // Each channel's file that starts at 23:59 on the first day, in channels never opened.
+        box->setText(QStringLiteral("03-05  23:59:00~"));
+        const QModelIndex last = model.index(kChannels - 1, 0, device);
+        QVERIFY(!parts.view->isExpanded(last));
+        const QModelIndex file = model.index(23 * 60 + 59, 0, last);
+        QCOMPARE(file.data().toString(), rowTime("20240305235900") + '~' + rowTime("20240305235959"));
+        QTRY_VERIFY_WITH_TIMEOUT(found(file), 20000);
+        int marked = 0;
+        for (int c = 0; c < kChannels; ++c) {
+            const QModelIndex channel = model.index(c, 0, device);
+            QVERIFY(!found(channel));
+            for (int f = 0; f < model.rowCount(channel); ++f)
+                marked += found(model.index(f, 0, channel)) ? 1 : 0;
+        }
+        QCOMPARE(marked, kChannels);
     }
 
     // What the screen shows of a search-box match: the panel's window as last flushed, not a fresh

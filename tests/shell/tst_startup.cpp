@@ -13,8 +13,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <kvsc/StreamCoding.h>
+#include <lunder/Vexo.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using tolvaro::TestSeam;
 
@@ -63,6 +71,75 @@ private slots:
         QVERIFY(block);
         QCOMPARE(mapped(), before);
         std::free(block);
+    }
+
+    // Decoders run on threads of their own and free their pictures when a stream closes; the heaps
+    // keep large freed blocks for the next decoder, also across a restart (the stream opened again
+    // at once). Once no stream is open, the memory goes back to the system: resident memory returns
+    // to about where it was before the panes opened, cycle after cycle. Stands in for a grid: 16
+    // threads that each take and free pictures of 2 MiB in all (a heap's bound keeps as much as
+    // that for itself).
+    void memoryGivenBackWhenNoStreamIsOpen()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator is not the one the program sets up");
+#endif
+        const auto residentMiB = [] {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                return -1.0;
+            return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) /
+                   (1024 * 1024);
+        };
+        const auto header = kvsc::StreamHeader::make(320, 240, 25, false).encode();
+        int port = -1;
+        QVERIFY(Vexo_GetPort(&port));
+        const double before = residentMiB();
+        QVERIFY(before > 0);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            QVERIFY(Vexo_OpenStream(port, header.data(), unsigned(header.size()), 0));
+            // All hold their pictures at once, as the decoders of a playing grid do, and each leaves
+            // a small block behind them that lives on (as the program's own small blocks do).
+            std::atomic<int> holding{0};
+            std::vector<void*> kept(16);
+            std::vector<std::thread> decoders;
+            for (int i = 0; i < 16; ++i) {
+                decoders.emplace_back([&holding, &kept, i] {
+                    std::vector<void*> pictures;
+                    for (int p = 0; p < 2; ++p) {
+                        pictures.push_back(std::malloc(1024 * 1024));
+                        std::memset(pictures.back(), p + 1, 1024 * 1024);
+                    }
+                    kept[std::size_t(i)] = std::malloc(64 * 1024);
+                    ++holding;
+                    while (holding < 16)
+                        std::this_thread::yield();
+                    for (void* picture : pictures)
+                        std::free(picture);
+                });
+            }
+            for (auto& decoder : decoders)
+                decoder.join();
+            // A restart: the freed pictures stay for the next decoder.
+            QVERIFY(Vexo_CloseStream(port));
+            QVERIFY(Vexo_OpenStream(port, header.data(), unsigned(header.size()), 0));
+            QTest::qWait(1500);
+            QVERIFY2(residentMiB() > before + 20,
+                     qPrintable(QStringLiteral("cycle %1: %2 MiB resident across a restart, %3 MiB before")
+                                    .arg(cycle)
+                                    .arg(residentMiB())
+                                    .arg(before)));
+            QVERIFY(Vexo_CloseStream(port));
+            QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before + 8,
+                                      qPrintable(QStringLiteral("cycle %1: %2 MiB resident, %3 MiB before")
+                                                     .arg(cycle)
+                                                     .arg(residentMiB())
+                                                     .arg(before)),
+                                      10000);
+            for (void* block : kept)
+                std::free(block);
+        }
+        QVERIFY(Vexo_FreePort(port));
     }
 
     void secondCopySaysSo()
@@ -124,5 +201,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The allocator is set up before any other thread runs, as the program's run function does first:
+// a thread's heap, once made, stays.
+int main(int argc, char** argv)
+{
+    keepLargeBlocksInTheHeap();
+    QApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

@@ -2,11 +2,14 @@
 
 #include <QBrush>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 namespace recordtree {
@@ -94,7 +97,12 @@ QString rowTimeText(std::int64_t secondsSinceEpoch)
 
 QString fileRowText(const ZEM_KVN::CSingleFile& file)
 {
-    return rowTimeText(file.m_startTime) + QLatin1Char('~') + rowTimeText(file.m_endTime);
+    return fileRowText(file.m_startTime, file.m_endTime);
+}
+
+QString fileRowText(std::int64_t start, std::int64_t end)
+{
+    return rowTimeText(start) + QLatin1Char('~') + rowTimeText(end);
 }
 
 QString channelRowText(const ZEM_KVN::CChannel& channel)
@@ -155,13 +163,32 @@ struct RecordTreeModel::Node
     std::vector<char> filesFound;           // empty while no file row is found
 };
 
+// One parent's rows as the worker matches them: the texts of disk, device and channel rows, or the
+// times of a channel's files, whose texts the first match makes.
+struct RecordTreeModel::MatchSource
+{
+    struct Rows
+    {
+        Node* parent = nullptr; // a key only: never read off the GUI thread
+        std::vector<QString> texts;
+        std::vector<std::pair<std::int64_t, std::int64_t>> files;
+    };
+    std::vector<Rows> parents;
+    mutable std::once_flag fileTextsMade;
+    mutable std::vector<std::vector<QString>> fileTexts; // by parent
+};
+
 RecordTreeModel::RecordTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
     , m_root(std::make_unique<Node>(Node::Root, nullptr, QString()))
+    , m_matchSource(std::make_shared<MatchSource>())
+    , m_findGeneration(std::make_shared<std::atomic<quint64>>(0))
+    , m_matchWatcher(new QFutureWatcher<std::shared_ptr<MatchResult>>(this))
     , m_diskIcon(QString::fromLatin1(kDiskIcon))
     , m_deviceIcon(QString::fromLatin1(kDeviceIcon))
     , m_channelIcon(QString::fromLatin1(kChannelIcon))
 {
+    connect(m_matchWatcher, &QFutureWatcherBase::finished, this, &RecordTreeModel::onMatched);
 }
 
 RecordTreeModel::~RecordTreeModel() = default;
@@ -199,6 +226,25 @@ void RecordTreeModel::setRecords(const QVector<SearchCondition*>& records)
         }
         channel->fileTexts.resize(channel->files.size());
     }
+    // A match of the old rows is dropped; the new rows show no marks.
+    ++*m_findGeneration;
+    auto source = std::make_shared<MatchSource>();
+    std::vector<Node*> pending{m_root.get()};
+    while (!pending.empty()) {
+        Node* parent = pending.back();
+        pending.pop_back();
+        MatchSource::Rows rows;
+        rows.parent = parent;
+        for (const auto& child : parent->children) {
+            rows.texts.push_back(child->text);
+            pending.push_back(child.get());
+        }
+        rows.files.reserve(parent->files.size());
+        for (const ZEM_KVN::CSingleFile* file : parent->files)
+            rows.files.emplace_back(file->m_startTime, file->m_endTime);
+        source->parents.push_back(std::move(rows));
+    }
+    m_matchSource = std::move(source);
     endResetModel();
 }
 
@@ -328,6 +374,68 @@ void RecordTreeModel::setFound(const QModelIndexList& rows)
         if (parent && row.row() < parent->childCount())
             marked[parent].push_back(row.row());
     }
+    applyMarks(Matches(marked.begin(), marked.end()));
+}
+
+void RecordTreeModel::findText(const QString& text)
+{
+    const quint64 asked = ++*m_findGeneration;
+    if (text.isEmpty()) {
+        applyMarks({});
+        return;
+    }
+    m_matchWatcher->setFuture(
+        QtConcurrent::run(&RecordTreeModel::match, m_matchSource, text, m_findGeneration, asked));
+}
+
+std::shared_ptr<RecordTreeModel::MatchResult>
+RecordTreeModel::match(const std::shared_ptr<const MatchSource>& source, const QString& text,
+                       const std::shared_ptr<std::atomic<quint64>>& generation, quint64 asked)
+{
+    if (*generation != asked)
+        return nullptr;
+    // Made once for these rows: later keys match the texts made for the first.
+    std::call_once(source->fileTextsMade, [&] {
+        source->fileTexts.resize(source->parents.size());
+        for (std::size_t p = 0; p < source->parents.size(); ++p) {
+            const auto& files = source->parents[p].files;
+            auto& texts = source->fileTexts[p];
+            texts.reserve(files.size());
+            for (const auto& file : files)
+                texts.push_back(fileRowText(file.first, file.second));
+        }
+    });
+    auto result = std::make_shared<MatchResult>();
+    result->asked = asked;
+    for (std::size_t p = 0; p < source->parents.size(); ++p) {
+        if (*generation != asked)
+            return nullptr;
+        std::vector<int> rows;
+        const auto collect = [&](const std::vector<QString>& texts) {
+            for (std::size_t row = 0; row < texts.size(); ++row)
+                if (texts[row].contains(text, Qt::CaseInsensitive))
+                    rows.push_back(int(row));
+        };
+        collect(source->parents[p].texts);
+        collect(source->fileTexts[p]);
+        if (!rows.empty())
+            result->found.emplace_back(source->parents[p].parent, std::move(rows));
+    }
+    return result;
+}
+
+void RecordTreeModel::onMatched()
+{
+    const std::shared_ptr<MatchResult> result = m_matchWatcher->future().result();
+    // A result for rows or a text that changed since is no longer wanted (its nodes may be gone).
+    if (!result || result->asked != *m_findGeneration)
+        return;
+    applyMarks(result->found);
+}
+
+void RecordTreeModel::applyMarks(const Matches& found)
+{
+    std::unordered_map<Node*, std::vector<int>> marked(found.begin(), found.end());
     // Every node with children, parents before their children.
     std::vector<Node*> pending{m_root.get()};
     while (!pending.empty()) {

@@ -10,9 +10,12 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+template<typename T> class QFutureWatcher;
 
 // Roles of the tree's rows.
 enum RecordTreeRole
@@ -53,6 +56,7 @@ Span filesSpan(const QVector<SearchCondition*>& records);
 QString rowTimeText(std::int64_t secondsSinceEpoch);
 // A file row's text: start "~" end.
 QString fileRowText(const ZEM_KVN::CSingleFile& file);
+QString fileRowText(std::int64_t start, std::int64_t end);
 // A channel row's text: "channel" and the number as users count (backup trees' numbers as they are).
 QString channelRowText(const ZEM_KVN::CChannel& channel);
 
@@ -74,6 +78,11 @@ public:
     // Draws these rows in the found colour; every other row keeps the view's text colour. Views
     // repaint the rows whose colour changed.
     void setFound(const QModelIndexList& rows);
+    // Marks, as setFound does, every row whose text contains `text` in any case; an empty text
+    // marks none. A result's file rows are many: their texts are made and matched on a worker
+    // thread, never all on the GUI thread. The marks are set when it is done, unless the rows or
+    // the text changed meanwhile.
+    void findText(const QString& text);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -84,6 +93,20 @@ public:
 
 private:
     struct Node;
+    struct MatchSource;
+    // Rows found, by their parent node.
+    using Matches = std::vector<std::pair<Node*, std::vector<int>>>;
+    struct MatchResult
+    {
+        quint64 asked = 0; // the generation it was asked for
+        Matches found;
+    };
+    static std::shared_ptr<MatchResult> match(const std::shared_ptr<const MatchSource>& source,
+                                              const QString& text,
+                                              const std::shared_ptr<std::atomic<quint64>>& generation,
+                                              quint64 asked);
+    void applyMarks(const Matches& found);
+    void onMatched();
     // The row's parent node (the root for top rows); null for an index of another model.
     Node* parentNode(const QModelIndex& index) const;
     // The row's own node; null for file rows, which have none.
@@ -92,6 +115,11 @@ private:
     void applyFound(Node* parent, const std::vector<int>& rows);
 
     std::unique_ptr<Node> m_root;
+    // What the worker matches: the rows' texts and the files' times, copied when the rows are made.
+    std::shared_ptr<const MatchSource> m_matchSource;
+    // Counts the rows' and the text's changes: a match of an older one is dropped (and stops early).
+    std::shared_ptr<std::atomic<quint64>> m_findGeneration;
+    QFutureWatcher<std::shared_ptr<MatchResult>>* m_matchWatcher = nullptr;
     QIcon m_diskIcon;
     QIcon m_deviceIcon;
     QIcon m_channelIcon;

@@ -69,7 +69,6 @@ SearchBarWidget::SearchBarWidget(QWidget* parent)
     m_searchThread = std::make_unique<SearchThread>();
     m_model = new recordtree::RecordTreeModel(ui->treeRecordFileList->view());
     ui->treeRecordFileList->showBlankPage(false);
-    ui->locationViewWidget->SetView(ui->treeRecordFileList->view());
     loadDiskInfo();
     initWidgets();
     m_alertIcons << QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_ok_large.png")
@@ -131,8 +130,9 @@ void SearchBarWidget::initWidgets()
                &SearchBarWidget::onChangeFileTypeFilter);
     KV_CONNECT(ui->rangeDateTimeEdit, &zemui::RangeDateTimeEdit::signalDataTimeChanged, this,
                &SearchBarWidget::onChangeCalendar);
-    KV_CONNECT(ui->locationViewWidget, &zemui::LocationViewWidget::SignalSendSatisfactoryModelIndexList, this,
-               &SearchBarWidget::onChangeColor);
+    // The tree matches the box's text itself: a result of many files is matched off the GUI thread.
+    KV_CONNECT(ui->locationViewWidget, &zemui::SearchLineEdit::SignalFilterTextChanged, m_model,
+               &recordtree::RecordTreeModel::findText);
     zemui::SearchLineEdit::SetMaxLineEditLength(32, ui->locationViewWidget);
     ui->treeRecordFileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->treeRecordFileList->setDragEnabled(true);

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLastWindow = 15;
@@ -83,13 +85,10 @@ time_t PlaybackSession::firstRecordTime(int window) const
     const auto it = m_windowItems.constFind(uint(window));
     if (it == m_windowItems.cend() || it->isEmpty())
         return 0;
-    time_t first = time_t(it->first().begin().toTime_t());
-    for (const CDateTimePair& item : *it) {
-        const time_t begin = time_t(item.begin().toTime_t());
-        if (begin < first)
-            first = begin;
-    }
-    return first;
+    qint64 first = it->first().beginSeconds();
+    for (const CDateTimePair& item : *it)
+        first = std::min(first, item.beginSeconds());
+    return time_t(first);
 }
 
 bool PlaybackSession::isSyncRunning() const
@@ -167,10 +166,8 @@ int PlaybackSession::assignChannels(QVector<SearchCondition*> tasks, int firstWi
         for (ZEM_KVN::CSingleFile* file : files) {
             if (!file)
                 continue; // a hole in the list has no span to show
-            CDateTimePair item(QDateTime::fromTime_t(uint(file->m_startTime)),
-                               QDateTime::fromTime_t(uint(file->m_endTime)));
-            setRecordTypeBrush(file->m_recordType, &item, channel.m_bBackup);
-            items.append(item);
+            items.append(CDateTimePair(file->m_startTime, file->m_endTime));
+            setRecordTypeBrush(file->m_recordType, &items.last(), channel.m_bBackup);
         }
         m_windowItems[uint(pane)] = items;
     }
@@ -197,15 +194,17 @@ void PlaybackSession::setRecordTypeBrush(int recordType, CDateTimePair* item, bo
     if (!item)
         return;
     item->setData(recordType, TimeBarTypeRole);
-    const QColor blue(103, 121, 254);
-    const QColor orange(197, 113, 43);
-    const QColor green(141, 239, 41);
-    QColor colour = green;
+    // One brush a colour, shared by every item that has it.
+    static const QBrush blue(QColor(103, 121, 254), Qt::SolidPattern);
+    static const QBrush orange(QColor(197, 113, 43), Qt::SolidPattern);
+    static const QBrush green(QColor(141, 239, 41), Qt::SolidPattern);
+    static const QBrush none;
+    const QBrush* colour = &green;
     if (!backupMode) {
         switch (recordType) {
         case 0:
         case 6:
-            colour = blue;
+            colour = &blue;
             break;
         case 1:
         case 2:
@@ -217,10 +216,10 @@ void PlaybackSession::setRecordTypeBrush(int recordType, CDateTimePair* item, bo
         case 11:
         case 12:
         case 13:
-            colour = orange;
+            colour = &orange;
             break;
         case 255:
-            colour = QColor();
+            colour = &none;
             break;
         default:
             break;
@@ -228,22 +227,22 @@ void PlaybackSession::setRecordTypeBrush(int recordType, CDateTimePair* item, bo
     } else {
         switch (recordType) {
         case 0:
-            colour = QColor();
+            colour = &none;
             break;
         case 1:
         case 8:
-            colour = blue;
+            colour = &blue;
             break;
         case 2:
         case 3:
         case 4:
         case 5:
-            colour = orange;
+            colour = &orange;
             break;
         default:
             break;
         }
     }
-    if (colour.isValid())
-        item->setData(QBrush(colour, Qt::SolidPattern), TimeBarBrushRole);
+    if (colour != &none)
+        item->setData(*colour, TimeBarBrushRole);
 }

@@ -29,7 +29,13 @@ void CRoleData::setData(const QVariant& value, int role)
 }
 
 CDateTimePair::CDateTimePair(const QDateTime& begin, const QDateTime& end)
-    : m_begin(begin)
-    , m_end(end)
+    : m_begin(begin.toSecsSinceEpoch())
+    , m_end(end.toSecsSinceEpoch())
+{
+}
+
+CDateTimePair::CDateTimePair(qint64 beginSeconds, qint64 endSeconds)
+    : m_begin(beginSeconds)
+    , m_end(endSeconds)
 {
 }

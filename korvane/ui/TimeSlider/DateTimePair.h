@@ -30,18 +30,24 @@ private:
     QVector<RoleValue> m_entries;
 };
 
+// Holds its times as seconds since the epoch: a day of one-minute recordings in 16 panes makes
+// tens of thousands of items, and a local QDateTime pays a time-zone conversion at every making,
+// comparison and difference.
 class CDateTimePair
 {
 public:
     CDateTimePair(const QDateTime& begin, const QDateTime& end);
+    CDateTimePair(qint64 beginSeconds, qint64 endSeconds);
 
-    QDateTime begin() const { return m_begin; }
-    QDateTime end() const { return m_end; }
+    QDateTime begin() const { return QDateTime::fromSecsSinceEpoch(m_begin); }
+    QDateTime end() const { return QDateTime::fromSecsSinceEpoch(m_end); }
+    qint64 beginSeconds() const { return m_begin; }
+    qint64 endSeconds() const { return m_end; }
     QVariant data(int role) const { return m_roles.data(role); }
     void setData(const QVariant& value, int role) { m_roles.setData(value, role); }
 
 private:
-    QDateTime m_begin;
-    QDateTime m_end;
+    qint64 m_begin;
+    qint64 m_end;
     CRoleData m_roles;
 };

@@ -10,8 +10,10 @@
 #include <QGridLayout>
 #include <QMetaType>
 #include <QMouseEvent>
+
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <tolvaro/Connect.h>
 
@@ -364,27 +366,22 @@ void CMultiTimeSlider::addRowItems(const QList<CDateTimePair>& items, int row)
         return;
     CTimeRectSeries* series = m_rowSeries.at(row);
     series->Clear();
+    // In seconds: a row may hold a day of one-minute recordings.
+    const qint64 rangeStart = seconds(m_rangeStart);
+    const qint64 rangeEnd = seconds(m_rangeEnd);
+    const qint64 origin = seconds(m_origin);
+    const QBrush defaultBrush(defaultBarColor);
+    const int top = rowPitch * row + barTopOffset;
     for (const CDateTimePair& item : items) {
-        QDateTime begin = item.begin();
-        QDateTime end = item.end();
-        const int type = item.data(TimeBarTypeRole).toInt();
-        QBrush brush(defaultBarColor);
-        const QVariant brushValue = item.data(TimeBarBrushRole);
-        if (brushValue.isValid())
-            brush = brushValue.value<QBrush>();
-
         // Every item that overlaps the date range shows, including one that spans all of it.
-        if (end < m_rangeStart || begin > m_rangeEnd)
+        const qint64 begin = std::max(item.beginSeconds(), rangeStart);
+        const qint64 end = std::min(item.endSeconds(), rangeEnd);
+        if (item.endSeconds() < rangeStart || item.beginSeconds() > rangeEnd)
             continue;
-        if (begin < m_rangeStart)
-            begin = m_rangeStart;
-        if (end > m_rangeEnd)
-            end = m_rangeEnd;
-
-        const int x1 = int(m_origin.secsTo(begin));
-        const int x2 = x1 + int(begin.secsTo(end));
-        const int top = rowPitch * row + barTopOffset;
-        series->addBar(QPoint(x1, top), QPoint(x2, top + barHeight), brush, type);
+        const QVariant brushValue = item.data(TimeBarBrushRole);
+        const QBrush brush = brushValue.isValid() ? brushValue.value<QBrush>() : defaultBrush;
+        series->addBar(QPoint(int(begin - origin), top), QPoint(int(end - origin), top + barHeight), brush,
+                       item.data(TimeBarTypeRole).toInt());
     }
     postUpdate(ZEM_KVN::CUpdateEvent::ChartType);
 }
