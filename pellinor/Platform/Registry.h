@@ -26,9 +26,9 @@ public:
     // Every value of the key and its sub-keys (sub-key values as "Sub/Name").
     QStringList allKeys() const;
     QVariant value(const QString& name) const;
-    bool setValue(const QString& name, const QString& value);
+    [[nodiscard]] bool setValue(const QString& name, const QString& value);
     // Removes every value and sub-key.
-    bool clear();
+    [[nodiscard]] bool clear();
 
 private:
     bool m_valid = false;

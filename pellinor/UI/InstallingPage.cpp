@@ -50,6 +50,7 @@ bool InstallingPage::startInstall(bool showCancel)
     if (isRunning())
         return false;
     ui->m_pCancelBtn->setVisible(showCancel);
+    ui->m_pCancelBtn->setEnabled(true);
     auto* thread = new InstallThread(this);
     m_pRunThread = thread;
     KV_CONNECT(thread, &QThread::finished, this, [this, thread] {
@@ -86,10 +87,16 @@ void InstallingPage::onRunEnded()
 
 void InstallingPage::onCancelInstall()
 {
-    if (Morwick::CModalTipDialog::ShowModalTipDialog(tr("ConfirmUninstallOemAjtmnj"),
-                                                     Morwick::ModalTipConfirmCancel, Morwick::ModalTipSmall,
-                                                     this) != 0)
-        emit signalCancelInstall();
+    const int answer = Morwick::CModalTipDialog::ShowModalTipDialog(
+        tr("ConfirmUninstallOemAjtmnj"), Morwick::ModalTipConfirmCancel, Morwick::ModalTipSmall, this);
+    // A run that ended while the question was open has nothing left to cancel.
+    if (answer == 0 || !isRunning())
+        return;
+    // The running step goes on to its end; then the run stops and takes back what it made.
+    InstallProcessMgr::GetInstance()->RequestCancel();
+    ui->m_pCancelBtn->setEnabled(false);
+    ui->m_pInstallingLabel->setText(tr("CancellingAfterTheRunningStepQzTwMb"));
+    emit signalCancelInstall();
 }
 
 void InstallingPage::onProcessInfo(int iProcess, QString strProcessName)

@@ -94,7 +94,7 @@ private slots:
 
 void TestUninstall::cleanup()
 {
-    RegistryHelper::GetInstance()->ClearKey();
+    QVERIFY(RegistryHelper::GetInstance()->ClearKey());
     QDir(uitest::homeDir() + "/Programs").removeRecursively();
     QDir(uitest::homeDir() + "/Elsewhere").removeRecursively();
     QDir(startMenuFolder()).removeRecursively();
