@@ -7,8 +7,8 @@ namespace pellinor {
 namespace platform {
 
 // An exclusive lock, named by the product's GUID, on a file in the user's config folder. Held while
-// the object lives; the system lets go of it when the process ends, however it ends, so no lock is
-// ever left behind by a crash.
+// the object lives (the file is removed then); the system lets go of it when the process ends,
+// however it ends, so a crash leaves at most an empty file that locks nothing.
 class ProductLock
 {
 public:
@@ -33,6 +33,7 @@ public:
 
 private:
     int m_fd = -1;
+    QString m_path;
 };
 
 } // namespace platform

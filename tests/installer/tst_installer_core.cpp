@@ -975,9 +975,13 @@ void TestInstallerCore::oneInstallerAtATime()
         platform::ProductLock other;
         QCOMPARE(other.take(QStringLiteral("{OTHER}")), platform::ProductLock::Taken);
     }
-    // Let go with its holder.
-    platform::ProductLock again;
-    QCOMPARE(again.take(guid), platform::ProductLock::Taken);
+    // Let go with its holder, which leaves no file behind.
+    QVERIFY(!QFileInfo::exists(platform::ProductLock::path(guid)));
+    {
+        platform::ProductLock again;
+        QCOMPARE(again.take(guid), platform::ProductLock::Taken);
+        QVERIFY(QFileInfo::exists(platform::ProductLock::path(guid)));
+    }
 
     // A config folder that cannot hold the lock file: no run, and the reason in words.
     const QString folder = QFileInfo(platform::ProductLock::path(guid)).absolutePath();
