@@ -52,6 +52,7 @@ private:
     std::unique_ptr<Ui::InstallingUI> ui;
     QPointer<QThread> m_pRunThread;
     SequenceStep m_lastResult = SequenceStep::None;
+    bool m_bCancelling = false; // a cancel was confirmed during the current run
 };
 
 } // namespace pellinor

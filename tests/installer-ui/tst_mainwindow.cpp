@@ -536,9 +536,13 @@ void TestMainWindow::cancelStopsTheRunAndTakesItBack()
     click(installing, "m_pCancelBtn");
     // The running step goes on: the page stays, with no second cancel to offer.
     QCOMPARE(stackOf(window)->currentWidget(), installing);
-    QVERIFY(!child<QWidget>(installing, "m_pCancelBtn")->isEnabled());
+    QVERIFY(!child<QWidget>(installing, "m_pCancelBtn")->isVisible());
+    // Progress the worker reported before it stopped does not hide that the run is being cancelled.
+    QCoreApplication::processEvents();
     QCOMPARE(child<QLabel>(installing, "m_pInstallingLabel")->text(),
              InstallingPage::tr("CancellingAfterTheRunningStepQzTwMb"));
+    if (!update)
+        testsupport::saveScreen(&window, QStringLiteral("installer_cancelling"));
     gate.release();
     QTRY_VERIFY_WITH_TIMEOUT(!installing->isRunning(), kRunTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), flow, kRunTimeoutMs);

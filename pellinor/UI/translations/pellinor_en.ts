@@ -332,7 +332,7 @@
     </message>
     <message>
         <source>CancellingAfterTheRunningStepQzTwMb</source>
-        <translation>Cancelling once the running step has ended...</translation>
+        <translation>Cancelling...</translation>
     </message>
 </context>
 <context>

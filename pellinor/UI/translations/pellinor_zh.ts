@@ -332,7 +332,7 @@
     </message>
     <message>
         <source>CancellingAfterTheRunningStepQzTwMb</source>
-        <translation>当前步骤结束后即取消……</translation>
+        <translation>正在取消……</translation>
     </message>
 </context>
 <context>
