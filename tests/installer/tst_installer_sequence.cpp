@@ -80,6 +80,8 @@ private slots:
     void failedUpdateKeepsVersionAndLanguage();
     void updateKeepsTheUsersSettings_data();
     void updateKeepsTheUsersSettings();
+    void cancelStopsAfterTheRunningStep_data();
+    void cancelStopsAfterTheRunningStep();
     void installRefusesAFolderOfOtherFiles();
     void uninstallRemovesTheFoldersTheInstallMade();
     void failedUninstallKeepsTheEntryAndLinks();
@@ -575,6 +577,58 @@ void TestInstallerSequence::updateKeepsTheUsersSettings()
     // Still the install's own files: the uninstall removes them.
     QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestInstallerSequence::cancelStopsAfterTheRunningStep_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<int>("askedAt"); // Cancel is confirmed as this report announces the next step
+    QTest::addColumn<int>("lastReport");
+    QTest::newRow("first install, while the registry is written") << false << 0 << 0;
+    QTest::newRow("first install, while the components are unpacked") << false << 25 << 25;
+    QTest::newRow("first install, while the uninstaller is deployed") << false << 75 << 75;
+    QTest::newRow("update, while the components are unpacked") << true << 25 << 25;
+    QTest::newRow("update, while the uninstaller is deployed") << true << 75 << 75;
+}
+
+void TestInstallerSequence::cancelStopsAfterTheRunningStep()
+{
+    QFETCH(bool, update);
+    QFETCH(int, askedAt);
+    QFETCH(int, lastReport);
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    const QString folder = m_installParent + "/Korvane";
+    if (update) {
+        QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+        QVERIFY(registry->SetDisplayVersion("3.0.2.3"));
+    }
+    QList<int> reports;
+    const QMetaObject::Connection cancel = connect(
+        mgr, &InstallProcessMgr::signalProcess, mgr,
+        [&](int percent, const QString&) {
+            reports << percent;
+            if (percent == askedAt)
+                mgr->RequestCancel();
+        },
+        Qt::DirectConnection);
+    const SequenceStep result = mgr->Install();
+    disconnect(cancel);
+    QCOMPARE(int(result), int(SequenceStep::Cancelled));
+    // The step running when Cancel came ended; none after it began.
+    QCOMPARE(reports.last(), lastReport);
+    QVERIFY(!reports.contains(100));
+    if (update) {
+        QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.3"));
+        QVERIFY(QFileInfo(folder + "/korvane").isFile());
+    } else {
+        QVERIFY(!registry->IsInstalled());
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(filesBelow(folder).join(", ")));
+        QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
+        QVERIFY(!QFileInfo::exists(platform::MakersFolder() + "/" + kGuid));
+    }
+    // The next run is not cancelled.
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
 }
 
 void TestInstallerSequence::installRefusesAFolderOfOtherFiles()
