@@ -47,14 +47,14 @@ public:
     // fails and returns it (SequenceStep::None when all worked). A failed or cancelled first install
     // takes back what it made; a failed or cancelled repair or update keeps the entry, so an uninstall
     // can still clean up, and puts back the version and language it had.
-    SequenceStep Install();
+    [[nodiscard]] SequenceStep Install();
     // Asks the running install to stop once its running step has ended (any thread). The run then
     // ends with SequenceStep::Cancelled, taken back as a failed run is.
     void RequestCancel();
     // Removes what the install wrote, then the links and the registry entry; returns the first failed
     // step. While the install folder cannot be removed the links and the entry stay, so the uninstall
     // can be run again.
-    SequenceStep UnInstall();
+    [[nodiscard]] SequenceStep UnInstall();
 
     // The result of the last Install or UnInstall and every step that failed in it, in order.
     // Read after the sequence's thread has finished.
