@@ -1,6 +1,6 @@
 // The registry as one INI file per key under the user's config folder. A key is named by its
 // Windows path ("HKEY_CURRENT_USER\\SOFTWARE\\...\\Uninstall\\{GUID}"); its sub-keys live in a folder
-// beside its file. Files are replaced atomically.
+// beside its file. Files are replaced through the atomic writer: a failed write keeps the old one.
 #pragma once
 
 #include <QString>

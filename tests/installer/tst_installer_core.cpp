@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
@@ -93,6 +94,8 @@ private slots:
 
     void registryRoundTrip();
     void registryInstalledRule();
+    void registryFileReadsAsQSettingsDoes_data();
+    void registryFileReadsAsQSettingsDoes();
     void registryRefusesInvalidGuid_data();
     void registryRefusesInvalidGuid();
     void registryRefusesControlCharacters_data();
@@ -428,6 +431,51 @@ void TestInstallerCore::registryInstalledRule()
     QVERIFY(registry->ClearKey());
     QVERIFY(!registry->IsInstalled());
     QVERIFY(!QFileInfo::exists(sub.filePath()));
+}
+
+void TestInstallerCore::registryFileReadsAsQSettingsDoes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "3.0.2.4";
+    QTest::newRow("empty") << "";
+    QTest::newRow("spaces at the ends") << " a b ";
+    QTest::newRow("separators") << "a;b,c=d";
+    QTest::newRow("quotes and backslashes") << "C:\\Program Files\\\"K\"";
+    QTest::newRow("controls") << "a\nb\tc\rd" + QString(QChar(1)) + "ef";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("/opt/\xe5\xbd\x95\xe5\x83\x8f \xc3\xa9");
+    QTest::newRow("leading @") << "@String(x)";
+    QTest::newRow("percent") << "100%";
+}
+
+void TestInstallerCore::registryFileReadsAsQSettingsDoes()
+{
+    // Files of earlier builds were written by QSettings: both read each other's text the same.
+    QFETCH(QString, value);
+    const QString root = QString("HKEY_CURRENT_USER\\Test\\");
+    platform::RegistryKey ours(root + "Ours");
+    QVERIFY(ours.setValue("DisplayName", "first"));
+    QVERIFY(ours.setValue("UninstallString", value));
+    QVERIFY(ours.setValue("DisplayName", "second"));
+    QCOMPARE(ours.allKeys(), (QStringList{"DisplayName", "UninstallString"}));
+    QCOMPARE(ours.value("UninstallString").toString(), value);
+    QCOMPARE(ours.value("DisplayName").toString(), QString("second"));
+    QCOMPARE(QSettings(ours.filePath(), QSettings::IniFormat).value("UninstallString").toString(), value);
+
+    platform::RegistryKey theirs(root + "Theirs");
+    QVERIFY(QDir().mkpath(QFileInfo(theirs.filePath()).absolutePath()));
+    {
+        QSettings settings(theirs.filePath(), QSettings::IniFormat);
+        settings.setValue("UninstallString", value);
+        settings.setValue("Sub/Name", "in a section");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(theirs.value("UninstallString").toString(), value);
+    // A value written over it keeps the rest of the file.
+    QVERIFY(theirs.setValue("DisplayVersion", "1"));
+    QCOMPARE(theirs.value("UninstallString").toString(), value);
+    QCOMPARE(theirs.value("Sub/Name").toString(), QString("in a section"));
+    QCOMPARE(theirs.allKeys().size(), 3);
 }
 
 void TestInstallerCore::registryRefusesInvalidGuid_data()
@@ -870,6 +918,7 @@ void TestInstallerCore::writersKeepTheOldFileOnAFullDisk_data()
     QTest::newRow("JSON language") << "json language";
     QTest::newRow("JSON record") << "json record";
     QTest::newRow("desktop link") << "link";
+    QTest::newRow("registry value") << "registry";
 }
 
 void TestInstallerCore::writersKeepTheOldFileOnAFullDisk()
@@ -891,6 +940,10 @@ void TestInstallerCore::writersKeepTheOldFileOnAFullDisk()
     } else if (writer.startsWith("json")) {
         path = dir.path() + "/setting.json";
         old = "{\"appLanguage\": 0, \"pad\": \"" + padding + "\"}";
+    } else if (writer == "registry") {
+        path = platform::RegistryKey(QString("HKEY_CURRENT_USER\\Test\\") + kGuid).filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        old = "[General]\nDisplayName=" + padding + "\n";
     } else {
         path = dir.path() + "/Korvane.desktop";
         old = "[Desktop Entry]\nName=" + padding + "\n";
@@ -916,6 +969,9 @@ void TestInstallerCore::writersKeepTheOldFileOnAFullDisk()
             JsonSettingData data;
             data.appVersion = QString(2000, 'v');
             ok = JsonSettingFile::GetInstance()->Write(path, data, &failure);
+        } else if (writer == "registry") {
+            ok = platform::RegistryKey(QString("HKEY_CURRENT_USER\\Test\\") + kGuid)
+                     .setValue("DisplayVersion", "3.0.2.5");
         } else {
             ok =
                 platform::CreateLink(QStringLiteral("/opt/") + QString(2000, 'k'), path, QString(), &failure);
@@ -926,6 +982,8 @@ void TestInstallerCore::writersKeepTheOldFileOnAFullDisk()
     // Nothing written aside is left, and the reason is the system's, in words.
     QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(path).fileName()});
+    if (writer == "registry")
+        return; // a key says why in the log
     QVERIFY2(failure.contains(path) && failure.contains(QString::fromLocal8Bit(strerror(EFBIG))),
              qPrintable(failure));
 }
