@@ -48,6 +48,9 @@ ProductLock::Result ProductLock::take(const QString& guid, QString* failure)
     // at the path counts for nothing, so the path is opened again.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // The folder may have gone with the last holder's file just now.
+        if (fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(file).absolutePath()))
+            continue;
         if (fd < 0)
             return unavailable(errno);
         int result = 0;
@@ -59,12 +62,8 @@ ProductLock::Result ProductLock::take(const QString& guid, QString* failure)
             ::close(fd);
             return error == EWOULDBLOCK ? HeldElsewhere : unavailable(error);
         }
-        struct stat held
-        {
-        };
-        struct stat named
-        {
-        };
+        struct stat held = {};
+        struct stat named = {};
         if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
