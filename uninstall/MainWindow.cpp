@@ -47,7 +47,10 @@ MainWindow::~MainWindow() = default;
 void MainWindow::onUninstall()
 {
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
-    m_pInstallingPage->startUninstall();
+    // The window starts one run in its life; a second start would find the first still going.
+    if (!m_pInstallingPage->startUninstall())
+        Morwick::CModalTipDialog::ShowMessageWarn(QObject::tr("AnotherRunIsStillGoingOnWtqPzKd"),
+                                                  Morwick::ModalTipSmall, this);
 }
 
 void MainWindow::onFinishedUnInstall()

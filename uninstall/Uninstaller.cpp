@@ -4,6 +4,7 @@
 
 #include <Logic/AppConfig.h>
 #include <Logic/RegistryHelper.h>
+#include <Platform/ProductLock.h>
 #include <morwick/ModalTipDialog.h>
 
 #include <QApplication>
@@ -29,6 +30,19 @@ int run(const std::function<void(pellinor::MainWindow&)>& shown)
     // to read and no way to know what the install made: remove nothing.
     if (!pellinor::IsValidGuid(config->GetGuid())) {
         warn(QObject::tr("TheUninstallerKnowsNoProductKpZrWq"));
+        return -1;
+    }
+    // One installer or uninstaller of the product at a time, until this run has ended.
+    pellinor::platform::ProductLock lock;
+    QString why;
+    switch (lock.take(QString::fromStdString(config->GetGuid()), &why)) {
+    case pellinor::platform::ProductLock::Taken:
+        break;
+    case pellinor::platform::ProductLock::HeldElsewhere:
+        warn(QObject::tr("AnotherInstallerIsRunningHvNqTs"));
+        return -1;
+    case pellinor::platform::ProductLock::Unavailable:
+        warn(QObject::tr("TheInstallerLockCannotBeTakenPwKzRd").arg(why));
         return -1;
     }
     // Only the installed copy keeps its files open: a client of that name elsewhere does not count.

@@ -13,6 +13,6 @@ namespace uninstaller {
 // runs, the configuration names no valid product, the product is not installed or the user
 // declines; otherwise the window shows, the run starts at once and the event loop's result is
 // returned. `shown` is called with the window once the run has started (tests watch it there).
-int run(const std::function<void(pellinor::MainWindow&)>& shown = {});
+[[nodiscard]] int run(const std::function<void(pellinor::MainWindow&)>& shown = {});
 
 } // namespace uninstaller

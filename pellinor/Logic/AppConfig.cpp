@@ -17,7 +17,11 @@ AppConfig::AppConfig()
 
 void AppConfig::Load()
 {
-    LoadFile(platform::PackageDir() + QLatin1Char('/') + QString::fromStdString(AppConfigFileName));
+    const QString path =
+        platform::PackageDir() + QLatin1Char('/') + QString::fromStdString(AppConfigFileName);
+    // Without it the GUID stays empty, which every start check says in words before anything is done.
+    if (!LoadFile(path))
+        qWarning("The configuration %s cannot be read", qPrintable(path));
 }
 
 bool AppConfig::LoadFile(const QString& path)

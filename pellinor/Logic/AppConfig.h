@@ -32,7 +32,7 @@ public:
     // Reads the package folder's AppConfig.xml (called once, by the constructor).
     void Load();
     // Reads the given file; false when it cannot be opened (the record then stays empty).
-    bool LoadFile(const QString& path);
+    [[nodiscard]] bool LoadFile(const QString& path);
 
     std::string GetGuid() const { return GUID; }
     std::string GetVersion() const { return Version; }

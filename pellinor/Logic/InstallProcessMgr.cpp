@@ -9,12 +9,14 @@
 #include "Platform/SafeZip.h"
 #include "Utils/StringConversions.h"
 
+#include <kvsystem/AtomicFile.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -304,15 +306,16 @@ FolderRefusal removalRefusal(const QString& folder, QString* why)
     return FolderRefusal::OtherFiles;
 }
 
-bool writeInstallList(const QString& folder, const QStringList& files, const QStringList& made)
+bool writeInstallList(const QString& folder, const QStringList& files, const QStringList& made,
+                      QString* failure)
 {
     QByteArray text;
     for (const QString& file : files)
         text += "F " + QUrl::toPercentEncoding(file, "/") + '\n';
     for (const QString& folderMade : made)
         text += "D " + QUrl::toPercentEncoding(folderMade, "/") + '\n';
-    QSaveFile list(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName());
-    return list.open(QIODevice::WriteOnly) && list.write(text) == text.size() && list.commit();
+    return kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName(), text,
+                                      failure);
 }
 
 // Removes from the install folder (canonical root) the listed files, then the folders that are empty
@@ -397,6 +400,8 @@ QString SequenceStepName(SequenceStep step)
         return stepText("StepRemoveShortcutsCtBrKm");
     case SequenceStep::ClearRegistry:
         return stepText("StepClearRegistryLxGqSv");
+    case SequenceStep::Cancelled:
+        return stepText("StepCancelledHwTzRk");
     }
     return QString();
 }
@@ -417,6 +422,13 @@ void InstallProcessMgr::Begin()
 {
     m_failedSteps.clear();
     m_lastResult = SequenceStep::None;
+    m_failure.clear();
+    m_cancel = false;
+}
+
+void InstallProcessMgr::RequestCancel()
+{
+    m_cancel = true;
 }
 
 void InstallProcessMgr::Fail(SequenceStep step)
@@ -442,10 +454,16 @@ SequenceStep InstallProcessMgr::Install()
         return m_lastResult;
     }
     const bool wasInstalled = registry()->IsInstalled();
-    // A failed first install leaves nothing behind that nothing could remove; a failed repair or
-    // update keeps its entry and list, so the uninstall still finds what to clean up.
-    if (!DoInstall() && !wasInstalled)
-        RollBack();
+    const Recorded before = ReadRecorded();
+    // A failed or cancelled first install leaves nothing behind that nothing could remove; a failed
+    // or cancelled repair or update keeps its entry and list, so the uninstall still finds what to
+    // clean up, and the version and language it had.
+    if (!DoInstall()) {
+        if (wasInstalled)
+            PutBack(before);
+        else
+            RollBack();
+    }
     return m_lastResult;
 }
 
@@ -464,8 +482,10 @@ bool InstallProcessMgr::PrepareInstallDir()
         return false;
     }
     const QStringList missing = missingFolders(folder);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        Explain(folder + QStringLiteral(": the folder cannot be made"));
         return false;
+    }
     // Our folder keeps its list (the guard let in no other folder that has one).
     readInstallList(folder, &m_listedFiles, &m_madeFolders);
     for (const QString& made : missing) {
@@ -475,14 +495,29 @@ bool InstallProcessMgr::PrepareInstallDir()
     // The list first, then the marker: a marked folder always says what was written into it.
     if (!SaveInstallList())
         return false;
-    QSaveFile marker(folder + QLatin1Char('/') + InstallMarkerName());
-    return marker.open(QIODevice::WriteOnly) &&
-           marker.write(QByteArray::fromStdString(config()->GetGuid()) + '\n') > 0 && marker.commit();
+    QString failure;
+    if (!kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallMarkerName(),
+                                    QByteArray::fromStdString(config()->GetGuid()) + '\n', &failure)) {
+        Explain(failure);
+        return false;
+    }
+    return true;
 }
 
 bool InstallProcessMgr::SaveInstallList()
 {
-    return writeInstallList(local(m_installDir), m_listedFiles, m_madeFolders);
+    QString why;
+    if (writeInstallList(local(m_installDir), m_listedFiles, m_madeFolders, &why))
+        return true;
+    Explain(why);
+    return false;
+}
+
+void InstallProcessMgr::Explain(const QString& why)
+{
+    qWarning("%s", qPrintable(why));
+    if (m_failure.isEmpty())
+        m_failure = why;
 }
 
 void InstallProcessMgr::Record(const QString& relativeFile)
@@ -494,11 +529,18 @@ void InstallProcessMgr::Record(const QString& relativeFile)
 
 bool InstallProcessMgr::DoInstall()
 {
+    // A cancel asked for while a step runs takes effect once that step has ended.
     const auto step = [this](bool ok, SequenceStep which) {
         if (!ok)
             Fail(which);
-        return ok;
+        else if (m_cancel)
+            Fail(SequenceStep::Cancelled);
+        return ok && !m_cancel;
     };
+    if (m_cancel) {
+        Fail(SequenceStep::Cancelled);
+        return false;
+    }
     if (!step(PrepareInstallDir(), SequenceStep::CreateInstallDir))
         return false;
     emit signalProcess(0, stepText("WritingTheRegistryQAbhbSHtLc"));
@@ -520,8 +562,71 @@ bool InstallProcessMgr::DoInstall()
     emit signalProcess(75, stepText("CreateAMenulzLNyDH"));
     if (!step(CreateShortcuts(), SequenceStep::CreateShortcuts))
         return false;
+    // Only a run whose every step worked says which version and language are installed.
+    if (!RecordVersion()) {
+        Fail(SequenceStep::WriteRegistry);
+        return false;
+    }
     emit signalProcess(100, stepText("CreateAMenulzLNyDH") + stepText("End"));
     return true;
+}
+
+InstallProcessMgr::Recorded InstallProcessMgr::ReadRecorded() const
+{
+    Recorded recorded;
+    const std::string guid = config()->GetGuid();
+    recorded.version = registry()->GetDisplayVersion();
+    recorded.languageType = registry()->ReadValue("LanguageType", guid);
+    recorded.settingFile = SettingFilePath();
+    const QString suffix = QFileInfo(recorded.settingFile).suffix();
+    if (suffix == QLatin1String("xml") && XmlSettingFile::GetInstance()->HasLanguage(recorded.settingFile))
+        recorded.language = XmlSettingFile::GetInstance()->ReadLanguage(recorded.settingFile);
+    else if (suffix == QLatin1String("json") && QFileInfo::exists(recorded.settingFile))
+        recorded.language = JsonSettingFile::GetInstance()->Read(recorded.settingFile).appLanguage;
+    return recorded;
+}
+
+void InstallProcessMgr::PutBack(const Recorded& before)
+{
+    RegistryHelper* reg = registry();
+    if (!before.version.empty() && reg->GetDisplayVersion() != before.version &&
+        !reg->SetDisplayVersion(before.version))
+        qWarning("The installed version %s could not be put back", before.version.c_str());
+    if (!before.languageType.empty() &&
+        reg->ReadValue("LanguageType", config()->GetGuid()) != before.languageType &&
+        !reg->SetLanguageType(before.languageType))
+        qWarning("The installed language could not be put back into the registry");
+    if (before.language < 0 || before.settingFile.isEmpty() || !QFileInfo::exists(before.settingFile))
+        return;
+    // The package's own setting file may have been unpacked over the user's language.
+    const QString suffix = QFileInfo(before.settingFile).suffix();
+    QString why;
+    bool ok = true;
+    if (suffix == QLatin1String("xml")) {
+        const XmlSettingFile* xml = XmlSettingFile::GetInstance();
+        if (xml->HasLanguage(before.settingFile) && xml->ReadLanguage(before.settingFile) != before.language)
+            ok = xml->WriteLanguage(before.settingFile, before.language, &why);
+    } else if (JsonSettingFile::GetInstance()->Read(before.settingFile).appLanguage != before.language) {
+        ok = JsonSettingFile::GetInstance()->WriteLanguage(before.settingFile, before.language, &why);
+    }
+    if (!ok)
+        qWarning("The installed language could not be put back: %s", qPrintable(why));
+}
+
+bool InstallProcessMgr::RecordVersion()
+{
+    RegistryHelper* reg = registry();
+    const bool version = reg->SetDisplayVersion(config()->GetVersion());
+    const bool language = reg->SetLanguageType(std::to_string(config()->GetTranslator()));
+    if (!version || !language)
+        Explain(QStringLiteral("The version and language cannot be written into the uninstall entry"));
+    return version && language;
+}
+
+QString InstallProcessMgr::SettingFilePath() const
+{
+    const QString name = QString::fromStdString(config()->GetSettingFile());
+    return name.isEmpty() ? QString() : local(config()->GetInstallPath()) + sep() + name;
 }
 
 void InstallProcessMgr::RollBack()
@@ -542,18 +647,21 @@ void InstallProcessMgr::RollBack()
         folders << QFileInfo(file).absolutePath();
     }
     removeEmptyFolders(folders);
-    registry()->ClearKey();
+    if (!registry()->ClearKey())
+        qWarning("The uninstall entry of the failed install cannot be removed");
 }
 
 bool InstallProcessMgr::WriteRegistry()
 {
+    // The version and language follow once every step worked (RecordVersion): a failed update must
+    // not claim the new version, or the working older package would be refused as older.
     RegistryHelper* reg = registry();
-    bool ok = reg->SetDisplayVersion(config()->GetVersion());
-    ok = reg->SetInstallPath(AnsiToUtf8(m_installDir)) && ok;
-    ok = reg->SetLanguageType(std::to_string(config()->GetTranslator())) && ok;
+    bool ok = reg->SetInstallPath(AnsiToUtf8(m_installDir));
     ok = reg->SetProductGuid() && ok;
     ok = reg->SetDisplayName(AnsiToUtf8(config()->GetSoftwareName())) && ok;
     ok = reg->SetPublisher(config()->GetCompanyName()) && ok;
+    if (!ok)
+        Explain(QStringLiteral("The uninstall entry cannot be written"));
     return ok;
 }
 
@@ -569,26 +677,60 @@ bool InstallProcessMgr::ExtractComponents()
         QStringList names;
         QString error;
         if (!platform::ZipFileNames(zip, &names, &error)) {
-            qWarning("Component %s not installed, damaged or refused archive: %s", qPrintable(component.Name),
-                     qPrintable(error));
+            Explain(QStringLiteral("Component ") + component.Name +
+                    QStringLiteral(" not installed, damaged or refused archive: ") + error);
             return false;
         }
         for (const QString& name : names)
             Record(name);
         if (!SaveInstallList())
             return false;
-        const platform::ExtractResult result = platform::ExtractZip(zip, target);
+        const platform::ExtractResult result = platform::ExtractZip(zip, target, UserFilesToKeep(zip, names));
         if (!result.ok) {
-            if (result.failure == platform::ExtractResult::WriteFailure)
-                qWarning("Component %s not installed, cannot write to the disk: %s", qPrintable(component.Name),
-                         qPrintable(result.error));
-            else
-                qWarning("Component %s not installed, damaged or refused archive: %s",
-                         qPrintable(component.Name), qPrintable(result.error));
+            Explain(QStringLiteral("Component ") + component.Name +
+                    (result.failure == platform::ExtractResult::WriteFailure
+                         ? QStringLiteral(" not installed, cannot write to the disk: ")
+                         : QStringLiteral(" not installed, damaged or refused archive: ")) +
+                    result.error);
             return false;
         }
+        if (m_cancel)
+            return true; // the step ends here; DoInstall stops the run
     }
     return true;
+}
+
+QStringList InstallProcessMgr::KeptUserFiles()
+{
+    return {QStringLiteral("Settings.xml"), QStringLiteral("Upgrade.xml")};
+}
+
+QStringList InstallProcessMgr::UserFilesToKeep(const QString& zip, const QStringList& names) const
+{
+    QStringList keep;
+    for (const QString& name : KeptUserFiles()) {
+        if (!names.contains(name))
+            continue;
+        const QString path = local(m_installDir) + QLatin1Char('/') + name;
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        // Damaged: not a document of the same kind as the package's own copy, which then replaces it.
+        QByteArray packaged;
+        QString error;
+        QDomDocument own;
+        QDomDocument fresh;
+        QFile file(path);
+        if (!platform::ReadZipEntry(zip, name, &packaged, &error) || !fresh.setContent(packaged) ||
+            !file.open(QIODevice::ReadOnly) || !own.setContent(&file) ||
+            own.documentElement().tagName() != fresh.documentElement().tagName()) {
+            qWarning("%s replaced by the package's copy: it does not read as the program's settings",
+                     qPrintable(path));
+            continue;
+        }
+        keep << name;
+    }
+    return keep;
 }
 
 bool InstallProcessMgr::InstallRunTimes()
@@ -622,18 +764,24 @@ bool InstallProcessMgr::DeployUninstaller()
         }
     }
     m_runUninstallerFolders << missingFolders(folder);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        Explain(folder + QStringLiteral(": the folder cannot be made"));
         return false;
+    }
     const platform::ExtractResult result = platform::ExtractZip(zip, folder);
     if (!result.ok)
-        qWarning("Uninstaller not deployed: %s", qPrintable(result.error));
+        Explain(QStringLiteral("Uninstaller not deployed: ") + result.error);
     const QString uninstaller = folder + QLatin1Char('/') + platform::Names().uninstallerFile;
     // Nothing may point at an uninstaller that is not there.
     if (!QFileInfo(uninstaller).isFile())
         return false;
     const QByteArray path = uninstaller.toLocal8Bit();
     m_uninstallerPath.assign(path.constData(), static_cast<std::size_t>(path.size()));
-    return registry()->SetUninstallString(AnsiToUtf8(m_uninstallerPath)) && result.ok;
+    if (!registry()->SetUninstallString(AnsiToUtf8(m_uninstallerPath))) {
+        Explain(QStringLiteral("The uninstall entry cannot be written"));
+        return false;
+    }
+    return result.ok;
 }
 
 bool InstallProcessMgr::WriteLanguageSetting()
@@ -647,17 +795,25 @@ bool InstallProcessMgr::WriteLanguageSetting()
     // Never a file relative to whatever the working folder is.
     if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
         return false;
+    QString why;
     if (suffix == QLatin1String("xml")) {
         const XmlSettingFile* xml = Base::CSingleton<XmlSettingFile>::GetInstance();
         // A file without the language element is left as it is, which is no failure.
-        return !xml->HasLanguage(file) || xml->WriteLanguage(file, config()->GetTranslator());
+        if (!xml->HasLanguage(file) || xml->WriteLanguage(file, config()->GetTranslator(), &why))
+            return true;
+        Explain(why);
+        return false;
     }
     if (!QFileInfo::exists(file) && isPlainRelative(name)) {
         Record(name);
         if (!SaveInstallList())
             return false;
     }
-    return Base::CSingleton<JsonSettingFile>::GetInstance()->WriteLanguage(file, config()->GetTranslator());
+    if (Base::CSingleton<JsonSettingFile>::GetInstance()->WriteLanguage(file, config()->GetTranslator(),
+                                                                        &why))
+        return true;
+    Explain(why);
+    return false;
 }
 
 bool InstallProcessMgr::CreateShortcuts()
@@ -670,13 +826,18 @@ bool InstallProcessMgr::CreateShortcuts()
     const QString suffix = platform::Names().linkSuffix;
     const QString folder = platform::ApplicationsFolder() + QLatin1Char('/') + name;
     m_runLinkFolders << missingFolders(folder);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        Explain(folder + QStringLiteral(": the folder cannot be made"));
         return false;
+    }
     const QString program = local(m_installDir) + sep() + QString::fromStdString(config()->GetProgramName());
     const QString clientLink = folder + QLatin1Char('/') + name + suffix;
     if (!existsOrLink(clientLink))
         m_runLinks << clientLink;
-    bool ok = platform::CreateLink(program, clientLink, name);
+    QString why;
+    bool ok = platform::CreateLink(program, clientLink, name, &why);
+    if (!ok)
+        Explain(why);
 
     QString uninstallName;
     if (config()->GetTranslator() == 0)
@@ -689,7 +850,10 @@ bool InstallProcessMgr::CreateShortcuts()
             const QString link = folder + QLatin1Char('/') + uninstallName + suffix;
             if (!existsOrLink(link))
                 m_runLinks << link;
-            ok = platform::CreateLink(uninstaller, link, uninstallName) && ok;
+            if (!platform::CreateLink(uninstaller, link, uninstallName, &why)) {
+                Explain(why);
+                ok = false;
+            }
         } else {
             ok = false;
         }

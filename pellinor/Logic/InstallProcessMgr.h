@@ -5,8 +5,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@ enum class SequenceStep : int
     RemoveInstallDir,
     RemoveShortcuts,
     ClearRegistry,
+    Cancelled, // install: the user cancelled; the run stopped after the step that was running
 };
 
 // Why a folder guard refused a folder.
@@ -54,44 +57,50 @@ public:
     InstallProcessMgr();
 
     // The install (also repair and update) into AppConfig's InstallPath. Stops at the first step that
-    // fails and returns it (SequenceStep::None when all worked). A failed first install takes back what
-    // it made; a failed repair or update keeps the entry, so an uninstall can still clean up.
-    SequenceStep Install();
+    // fails and returns it (SequenceStep::None when all worked). A failed or cancelled first install
+    // takes back what it made; a failed or cancelled repair or update keeps the entry, so an uninstall
+    // can still clean up, and puts back the version and language it had.
+    [[nodiscard]] SequenceStep Install();
+    // Asks the running install to stop once its running step has ended (any thread). The run then
+    // ends with SequenceStep::Cancelled, taken back as a failed run is.
+    void RequestCancel();
     // Removes what the install wrote, then the links and the registry entry; returns the first failed
     // step. While the install folder cannot be removed the links and the entry stay, so the uninstall
     // can be run again.
-    SequenceStep UnInstall();
+    [[nodiscard]] SequenceStep UnInstall();
 
     // The result of the last Install or UnInstall and every step that failed in it, in order.
     // Read after the sequence's thread has finished.
     SequenceStep LastResult() const { return m_lastResult; }
     std::vector<SequenceStep> FailedSteps() const { return m_failedSteps; }
+    // Why the first failed step failed, in words (a path and the system's reason); empty when unknown.
+    QString LastFailure() const { return m_failure; }
 
     std::string GetInstallDir() const { return m_installDir; }
     std::string GetUninstallerPath() const { return m_uninstallerPath; }
 
     // The steps, each true when it worked.
-    bool DoInstall();
-    bool WriteRegistry();
-    bool ExtractComponents();
-    bool InstallRunTimes();
-    bool DeployUninstaller();
-    bool WriteLanguageSetting();
-    bool CreateShortcuts();
-    bool RemoveInstallDir(const std::string& folder);
-    bool RemoveShortcuts();
-    bool ClearRegistry();
+    [[nodiscard]] bool DoInstall();
+    [[nodiscard]] bool WriteRegistry();
+    [[nodiscard]] bool ExtractComponents();
+    [[nodiscard]] bool InstallRunTimes();
+    [[nodiscard]] bool DeployUninstaller();
+    [[nodiscard]] bool WriteLanguageSetting();
+    [[nodiscard]] bool CreateShortcuts();
+    [[nodiscard]] bool RemoveInstallDir(const std::string& folder);
+    [[nodiscard]] bool RemoveShortcuts();
+    [[nodiscard]] bool ClearRegistry();
 
     // Whether folder is this product's install folder (it carries the marker with our GUID, or has
     // lost only the marker and holds nothing its list does not name) and no place that must never
     // be removed: only then are the files its list names removed from it. Every folder that
     // CanInstallInto accepts passes here once an install has marked it.
-    static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr,
+    [[nodiscard]] static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr,
                                     FolderRefusal* refusal = nullptr);
     // Whether an install may go into folder: it does not exist yet, is empty, or is already this
     // product's install folder. A folder holding anything else is someone else's. A new folder
     // must hold no '%' in its path.
-    static bool CanInstallInto(const QString& folder, QString* reason = nullptr,
+    [[nodiscard]] static bool CanInstallInto(const QString& folder, QString* reason = nullptr,
                                FolderRefusal* refusal = nullptr);
     // The recorded install folder when it is refused only because its marker file was lost (it
     // holds files its list does not name); empty otherwise. For saying which file is missing.
@@ -100,22 +109,43 @@ public:
     static QString InstallMarkerName();
     // File name of the list, beside the marker, of what the installs wrote (see RemoveInstallDir).
     static QString InstallListName();
+    // The client's own saved files (its settings and update settings): where one already lies in the
+    // install folder and reads as a document of the package copy's kind, a repair or update keeps it.
+    static QStringList KeptUserFiles();
 
 signals:
     void signalProcess(int iProcess, QString strProcessName);
 
 private:
+    // What an installed product had recorded before a run: put back when a repair or update fails.
+    struct Recorded
+    {
+        std::string version;      // DisplayVersion
+        std::string languageType; // LanguageType
+        QString settingFile;      // the client's setting file
+        int language = -1;        // its language, -1 when it holds none
+    };
+
     void Fail(SequenceStep step);
     void Begin();
-    bool PrepareInstallDir();
-    bool SaveInstallList();
+    // Notes why a step fails (logged; the first one is LastFailure).
+    void Explain(const QString& why);
+    [[nodiscard]] bool PrepareInstallDir();
+    [[nodiscard]] bool SaveInstallList();
+    [[nodiscard]] bool RecordVersion();
     void Record(const QString& relativeFile);
     void RollBack();
+    Recorded ReadRecorded() const;
+    void PutBack(const Recorded& before);
+    QString SettingFilePath() const;
+    QStringList UserFilesToKeep(const QString& zip, const QStringList& names) const;
 
     std::string m_installDir;      // local 8-bit
     std::string m_uninstallerPath; // local 8-bit
     SequenceStep m_lastResult = SequenceStep::None;
     std::vector<SequenceStep> m_failedSteps;
+    QString m_failure;
+    std::atomic<bool> m_cancel{false};
 
     // The install folder's list: files written there (relative) and folders the installs made.
     QStringList m_listedFiles;

@@ -30,17 +30,17 @@ public:
     std::string GetInstallPath() const;
 
     // Writes under the GUID key; false when the GUID is invalid or the key cannot be written.
-    bool WriteValue(const std::string& name, const std::string& value);
-    bool SetDisplayVersion(const std::string& value);
-    bool SetInstallPath(const std::string& value);
-    bool SetLanguageType(const std::string& value);
-    bool SetProductGuid();
-    bool SetDisplayName(const std::string& value);
-    bool SetPublisher(const std::string& value);
-    bool SetUninstallString(const std::string& value);
+    [[nodiscard]] bool WriteValue(const std::string& name, const std::string& value);
+    [[nodiscard]] bool SetDisplayVersion(const std::string& value);
+    [[nodiscard]] bool SetInstallPath(const std::string& value);
+    [[nodiscard]] bool SetLanguageType(const std::string& value);
+    [[nodiscard]] bool SetProductGuid();
+    [[nodiscard]] bool SetDisplayName(const std::string& value);
+    [[nodiscard]] bool SetPublisher(const std::string& value);
+    [[nodiscard]] bool SetUninstallString(const std::string& value);
 
     // Removes every value and sub-key of the GUID key; false when the GUID is invalid or it failed.
-    bool ClearKey();
+    [[nodiscard]] bool ClearKey();
 };
 
 // The program's file name is the text after the last '/' of path (a backslash is no separator);

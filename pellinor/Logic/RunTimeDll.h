@@ -41,7 +41,7 @@ public:
     // Runs the runtime's installer (directly, with the quiet switch, no shell) when the runtime is
     // missing and its installer ships, and waits for it. True when nothing was needed or the installer
     // ran and ended with exit code 0.
-    bool Install() const;
+    [[nodiscard]] bool Install() const;
 
 private:
     EnumRunTimeDll m_generation;

@@ -2,12 +2,13 @@
 
 #include "Utils/XmlNode.h"
 
+#include <kvsystem/AtomicFile.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace pellinor {
 namespace {
@@ -42,13 +43,24 @@ bool XmlSettingFile::HasLanguage(const QString& path) const
     return !languageNode(root, path).IsNull();
 }
 
-bool XmlSettingFile::WriteLanguage(const QString& path, int language) const
+namespace {
+
+bool failWith(QString* failure, const QString& why)
+{
+    if (failure)
+        *failure = why;
+    return false;
+}
+
+} // namespace
+
+bool XmlSettingFile::WriteLanguage(const QString& path, int language, QString* failure) const
 {
     XmlNode root;
     XmlNode value = languageNode(root, path);
     if (value.IsNull() || !value.SetText(QString::number(language)))
-        return false;
-    return root.Save(path);
+        return failWith(failure, path + QStringLiteral(": no language element to write"));
+    return root.Save(path, failure);
 }
 
 JsonSettingData JsonSettingFile::Read(const QString& path) const
@@ -76,16 +88,16 @@ JsonSettingData JsonSettingFile::Read(const QString& path) const
     return data;
 }
 
-bool JsonSettingFile::WriteLanguage(const QString& path, int language) const
+bool JsonSettingFile::WriteLanguage(const QString& path, int language, QString* failure) const
 {
     if (!QFileInfo::exists(path)) {
         JsonSettingData data;
         data.appLanguage = language;
-        return Write(path, data);
+        return Write(path, data, failure);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return failWith(failure, path + QStringLiteral(": ") + file.errorString());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
@@ -95,14 +107,10 @@ bool JsonSettingFile::WriteLanguage(const QString& path, int language) const
     }
     QJsonObject object = document.object();
     object.insert(QStringLiteral("appLanguage"), language);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return out.commit();
+    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure);
 }
 
-bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data) const
+bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data, QString* failure) const
 {
     QJsonArray servers;
     for (const auto& server : data.upgradeServer)
@@ -116,12 +124,7 @@ bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data) co
         {QStringLiteral("ignoreVersion"), data.ignoreVersion},
         {QStringLiteral("upgradeServer"), servers},
     };
-    // Written beside and renamed over the file, so a crash mid-write leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure);
 }
 
 } // namespace pellinor

@@ -29,8 +29,9 @@ public:
     int ReadLanguage(const QString& path) const;
     // The file is named "*.xml" and has that shape (so WriteLanguage would write).
     bool HasLanguage(const QString& path) const;
-    // Writes the language when the file has that shape; true when written.
-    bool WriteLanguage(const QString& path, int language) const;
+    // Writes the language when the file has that shape; true when written. False (the old file kept,
+    // *failure saying why) when it has not that shape or cannot be written.
+    [[nodiscard]] bool WriteLanguage(const QString& path, int language, QString* failure = nullptr) const;
 };
 
 class JsonSettingFile : public Base::CSingleton<JsonSettingFile>
@@ -39,11 +40,13 @@ public:
     JsonSettingFile() = default;
     // Defaults where the file, a key or the whole document is missing or unreadable.
     JsonSettingData Read(const QString& path) const;
-    // Replaces the file's content with the record (atomically); false when it cannot be written.
-    bool Write(const QString& path, const JsonSettingData& data) const;
+    // Replaces the file's content with the record (atomically); false (the old file kept, *failure
+    // saying why) when it cannot be written.
+    [[nodiscard]] bool Write(const QString& path, const JsonSettingData& data,
+                             QString* failure = nullptr) const;
     // Sets appLanguage and keeps every other key; a missing file is made from a new record. A file
     // that does not hold a JSON object is left alone (true: nothing of it is the installer's).
-    bool WriteLanguage(const QString& path, int language) const;
+    [[nodiscard]] bool WriteLanguage(const QString& path, int language, QString* failure = nullptr) const;
 };
 
 } // namespace pellinor

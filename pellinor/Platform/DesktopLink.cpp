@@ -1,8 +1,9 @@
 #include "Platform/DesktopLink.h"
 
+#include <kvsystem/AtomicFile.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pellinor {
 namespace platform {
@@ -61,10 +62,15 @@ QString DesktopExecValue(const QString& program)
     return escapeStringValue(arg);
 }
 
-bool CreateLink(const QString& target, const QString& linkPath, const QString& name)
+bool CreateLink(const QString& target, const QString& linkPath, const QString& name, QString* failure)
 {
-    if (target.isEmpty() || linkPath.isEmpty())
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
         return false;
+    };
+    if (target.isEmpty() || linkPath.isEmpty())
+        return fail(QStringLiteral("no program or no link path"));
     const QFileInfo link(linkPath);
     const QString shown = name.isEmpty() ? link.completeBaseName() : name;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
@@ -74,15 +80,13 @@ bool CreateLink(const QString& target, const QString& linkPath, const QString& n
     text += QStringLiteral("Terminal=false\n");
 
     if (!QDir().mkpath(link.absolutePath()))
-        return false;
-    QSaveFile file(linkPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return false;
-    QFile::setPermissions(linkPath,
-                          QFile::permissions(linkPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        return fail(link.absolutePath() + QStringLiteral(": the folder cannot be made"));
+    QString why;
+    if (!kvsys::writeFileAtomically(linkPath, text.toUtf8(), &why))
+        return fail(why);
+    if (!QFile::setPermissions(linkPath,
+                               QFile::permissions(linkPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser))
+        return fail(linkPath + QStringLiteral(": cannot be made executable"));
     return true;
 }
 

@@ -12,8 +12,10 @@ QString DesktopExecValue(const QString& program);
 
 // Writes linkPath (a .desktop file) that starts target; name is the entry's shown name (the link's
 // file name without its suffix when empty). Replaced atomically; executable for the owner, as
-// desktops want before they trust a launcher. False when it cannot be written.
-bool CreateLink(const QString& target, const QString& linkPath, const QString& name = QString());
+// desktops want before they trust a launcher. False (the old link kept, *failure saying why) when
+// it cannot be written.
+[[nodiscard]] bool CreateLink(const QString& target, const QString& linkPath, const QString& name = QString(),
+                              QString* failure = nullptr);
 
 } // namespace platform
 } // namespace pellinor

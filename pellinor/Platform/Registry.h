@@ -1,6 +1,6 @@
 // The registry as one INI file per key under the user's config folder. A key is named by its
 // Windows path ("HKEY_CURRENT_USER\\SOFTWARE\\...\\Uninstall\\{GUID}"); its sub-keys live in a folder
-// beside its file. Files are replaced atomically.
+// beside its file. Files are replaced through the atomic writer: a failed write keeps the old one.
 #pragma once
 
 #include <QString>
@@ -26,9 +26,9 @@ public:
     // Every value of the key and its sub-keys (sub-key values as "Sub/Name").
     QStringList allKeys() const;
     QVariant value(const QString& name) const;
-    bool setValue(const QString& name, const QString& value);
+    [[nodiscard]] bool setValue(const QString& name, const QString& value);
     // Removes every value and sub-key.
-    bool clear();
+    [[nodiscard]] bool clear();
 
 private:
     bool m_valid = false;

@@ -4,9 +4,10 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <kvsystem/AtomicFile.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pellinor {
 namespace platform {
@@ -138,7 +139,34 @@ bool ZipFileNames(const QString& zipPath, QStringList* names, QString* error)
     return true;
 }
 
-ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
+bool ReadZipEntry(const QString& zipPath, const QString& name, QByteArray* data, QString* error)
+{
+    data->clear();
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        *error = QStringLiteral("cannot open the archive: ") + zipPath;
+        return false;
+    }
+    if (!zip.setCurrentFile(name)) {
+        *error = QStringLiteral("no entry ") + name + QStringLiteral(" in ") + zipPath;
+        return false;
+    }
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read entry: ") + name;
+        return false;
+    }
+    *data = in.readAll();
+    in.close();
+    if (in.getZipError() != UNZ_OK) {
+        *error = QStringLiteral("damaged entry: ") + name;
+        data->clear();
+        return false;
+    }
+    return true;
+}
+
+ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const QStringList& keep)
 {
     if (targetDir.isEmpty() || QDir::isRelativePath(targetDir))
         return failed(QStringLiteral("the target folder is empty or relative: ") + targetDir);
@@ -180,18 +208,21 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
         const QFileInfo existing(realDest);
         if (existing.isDir() && !existing.isSymLink())
             return failed(QStringLiteral("a folder stands where a file goes: ") + realDest, result.files);
+        if (existing.isFile() && !existing.isSymLink() && keep.contains(QDir::cleanPath(entry.name))) {
+            result.kept << realDest;
+            continue;
+        }
         if (existing.isSymLink() && !QFile::remove(realDest))
             return writeFailed(QStringLiteral("cannot replace the link: ") + realDest, result.files);
 
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             return failed(QStringLiteral("cannot read entry: ") + entry.name, result.files);
-        QSaveFile out(realDest);
+        // Written aside and renamed in place only once whole: a full disk leaves the old file as it was.
+        kvsys::AtomicFile out(realDest);
         if (!out.open(QIODevice::WriteOnly)) {
             in.close();
-            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") +
-                                   out.errorString(),
-                               result.files);
+            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
         }
         char buffer[65536];
         qint64 got = 0;
@@ -207,21 +238,15 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir)
         in.close();
         const bool checksumOk = !written || in.getZipError() == UNZ_OK; // CRC mismatch shows on close
         if (!written) {
-            const QString why = out.errorString();
-            out.cancelWriting();
-            out.commit();
-            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") + why,
-                               result.files);
+            out.cancel();
+            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
         }
         if (!readOk || !checksumOk) {
-            out.cancelWriting();
-            out.commit();
+            out.cancel();
             return failed(QStringLiteral("damaged entry: ") + entry.name, result.files);
         }
         if (!out.commit())
-            return writeFailed(QStringLiteral("cannot write: ") + realDest + QStringLiteral(": ") +
-                                   out.errorString(),
-                               result.files);
+            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
         QFile::setPermissions(realDest, permissionsOf(entry.mode));
         result.files << realDest;
     }

@@ -8,7 +8,7 @@
 namespace pellinor {
 
 // Starts `program` detached, in its own folder, with no arguments. False when it did not start.
-bool StartClient(const QString& program);
+[[nodiscard]] bool StartClient(const QString& program);
 
 // Replaces the starter (an empty function restores the real one).
 using ClientStarter = std::function<bool(const QString& program)>;

@@ -6,7 +6,10 @@
 #include <Logic/AppConfig.h>
 #include <Platform/DesktopLink.h>
 #include <Platform/PlatformNames.h>
+#include <morwick/ModalTipDialog.h>
 #include <tolvaro/Connect.h>
+
+#include <QDir>
 
 namespace pellinor {
 
@@ -53,11 +56,16 @@ void CompletedPage::onCompletedBtnClicked()
     if (ui->m_pShortcutsCheckBox->checkState() == Qt::Checked) {
         // Linux has no all-users desktop that a user installer may write, so only the current
         // user's link is made (it replaces one of the same name).
-        platform::CreateLink(clientProgramPath(), desktopLinkPath(),
-                             local(AppConfig::GetInstance()->GetSoftwareName()));
+        QString why;
+        if (!platform::CreateLink(clientProgramPath(), desktopLinkPath(),
+                                  local(AppConfig::GetInstance()->GetSoftwareName()), &why))
+            Morwick::CModalTipDialog::ShowMessageWarn(tr("TheDesktopLinkCannotBeMadeKvRwPq").arg(why),
+                                                      Morwick::ModalTipSmall, this);
     }
-    if (ui->m_pRunClientCheckBox->checkState() == Qt::Checked)
-        StartClient(clientProgramPath());
+    if (ui->m_pRunClientCheckBox->checkState() == Qt::Checked && !StartClient(clientProgramPath()))
+        Morwick::CModalTipDialog::ShowMessageWarn(
+            tr("TheProgramCannotBeStartedMzQxLt").arg(QDir::toNativeSeparators(clientProgramPath())),
+            Morwick::ModalTipSmall, this);
     emit signalInstallCompleted();
 }
 

@@ -50,6 +50,7 @@ bool InstallingPage::startInstall(bool showCancel)
     if (isRunning())
         return false;
     ui->m_pCancelBtn->setVisible(showCancel);
+    m_bCancelling = false;
     auto* thread = new InstallThread(this);
     m_pRunThread = thread;
     KV_CONNECT(thread, &QThread::finished, this, [this, thread] {
@@ -86,15 +87,24 @@ void InstallingPage::onRunEnded()
 
 void InstallingPage::onCancelInstall()
 {
-    if (Morwick::CModalTipDialog::ShowModalTipDialog(tr("ConfirmUninstallOemAjtmnj"),
-                                                     Morwick::ModalTipConfirmCancel, Morwick::ModalTipSmall,
-                                                     this) != 0)
-        emit signalCancelInstall();
+    const int answer = Morwick::CModalTipDialog::ShowModalTipDialog(
+        tr("ConfirmUninstallOemAjtmnj"), Morwick::ModalTipConfirmCancel, Morwick::ModalTipSmall, this);
+    // A run that ended while the question was open has nothing left to cancel.
+    if (answer == 0 || !isRunning())
+        return;
+    // The running step goes on to its end; then the run stops and takes back what it made.
+    InstallProcessMgr::GetInstance()->RequestCancel();
+    ui->m_pCancelBtn->setVisible(false);
+    m_bCancelling = true;
+    ui->m_pInstallingLabel->setText(tr("CancellingAfterTheRunningStepQzTwMb"));
+    emit signalCancelInstall();
 }
 
 void InstallingPage::onProcessInfo(int iProcess, QString strProcessName)
 {
-    ui->m_pInstallingLabel->setText(strProcessName);
+    // Steps reported before the run stopped must not hide that it is being cancelled.
+    if (!m_bCancelling)
+        ui->m_pInstallingLabel->setText(strProcessName);
     ui->m_pInstallProgressLabel->setText(QString::number(iProcess) + QStringLiteral("%"));
     setProgress(iProcess);
 }

@@ -24,9 +24,9 @@ public:
 
     // Starts an install run. Refused (false) while a run goes on: two sequences must never
     // work on one installation at once.
-    bool startInstall(bool showCancel);
+    [[nodiscard]] bool startInstall(bool showCancel);
     // Starts an uninstall run; refused (false) while a run goes on.
-    bool startUninstall();
+    [[nodiscard]] bool startUninstall();
     // A started run has not ended yet.
     bool isRunning() const;
     // The first failed step of the last ended run; SequenceStep::None when every step worked.
@@ -52,6 +52,7 @@ private:
     std::unique_ptr<Ui::InstallingUI> ui;
     QPointer<QThread> m_pRunThread;
     SequenceStep m_lastResult = SequenceStep::None;
+    bool m_bCancelling = false; // a cancel was confirmed during the current run
 };
 
 } // namespace pellinor

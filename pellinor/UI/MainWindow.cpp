@@ -149,6 +149,18 @@ bool MainWindow::init()
         warn(tr("TheInstallerKnowsNoProductVdLsQe"));
         return false;
     }
+    // Two runs at once would install where no entry knows it, or remove under an install.
+    QString why;
+    switch (m_lock.take(QString::fromStdString(AppConfig::GetInstance()->GetGuid()), &why)) {
+    case platform::ProductLock::Taken:
+        break;
+    case platform::ProductLock::HeldElsewhere:
+        warn(tr("AnotherInstallerIsRunningHvNqTs"));
+        return false;
+    case platform::ProductLock::Unavailable:
+        warn(tr("TheInstallerLockCannotBeTakenPwKzRd").arg(why));
+        return false;
+    }
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const qint64 parentId = GetParentProcessId(self);
     // Only the installed copy's files are replaced: a client of that name running elsewhere is not.
@@ -208,7 +220,8 @@ void MainWindow::onInstallClicked(QString strInstallPath)
     }
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
     AppConfig::GetInstance()->SetInstallPath(folder.toLocal8Bit().toStdString());
-    m_pInstallingPage->startInstall(true);
+    if (!m_pInstallingPage->startInstall(true))
+        warn(tr("AnotherRunIsStillGoingOnWtqPzKd"));
 }
 
 void MainWindow::onRepairInstall()
@@ -246,7 +259,8 @@ void MainWindow::onRepairInstall()
         language = 0;
     AppConfig::GetInstance()->SetTranslator(language);
     AppConfig::GetInstance()->SetInstallPath(Utf8ToAnsi(registryFolder));
-    m_pInstallingPage->startInstall(true);
+    if (!m_pInstallingPage->startInstall(true))
+        warn(tr("AnotherRunIsStillGoingOnWtqPzKd"));
 }
 
 void MainWindow::removeOldClient()
@@ -281,9 +295,22 @@ QWidget* MainWindow::flowPage() const
 void MainWindow::onFinishedInstall()
 {
     const SequenceStep result = m_pInstallingPage->lastResult();
+    if (result == SequenceStep::Cancelled) {
+        ui->m_pInstallStackedWidget->setCurrentWidget(flowPage());
+        const bool overInstall =
+            m_iInstallType == InstallTypeSameVersion || m_iInstallType == InstallTypeOlderInstalled;
+        warn(overInstall ? tr("TheRunWasCancelledVersionKeptNwYhTs")
+                         : tr("TheInstallationWasCancelledTakenBackRvXkPd"));
+        closeIfPending();
+        return;
+    }
     if (result != SequenceStep::None) {
         ui->m_pInstallStackedWidget->setCurrentWidget(flowPage());
-        warn(tr("TheInstallationFailedAtStepKdWqPz").arg(SequenceStepName(result)));
+        QString text = tr("TheInstallationFailedAtStepKdWqPz").arg(SequenceStepName(result));
+        const QString why = InstallProcessMgr::GetInstance()->LastFailure();
+        if (!why.isEmpty())
+            text += QLatin1Char('\n') + why;
+        warn(text);
         closeIfPending();
         return;
     }
@@ -329,7 +356,7 @@ void MainWindow::onLanguageNextStep()
 
 void MainWindow::onCancelInstall()
 {
-    ui->m_pInstallStackedWidget->setCurrentWidget(m_pNoComponentPage);
+    // The page stays until the run has stopped and taken back what it made (onFinishedInstall).
 }
 
 void MainWindow::onUninstall()
@@ -337,7 +364,8 @@ void MainWindow::onUninstall()
     if (refuseWhileRunning())
         return;
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pInstallingPage);
-    m_pInstallingPage->startUninstall();
+    if (!m_pInstallingPage->startUninstall())
+        warn(tr("AnotherRunIsStillGoingOnWtqPzKd"));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

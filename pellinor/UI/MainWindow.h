@@ -1,6 +1,8 @@
 // The installer's window: the page stack, the start check and the page flow.
 #pragma once
 
+#include <Platform/ProductLock.h>
+
 #include <QWidget>
 
 #include <memory>
@@ -29,12 +31,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start check: false when the installer must end (a running client, a newer version
-    // installed, an unexpected install type); otherwise the first page is current.
-    bool init();
+    // The start check: false when the installer must end (another installer or uninstaller of the
+    // product runs, a running client, a newer version installed, an unexpected install type);
+    // otherwise the first page is current and the product's lock is held while the window lives.
+    [[nodiscard]] bool init();
     // The part of the start check that follows the running-client check: opens the page for
     // the install type and answers whether the installer may run.
-    bool openFirstPage(int installType);
+    [[nodiscard]] bool openFirstPage(int installType);
 
     // The window was closed during a run: it is hidden and closes when the run ends.
     bool closePending() const { return m_bClosePending; }
@@ -77,6 +80,7 @@ private:
     int m_iInstallType = 0;
     QString m_strSettingFilePath;
     bool m_bClosePending = false;
+    platform::ProductLock m_lock;
 };
 
 } // namespace pellinor

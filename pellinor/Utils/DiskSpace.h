@@ -20,7 +20,8 @@ union ULARGE_INTEGER {
 // 0 on success with the volume's total size in *totalBytes and the bytes available to this user in
 // *freeBytes; -1 when an argument is null, the folder is empty or relative, or nothing can be
 // measured. A folder that does not exist yet is measured on its nearest existing ancestor.
-int GetDiskFreeSpaceMB(const char* folder, ULARGE_INTEGER* totalBytes, ULARGE_INTEGER* freeBytes);
+[[nodiscard]] int GetDiskFreeSpaceMB(const char* folder, ULARGE_INTEGER* totalBytes,
+                                     ULARGE_INTEGER* freeBytes);
 
 // The root folder of the file system that holds folder (or, when it does not exist yet, its nearest
 // existing ancestor); empty when folder is empty or relative or nothing can be told.

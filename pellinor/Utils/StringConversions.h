@@ -6,8 +6,8 @@
 namespace pellinor {
 
 // False when source or output is null; an empty source gives an empty output.
-bool Utf8ToAnsi(const char* source, int length, std::string* output);
-bool AnsiToUtf8(const char* source, int length, std::string* output);
+[[nodiscard]] bool Utf8ToAnsi(const char* source, int length, std::string* output);
+[[nodiscard]] bool AnsiToUtf8(const char* source, int length, std::string* output);
 
 // The whole string converted; empty when the conversion fails.
 std::string Utf8ToAnsi(const std::string& source);

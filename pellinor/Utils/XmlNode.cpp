@@ -1,9 +1,10 @@
 #include "Utils/XmlNode.h"
 
+#include <kvsystem/AtomicFile.h>
+
 #include <QDomNodeList>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -127,8 +128,13 @@ QString elementText(const QDomElement& element)
 
 } // namespace
 
-bool XmlNode::Save(const QString& path) const
+bool XmlNode::Save(const QString& path, QString* failure) const
 {
+    const auto fail = [failure, &path](const QString& why) {
+        if (failure)
+            *failure = path + QStringLiteral(": ") + why;
+        return false;
+    };
     // The saver writes its own declaration, naming the encoding it really writes in: a loaded
     // declaration can carry quotes or names that would not read back once re-quoted.
     QTextCodec* codec = declaredCodec(m_document);
@@ -149,17 +155,13 @@ bool XmlNode::Save(const QString& path) const
         }
         stream.flush();
         if (stream.status() != QTextStream::Ok)
-            return false;
+            return fail(QStringLiteral("the document cannot be written out"));
     }
     // Bytes that do not read back as the same document are never committed.
     QDomDocument check;
     if (!check.setContent(bytes) || elementText(check.documentElement()) != elementText(m_document.documentElement()))
-        return false;
-    // Written beside and renamed over the file, so a crash mid-write leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+        return fail(QStringLiteral("the text would not read back in its declared encoding"));
+    return kvsys::writeFileAtomically(path, bytes, failure);
 }
 
 } // namespace pellinor

@@ -16,7 +16,7 @@ public:
 
     // False for a null path or a file that cannot be opened; true otherwise, also when parsing failed
     // (the node is then null).
-    bool LoadFile(const QString& path);
+    [[nodiscard]] bool LoadFile(const QString& path);
     bool IsNull() const { return m_element.isNull(); }
 
     // Child elements only; 0 for a null node.
@@ -29,10 +29,10 @@ public:
     // Data of the first child text node, empty when none.
     QString GetText() const;
     // Replaces the first child text node's data, or appends a text node; false for a null node.
-    bool SetText(const QString& text);
+    [[nodiscard]] bool SetText(const QString& text);
     // Writes the whole document in the encoding its XML declaration names (UTF-8 when none), replacing
-    // the file atomically; false when it cannot be written.
-    bool Save(const QString& path) const;
+    // the file atomically; false (the old file kept, *failure saying why) when it cannot be written.
+    [[nodiscard]] bool Save(const QString& path, QString* failure = nullptr) const;
 
     const QDomElement& Element() const { return m_element; }
     const QDomDocument& Document() const { return m_document; }

@@ -54,7 +54,8 @@ void writePackage(const QByteArray& extraXml, const QByteArray& settingFile)
     installertest::writeZip(dir + "/Uninstall/Uninstall.zip",
                             {{QStringLiteral("Uninstall"), "#!/bin/sh\nexit 0\n", 0100755}});
     pellinor::platform::SetPackageDir(dir);
-    pellinor::AppConfig::GetInstance()->LoadFile(dir + "/AppConfig.xml");
+    if (!pellinor::AppConfig::GetInstance()->LoadFile(dir + "/AppConfig.xml"))
+        qFatal("The test package's configuration cannot be read");
 }
 
 PromptScript::PromptScript(QList<QVariant> answers)

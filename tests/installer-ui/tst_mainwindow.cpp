@@ -22,6 +22,7 @@
 #include <Logic/InstallType.h>
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
+#include <Platform/ProductLock.h>
 #include <morwick/ModalTipDialog.h>
 #include <morwick/PathFrame.h>
 #include <morwick/Prompts.h>
@@ -108,6 +109,32 @@ void saveMessageScreen(const std::function<void()>& trigger, const QString& name
     }
 }
 
+// Holds the install's worker at its 25 % step (the registry written, the components next) until
+// release(); lets go of the progress signal when destroyed.
+class RunGate
+{
+public:
+    RunGate()
+    {
+        InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+        m_connection = QObject::connect(
+            mgr, &InstallProcessMgr::signalProcess, mgr,
+            [this](int percent, const QString&) {
+                if (percent == 25 && m_hold.exchange(false))
+                    m_gate.acquire();
+            },
+            Qt::DirectConnection);
+    }
+    ~RunGate() { QObject::disconnect(m_connection); }
+    bool reached() const { return !m_hold; }
+    void release() { m_gate.release(); }
+
+private:
+    QSemaphore m_gate;
+    std::atomic<bool> m_hold{true};
+    QMetaObject::Connection m_connection;
+};
+
 struct TsEntry
 {
     QString context;
@@ -165,6 +192,10 @@ private slots:
     void failedInstallShowsTheStep_data();
     void failedInstallShowsTheStep();
     void secondRunRefusedAndCloseWaitsForTheRun();
+    void secondInstallerRefused_data();
+    void secondInstallerRefused();
+    void cancelStopsTheRunAndTakesItBack_data();
+    void cancelStopsTheRunAndTakesItBack();
     void destroyingTheWindowWaitsForTheRun();
     void repairRemovesOldClientUnlessItIsTheProgram_data();
     void repairRemovesOldClientUnlessItIsTheProgram();
@@ -196,7 +227,8 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    RegistryHelper::GetInstance()->ClearKey();
+    // A test of an invalid GUID has no entry to clear.
+    QVERIFY(RegistryHelper::GetInstance()->ClearKey() || !IsValidGuid(AppConfig::GetInstance()->GetGuid()));
     for (const QString& folder : {uitest::homeDir() + "/Programs", uitest::homeDir() + "/Apps",
                                   platform::DesktopFolder(), platform::ApplicationsFolder()})
         QDir(folder).removeRecursively();
@@ -223,7 +255,7 @@ void TestMainWindow::startCheckByInstallType()
     QFETCH(bool, runs);
     QFETCH(QString, page);
     QFETCH(QString, message);
-    RegistryHelper::GetInstance()->SetDisplayVersion("1.5.0.0");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.5.0.0"));
     uitest::PromptScript script;
     MainWindow window;
     QCOMPARE(window.size(), QSize(744, 504));
@@ -321,7 +353,7 @@ void TestMainWindow::invalidGuidStopsAtStart()
                  !text.contains(QStringLiteral("removed")),
              qPrintable(text));
     if (guid.isEmpty())
-        saveMessageScreen([] { MainWindow().init(); }, QStringLiteral("installer_message_invalid_guid"));
+        saveMessageScreen([] { QVERIFY(!MainWindow().init()); }, QStringLiteral("installer_message_invalid_guid"));
 }
 
 void TestMainWindow::newInstallFlow()
@@ -409,7 +441,11 @@ void TestMainWindow::failedInstallShowsTheStep()
         stackOf(window)->setCurrentWidget(folder);
         click(folder, "m_pInstallBtn");
         QTRY_VERIFY_WITH_TIMEOUT(!script.messages().isEmpty(), kRunTimeoutMs);
-        QCOMPARE(script.messages().first().text, extract);
+        // The step, then why it failed.
+        const QStringList lines = script.messages().first().text.split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), extract);
+        QVERIFY2(lines.last().contains("missing.zip"), qPrintable(lines.last()));
         // The folder shown at first is the folder used, with no second product folder inside it.
         QCOMPARE(QString::fromStdString(AppConfig::GetInstance()->GetInstallPath()), uitest::installDir());
         QCOMPARE(stackOf(window)->currentWidget(), folder);
@@ -417,7 +453,7 @@ void TestMainWindow::failedInstallShowsTheStep()
     }
     if (language == "zh") {
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-        for (int step = int(SequenceStep::None); step <= int(SequenceStep::ClearRegistry); ++step)
+        for (int step = int(SequenceStep::None); step <= int(SequenceStep::Cancelled); ++step)
             QVERIFY2(!SequenceStepName(SequenceStep(step)).contains(latin),
                      qPrintable(SequenceStepName(SequenceStep(step))));
     }
@@ -426,16 +462,7 @@ void TestMainWindow::failedInstallShowsTheStep()
 
 void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
 {
-    // The worker stops at its 25 % step until the test lets it go on.
-    QSemaphore gate;
-    std::atomic<bool> hold{true};
-    const QMetaObject::Connection stop = connect(
-        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
-        [&](int percent, const QString&) {
-            if (percent == 25 && hold.exchange(false))
-                gate.acquire();
-        },
-        Qt::DirectConnection);
+    RunGate gate;
 
     MainWindow window;
     QVERIFY(window.openFirstPage(1));
@@ -446,12 +473,10 @@ void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
     click(folder, "m_pInstallBtn");
     QVERIFY(installing->isRunning());
     {
-        uitest::PromptScript script({1});
-        click(installing, "m_pCancelBtn");
-        QCOMPARE(stackOf(window)->currentWidget(), folder);
-        QVERIFY(installing->isRunning()); // the run goes on
+        uitest::PromptScript script;
+        stackOf(window)->setCurrentWidget(folder);
         click(folder, "m_pInstallBtn");
-        QCOMPARE(script.messages().size(), 2);
+        QCOMPARE(script.messages().size(), 1);
         QCOMPARE(script.messages().last().text, MainWindow::tr("AnotherRunIsStillGoingOnWtqPzKd"));
         QCOMPARE(stackOf(window)->currentWidget(), folder);
     }
@@ -466,28 +491,146 @@ void TestMainWindow::secondRunRefusedAndCloseWaitsForTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(!window.closePending(), kRunTimeoutMs);
     QVERIFY(!installing->isRunning());
     QVERIFY(!window.isVisible());
-    // The abandoned run still ends on the completed page.
+    // The run ends on the completed page.
     QCOMPARE(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window));
-    disconnect(stop);
+}
+
+void TestMainWindow::secondInstallerRefused_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Chinese") << "zh";
+}
+
+void TestMainWindow::secondInstallerRefused()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("pellinor_") + language,
+                            QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&translator);
+    const QString refused = MainWindow::tr("AnotherInstallerIsRunningHvNqTs");
+    QVERIFY(refused != QLatin1String("AnotherInstallerIsRunningHvNqTs"));
+    {
+        // Another installer or uninstaller of the product holds the lock: this one says so and ends.
+        uitest::PromptScript script;
+        platform::ProductLock other;
+        QCOMPARE(other.take(QString::fromStdString(AppConfig::GetInstance()->GetGuid())),
+                 platform::ProductLock::Taken);
+        MainWindow window;
+        QVERIFY(!window.init());
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text, refused);
+    }
+    {
+        // Once it has ended this one runs, and holds the lock for as long as its window lives.
+        uitest::PromptScript script;
+        MainWindow window;
+        QVERIFY(window.init());
+        QVERIFY(script.messages().isEmpty());
+        MainWindow second;
+        QVERIFY(!second.init());
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text, refused);
+
+        Morwick::CModalTipDialog tip(&window);
+        tip.setDialogModel(Morwick::ModalTipWarn);
+        tip.setContentText(refused);
+        tip.open();
+        testsupport::saveScreen(&tip, QStringLiteral("installer_second_refused_") + language);
+        tip.reject();
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestMainWindow::cancelStopsTheRunAndTakesItBack_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("first install") << false;
+    QTest::newRow("update") << true;
+}
+
+void TestMainWindow::cancelStopsTheRunAndTakesItBack()
+{
+    QFETCH(bool, update);
+    if (update) {
+        installDirectly();
+        QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
+    }
+    RunGate gate;
+    std::atomic<int> stepsAfter{0};
+    const QMetaObject::Connection count = connect(
+        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
+        [&](int percent, const QString&) {
+            if (percent > 25)
+                ++stepsAfter;
+        },
+        Qt::DirectConnection);
+
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    window.show();
+    auto* installing = pageOf<InstallingPage>(window);
+    QWidget* flow = nullptr;
+    if (update) {
+        flow = pageOf<UpdatePage>(window);
+        click(flow, "m_pNextStepBtn");
+    } else {
+        flow = pageOf<NoComponentPage>(window);
+        stackOf(window)->setCurrentWidget(flow);
+        click(flow, "m_pInstallBtn");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kRunTimeoutMs);
+    uitest::PromptScript script({1});
+    click(installing, "m_pCancelBtn");
+    // The running step goes on: the page stays, with no second cancel to offer.
+    QCOMPARE(stackOf(window)->currentWidget(), installing);
+    QVERIFY(!child<QWidget>(installing, "m_pCancelBtn")->isVisible());
+    // Progress the worker reported before it stopped does not hide that the run is being cancelled.
+    QCoreApplication::processEvents();
+    QCOMPARE(child<QLabel>(installing, "m_pInstallingLabel")->text(),
+             InstallingPage::tr("CancellingAfterTheRunningStepQzTwMb"));
+    if (!update)
+        testsupport::saveScreen(&window, QStringLiteral("installer_cancelling"));
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!installing->isRunning(), kRunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(stackOf(window)->currentWidget(), flow, kRunTimeoutMs);
+    disconnect(count);
+
+    QCOMPARE(installing->lastResult(), SequenceStep::Cancelled);
+    QCOMPARE(script.messages().size(), 2);
+    const QString said = update ? MainWindow::tr("TheRunWasCancelledVersionKeptNwYhTs")
+                                : MainWindow::tr("TheInstallationWasCancelledTakenBackRvXkPd");
+    QCOMPARE(script.messages().last().text, said);
+    // It stopped after the components: no later step ran.
+    QCOMPARE(stepsAfter.load(), 0);
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    if (update) {
+        QVERIFY(registry->IsInstalled());
+        QCOMPARE(registry->GetDisplayVersion(), std::string("1.9.0.0"));
+    } else {
+        QVERIFY(!registry->IsInstalled());
+        QVERIFY(!QFileInfo::exists(uitest::installDir()));
+    }
+
+    Morwick::CModalTipDialog tip(&window);
+    tip.setDialogModel(Morwick::ModalTipWarn);
+    tip.setContentText(said);
+    tip.open();
+    testsupport::saveScreen(&tip, update ? QStringLiteral("installer_update_cancelled")
+                                         : QStringLiteral("installer_install_cancelled"));
+    tip.reject();
 }
 
 void TestMainWindow::destroyingTheWindowWaitsForTheRun()
 {
-    QSemaphore gate;
-    std::atomic<bool> hold{true};
-    const QMetaObject::Connection stop = connect(
-        InstallProcessMgr::GetInstance(), &InstallProcessMgr::signalProcess, InstallProcessMgr::GetInstance(),
-        [&](int percent, const QString&) {
-            if (percent == 25 && hold.exchange(false))
-                gate.acquire();
-        },
-        Qt::DirectConnection);
+    RunGate gate;
     auto window = std::make_unique<MainWindow>();
     QVERIFY(window->openFirstPage(1));
     auto* folder = pageOf<NoComponentPage>(*window);
     stackOf(*window)->setCurrentWidget(folder);
     click(folder, "m_pInstallBtn");
-    QTRY_VERIFY_WITH_TIMEOUT(!hold, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kRunTimeoutMs);
     // Let the run go on only once the window is being destroyed: a thread destroyed while it runs
     // would abort the program here.
     std::thread release([&gate] {
@@ -496,7 +639,6 @@ void TestMainWindow::destroyingTheWindowWaitsForTheRun()
     });
     window.reset();
     release.join();
-    disconnect(stop);
     QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
 }
 
@@ -578,9 +720,9 @@ void TestMainWindow::repairRefusesUnusableFolder()
     QFETCH(QString, folder);
     QDir().mkpath(uitest::homeDir() + "/Foreign");
     installertest::writeFile(uitest::homeDir() + "/Foreign/keep.txt", "someone else's");
-    RegistryHelper::GetInstance()->SetDisplayVersion("1.0.0.0");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.0.0.0"));
     if (!folder.isEmpty())
-        RegistryHelper::GetInstance()->SetInstallPath(folder.toStdString());
+        QVERIFY(RegistryHelper::GetInstance()->SetInstallPath(folder.toStdString()));
 
     uitest::PromptScript script;
     MainWindow window;
@@ -615,7 +757,7 @@ void TestMainWindow::repairMakesAGoneFolderAnew()
     QFETCH(int, type);
     installDirectly();
     if (type == 3)
-        RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+        QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
     QVERIFY(QDir(uitest::homeDir() + "/Programs").removeRecursively());
     uitest::PromptScript script;
     MainWindow window;
@@ -761,7 +903,7 @@ void TestMainWindow::folderRefusalSaysWhy()
 void TestMainWindow::updateFlow()
 {
     installDirectly();
-    RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
     MainWindow window;
     QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
     QCOMPARE(stackOf(window)->currentWidget(), pageOf<UpdatePage>(window));
@@ -801,7 +943,7 @@ void TestMainWindow::uninstallFlow()
 void TestMainWindow::failedUninstallShowsTheStep()
 {
     // Installed (the entry holds a value) but no folder recorded: nothing can be removed on disk.
-    RegistryHelper::GetInstance()->SetDisplayVersion("2.0.0.0");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("2.0.0.0"));
     MainWindow window;
     QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
     auto* maintain = pageOf<MaintainPage>(window);
@@ -935,7 +1077,7 @@ void TestMainWindow::noWindowShowsARawKey()
         }
     };
 
-    RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
     MainWindow window;
     QVERIFY(window.openFirstPage(1));
     window.show();

@@ -789,9 +789,11 @@ void TestPages::cancelQuestion()
         QCOMPARE(script.messages().first().model, int(Morwick::ModalTipConfirmCancel));
         QCOMPARE(script.messages().first().text, InstallingPage::tr("ConfirmUninstallOemAjtmnj"));
     }
+    // No run goes on (or it ended while the question was open): nothing is left to cancel.
     uitest::PromptScript script({1});
     QTest::mouseClick(child<QPushButton>(&page, "m_pCancelBtn"), Qt::LeftButton);
-    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(cancelled.count(), 0);
 }
 
 void TestPages::completedPageFinish_data()

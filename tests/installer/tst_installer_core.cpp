@@ -10,17 +10,21 @@
 #include "Platform/DesktopLink.h"
 #include "Platform/PlatformNames.h"
 #include "Platform/Processes.h"
+#include "Platform/ProductLock.h"
 #include "Platform/Registry.h"
 #include "Platform/SafeZip.h"
 #include "Utils/DiskSpace.h"
 #include "Utils/StringConversions.h"
 #include "Utils/XmlNode.h"
 
+#include <FileSizeLimit.h>
+
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
@@ -90,6 +94,8 @@ private slots:
 
     void registryRoundTrip();
     void registryInstalledRule();
+    void registryFileReadsAsQSettingsDoes_data();
+    void registryFileReadsAsQSettingsDoes();
     void registryRefusesInvalidGuid_data();
     void registryRefusesInvalidGuid();
     void registryRefusesControlCharacters_data();
@@ -112,6 +118,10 @@ private slots:
     void xmlSaveReadsBack();
     void xmlSaveKeepsTheFileWhenTheTextWouldNotReadBack();
     void extractionTellsDiskFromArchiveFailures();
+    void writersKeepTheOldFileOnAFullDisk_data();
+    void writersKeepTheOldFileOnAFullDisk();
+    void extractionKeepsNamedFilesThatExist();
+    void oneInstallerAtATime();
     void stringConversions();
     void freeSpace();
     void desktopExec_data();
@@ -253,7 +263,8 @@ void TestInstallerCore::appConfigComponentsReadInOneWalk()
             AppConfig config;
             // This thread's CPU time: other processes on a busy machine do not count.
             const qint64 started = testsupport::threadCpuNs();
-            config.LoadFile(path);
+            if (!config.LoadFile(path))
+                return qint64(-1);
             best = std::min(best, testsupport::threadCpuNs() - started);
             if (config.GetComponents().size() != expected)
                 return qint64(-1);
@@ -420,6 +431,51 @@ void TestInstallerCore::registryInstalledRule()
     QVERIFY(registry->ClearKey());
     QVERIFY(!registry->IsInstalled());
     QVERIFY(!QFileInfo::exists(sub.filePath()));
+}
+
+void TestInstallerCore::registryFileReadsAsQSettingsDoes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "3.0.2.4";
+    QTest::newRow("empty") << "";
+    QTest::newRow("spaces at the ends") << " a b ";
+    QTest::newRow("separators") << "a;b,c=d";
+    QTest::newRow("quotes and backslashes") << "C:\\Program Files\\\"K\"";
+    QTest::newRow("controls") << "a\nb\tc\rd" + QString(QChar(1)) + "ef";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("/opt/\xe5\xbd\x95\xe5\x83\x8f \xc3\xa9");
+    QTest::newRow("leading @") << "@String(x)";
+    QTest::newRow("percent") << "100%";
+}
+
+void TestInstallerCore::registryFileReadsAsQSettingsDoes()
+{
+    // Files of earlier builds were written by QSettings: both read each other's text the same.
+    QFETCH(QString, value);
+    const QString root = QString("HKEY_CURRENT_USER\\Test\\");
+    platform::RegistryKey ours(root + "Ours");
+    QVERIFY(ours.setValue("DisplayName", "first"));
+    QVERIFY(ours.setValue("UninstallString", value));
+    QVERIFY(ours.setValue("DisplayName", "second"));
+    QCOMPARE(ours.allKeys(), (QStringList{"DisplayName", "UninstallString"}));
+    QCOMPARE(ours.value("UninstallString").toString(), value);
+    QCOMPARE(ours.value("DisplayName").toString(), QString("second"));
+    QCOMPARE(QSettings(ours.filePath(), QSettings::IniFormat).value("UninstallString").toString(), value);
+
+    platform::RegistryKey theirs(root + "Theirs");
+    QVERIFY(QDir().mkpath(QFileInfo(theirs.filePath()).absolutePath()));
+    {
+        QSettings settings(theirs.filePath(), QSettings::IniFormat);
+        settings.setValue("UninstallString", value);
+        settings.setValue("Sub/Name", "in a section");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(theirs.value("UninstallString").toString(), value);
+    // A value written over it keeps the rest of the file.
+    QVERIFY(theirs.setValue("DisplayVersion", "1"));
+    QCOMPARE(theirs.value("UninstallString").toString(), value);
+    QCOMPARE(theirs.value("Sub/Name").toString(), QString("in a section"));
+    QCOMPARE(theirs.allKeys().size(), 3);
 }
 
 void TestInstallerCore::registryRefusesInvalidGuid_data()
@@ -683,7 +739,7 @@ void TestInstallerCore::filesReplacedAtomically()
     const QString xml = dir.path() + "/s.xml";
     QVERIFY(writeFile(json, "{\"appLanguage\":0}"));
     QVERIFY(writeFile(xml, "<S><Translator><Value>0</Value></Translator></S>"));
-    RegistryHelper::GetInstance()->SetDisplayVersion("1");
+    QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1"));
     const QString reg =
         platform::RegistryKey(QString("HKEY_CURRENT_USER\\") +
                               QString::fromStdString(RegistryHelper::GetUninstallRoot()) + kGuid)
@@ -854,6 +910,148 @@ void TestInstallerCore::extractionTellsDiskFromArchiveFailures()
     QCOMPARE(int(good.failure), int(platform::ExtractResult::NoFailure));
 }
 
+void TestInstallerCore::writersKeepTheOldFileOnAFullDisk_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("zip entry") << "zip";
+    QTest::newRow("XML language") << "xml";
+    QTest::newRow("JSON language") << "json language";
+    QTest::newRow("JSON record") << "json record";
+    QTest::newRow("desktop link") << "link";
+    QTest::newRow("registry value") << "registry";
+}
+
+void TestInstallerCore::writersKeepTheOldFileOnAFullDisk()
+{
+    QFETCH(QString, writer);
+    QTemporaryDir dir;
+    // The old file is larger than the limit, so any rewrite of it runs into the "full disk".
+    const QByteArray padding(3000, 'p');
+    QByteArray old;
+    QString path;
+    if (writer == "zip") {
+        path = dir.path() + "/target/lib.bin";
+        old = "old library " + padding;
+    } else if (writer == "xml") {
+        path = dir.path() + "/setup.xml";
+        old =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Setup><Language><Value>0</Value></Language><Pad>" +
+            padding + "</Pad></Setup>\n";
+    } else if (writer.startsWith("json")) {
+        path = dir.path() + "/setting.json";
+        old = "{\"appLanguage\": 0, \"pad\": \"" + padding + "\"}";
+    } else if (writer == "registry") {
+        path = platform::RegistryKey(QString("HKEY_CURRENT_USER\\Test\\") + kGuid).filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        old = "[General]\nDisplayName=" + padding + "\n";
+    } else {
+        path = dir.path() + "/Korvane.desktop";
+        old = "[Desktop Entry]\nName=" + padding + "\n";
+    }
+    QVERIFY(writeFile(path, old));
+    const QString zip = dir.path() + "/package/c.zip";
+    QVERIFY(installertest::writeZip(zip, {{"lib.bin", QByteArray(8000, 'n'), 0100644}}));
+
+    bool ok = true;
+    QString failure;
+    {
+        const testsupport::FileSizeLimit full(1024);
+        if (writer == "zip") {
+            const platform::ExtractResult result = platform::ExtractZip(zip, dir.path() + "/target");
+            ok = result.ok;
+            failure = result.error;
+            QCOMPARE(int(result.failure), int(platform::ExtractResult::WriteFailure));
+        } else if (writer == "xml") {
+            ok = XmlSettingFile::GetInstance()->WriteLanguage(path, 1, &failure);
+        } else if (writer == "json language") {
+            ok = JsonSettingFile::GetInstance()->WriteLanguage(path, 1, &failure);
+        } else if (writer == "json record") {
+            JsonSettingData data;
+            data.appVersion = QString(2000, 'v');
+            ok = JsonSettingFile::GetInstance()->Write(path, data, &failure);
+        } else if (writer == "registry") {
+            ok = platform::RegistryKey(QString("HKEY_CURRENT_USER\\Test\\") + kGuid)
+                     .setValue("DisplayVersion", "3.0.2.5");
+        } else {
+            ok =
+                platform::CreateLink(QStringLiteral("/opt/") + QString(2000, 'k'), path, QString(), &failure);
+        }
+    }
+    QVERIFY(!ok);
+    QCOMPARE(readFile(path), old);
+    // Nothing written aside is left, and the reason is the system's, in words.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
+    if (writer == "registry")
+        return; // a key says why in the log
+    QVERIFY2(failure.contains(path) && failure.contains(QString::fromLocal8Bit(strerror(EFBIG))),
+             qPrintable(failure));
+}
+
+void TestInstallerCore::extractionKeepsNamedFilesThatExist()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.path() + "/c.zip";
+    QVERIFY(installertest::writeZip(zip, {{"Settings.xml", "<Settings>new</Settings>", 0100644},
+                                          {"conf/Upgrade.xml", "<Upgrade>new</Upgrade>", 0100644},
+                                          {"program", "new program", 0100755}}));
+    const QString target = dir.path() + "/target";
+    QVERIFY(writeFile(target + "/Settings.xml", "<Settings>mine</Settings>"));
+    QVERIFY(writeFile(target + "/program", "old program"));
+    const platform::ExtractResult result =
+        platform::ExtractZip(zip, target, {"Settings.xml", "conf/Upgrade.xml", "program-not"});
+    QVERIFY(result.ok);
+    QCOMPARE(readFile(target + "/Settings.xml"), QByteArray("<Settings>mine</Settings>"));
+    // Kept only where a file lies; the rest is written as always.
+    QCOMPARE(readFile(target + "/conf/Upgrade.xml"), QByteArray("<Upgrade>new</Upgrade>"));
+    QCOMPARE(readFile(target + "/program"), QByteArray("new program"));
+    QCOMPARE(result.kept, QStringList{QFileInfo(target).canonicalFilePath() + "/Settings.xml"});
+    QByteArray data;
+    QString error;
+    QVERIFY(platform::ReadZipEntry(zip, "conf/Upgrade.xml", &data, &error));
+    QCOMPARE(data, QByteArray("<Upgrade>new</Upgrade>"));
+    QVERIFY(!platform::ReadZipEntry(zip, "none.xml", &data, &error));
+    QVERIFY(error.contains("none.xml"));
+}
+
+void TestInstallerCore::oneInstallerAtATime()
+{
+    const QString guid = QString::fromLatin1(kGuid);
+    {
+        platform::ProductLock first;
+        QCOMPARE(first.take(guid), platform::ProductLock::Taken);
+        QVERIFY(first.held());
+        // Another process (a child started while the lock is held) is refused as well.
+        platform::ProductLock second;
+        QCOMPARE(second.take(guid), platform::ProductLock::HeldElsewhere);
+        QVERIFY(!second.held());
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--take-lock", guid});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), int(platform::ProductLock::HeldElsewhere));
+        // Another product has a lock of its own.
+        platform::ProductLock other;
+        QCOMPARE(other.take(QStringLiteral("{OTHER}")), platform::ProductLock::Taken);
+    }
+    // Let go with its holder, which leaves no file behind.
+    QVERIFY(!QFileInfo::exists(platform::ProductLock::path(guid)));
+    {
+        platform::ProductLock again;
+        QCOMPARE(again.take(guid), platform::ProductLock::Taken);
+        QVERIFY(QFileInfo::exists(platform::ProductLock::path(guid)));
+    }
+
+    // A config folder that cannot hold the lock file: no run, and the reason in words.
+    const QString folder = QFileInfo(platform::ProductLock::path(guid)).absolutePath();
+    QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+    QVERIFY(writeFile(QFileInfo(folder).absolutePath(), "a file where the folder goes"));
+    QString why;
+    platform::ProductLock blocked;
+    QCOMPARE(blocked.take(QStringLiteral("{BLOCKED}"), &why), platform::ProductLock::Unavailable);
+    QVERIFY2(!why.isEmpty(), qPrintable(why));
+    QVERIFY(QFile::remove(QFileInfo(folder).absolutePath()));
+}
+
 void TestInstallerCore::stringConversions()
 {
     std::string out;
@@ -930,6 +1128,12 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         printf("%lld\n", static_cast<long long>(GetParentProcessId(platform::CurrentExeName())));
         return 0;
+    }
+    // Asked by oneInstallerAtATime: try the product's lock from another process (in the same home).
+    if (argc > 2 && qstrcmp(argv[1], "--take-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        platform::ProductLock lock;
+        return int(lock.take(QString::fromLocal8Bit(argv[2])));
     }
     installertest::makeTemporaryHome();
     QCoreApplication app(argc, argv);

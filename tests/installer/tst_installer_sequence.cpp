@@ -10,6 +10,8 @@
 #include "Platform/Registry.h"
 #include "Platform/SafeZip.h"
 
+#include <FileSizeLimit.h>
+
 #include <QDirIterator>
 #include <QRandomGenerator>
 #include <QJsonDocument>
@@ -75,6 +77,12 @@ private slots:
     void failedFirstInstallTakesBackWhatItMade_data();
     void failedFirstInstallTakesBackWhatItMade();
     void failedRepairKeepsTheEntryForTheUninstall();
+    void repairOnAFullDiskKeepsEveryFile();
+    void failedUpdateKeepsVersionAndLanguage();
+    void updateKeepsTheUsersSettings_data();
+    void updateKeepsTheUsersSettings();
+    void cancelStopsAfterTheRunningStep_data();
+    void cancelStopsAfterTheRunningStep();
     void installRefusesAFolderOfOtherFiles();
     void uninstallRemovesTheFoldersTheInstallMade();
     void failedUninstallKeepsTheEntryAndLinks();
@@ -460,6 +468,173 @@ void TestInstallerSequence::failedRepairKeepsTheEntryForTheUninstall()
     QVERIFY(!registry->IsInstalled());
 }
 
+void TestInstallerSequence::repairOnAFullDiskKeepsEveryFile()
+{
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    const QString folder = m_installParent + "/Korvane";
+    const QString marker = folder + "/" + InstallProcessMgr::InstallMarkerName();
+    const QString list = folder + "/" + InstallProcessMgr::InstallListName();
+    QStringList before;
+    QList<QByteArray> bytes;
+    for (const QString& file : filesBelow(folder)) {
+        before << file;
+        bytes << readFile(file);
+    }
+
+    // A disk that takes no file larger than 1 KiB: the 5000-byte library cannot be written again.
+    SequenceStep result = SequenceStep::None;
+    {
+        const testsupport::FileSizeLimit full(1024);
+        result = mgr->Install();
+    }
+    QCOMPARE(int(result), int(SequenceStep::ExtractComponents));
+    QVERIFY2(mgr->LastFailure().contains(QString::fromLocal8Bit(strerror(EFBIG))),
+             qPrintable(mgr->LastFailure()));
+    // The file that met the full disk as it was; the marker and the list whole; none emptied, nothing
+    // written aside left behind (the small files before it were written again whole).
+    QCOMPARE(filesBelow(folder), before);
+    QCOMPARE(readFile(folder + "/lib/libkv.so.1"), QByteArray(5000, 'x'));
+    for (int i = 0; i < before.size(); ++i) {
+        QVERIFY2(!readFile(before.at(i)).isEmpty(), qPrintable(before.at(i)));
+        if (before.at(i) == marker || before.at(i) == list)
+            QCOMPARE(readFile(before.at(i)), bytes.at(i));
+    }
+    QVERIFY(readFile(marker).startsWith(kGuid));
+    QVERIFY(readFile(list).contains("F lib/libkv.so.1\n"));
+
+    // With even the list too large for the disk, the run stops before anything is touched.
+    {
+        const testsupport::FileSizeLimit full(16);
+        result = mgr->Install();
+    }
+    QCOMPARE(int(result), int(SequenceStep::CreateInstallDir));
+    QCOMPARE(filesBelow(folder), before);
+    QCOMPARE(readFile(marker), bytes.at(before.indexOf(marker)));
+    QCOMPARE(readFile(list), bytes.at(before.indexOf(list)));
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestInstallerSequence::failedUpdateKeepsVersionAndLanguage()
+{
+    // Installed in Chinese at 3.0.2.3.
+    useConfig(m_package, 1);
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->SetDisplayVersion("3.0.2.3"));
+    const QString setting = m_installParent + "/Korvane/Setting.xml";
+    QVERIFY(readFile(setting).contains("<Value>1</Value>"));
+
+    // The update unpacks its main component (with its own setting file, language 0) and fails on
+    // the next, damaged one.
+    PackageOptions options;
+    options.extraComponent = {{"data/new.txt", "new", 0100644}};
+    const QString package = makePackage("update", options);
+    QVERIFY(writeFile(package + "/extra.zip", "no zip"));
+    useConfig(package, 1);
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::ExtractComponents));
+    // The working older package is not refused as older, and the language is the user's.
+    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.3"));
+    QCOMPARE(registry->ReadValue("LanguageType", kGuid.toStdString()), std::string("1"));
+    QVERIFY2(readFile(setting).contains("<Value>1</Value>"), readFile(setting).constData());
+
+    // Once every step works, the new version is recorded.
+    useConfig(m_package, 1);
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.4"));
+}
+
+void TestInstallerSequence::updateKeepsTheUsersSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("changed by the user")
+        << QByteArray("<Settings><SnapPath><Value>/mine</Value></SnapPath></Settings>") << true;
+    QTest::newRow("damaged") << QByteArray("<Settings><SnapPath>") << false;
+    QTest::newRow("another kind of document") << QByteArray("<Upgrade/>") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestInstallerSequence::updateKeepsTheUsersSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, kept);
+    const QByteArray defaults = "<Settings><SnapPath><Value>/default</Value></SnapPath></Settings>\n";
+    const QByteArray upgrade = "<Upgrade><Prompt><Value>1</Value></Prompt></Upgrade>\n";
+    PackageOptions options;
+    options.extraComponent = {{"Settings.xml", defaults, 0100644}, {"Upgrade.xml", upgrade, 0100644}};
+    useConfig(makePackage("settings", options));
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    const QString folder = m_installParent + "/Korvane";
+    QCOMPARE(readFile(folder + "/Settings.xml"), defaults);
+
+    // The user saves settings and turns the update prompt off.
+    QVERIFY(writeFile(folder + "/Settings.xml", settings));
+    const QByteArray noPrompt = "<Upgrade><Prompt><Value>0</Value></Prompt></Upgrade>\n";
+    QVERIFY(writeFile(folder + "/Upgrade.xml", noPrompt));
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+    QCOMPARE(readFile(folder + "/Settings.xml"), kept ? settings : defaults);
+    QCOMPARE(readFile(folder + "/Upgrade.xml"), noPrompt);
+    // Still the install's own files: the uninstall removes them.
+    QCOMPARE(int(mgr->UnInstall()), int(SequenceStep::None));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestInstallerSequence::cancelStopsAfterTheRunningStep_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<int>("askedAt"); // Cancel is confirmed as this report announces the next step
+    QTest::addColumn<int>("lastReport");
+    QTest::newRow("first install, while the registry is written") << false << 0 << 0;
+    QTest::newRow("first install, while the components are unpacked") << false << 25 << 25;
+    QTest::newRow("first install, while the uninstaller is deployed") << false << 75 << 75;
+    QTest::newRow("update, while the components are unpacked") << true << 25 << 25;
+    QTest::newRow("update, while the uninstaller is deployed") << true << 75 << 75;
+}
+
+void TestInstallerSequence::cancelStopsAfterTheRunningStep()
+{
+    QFETCH(bool, update);
+    QFETCH(int, askedAt);
+    QFETCH(int, lastReport);
+    InstallProcessMgr* mgr = InstallProcessMgr::GetInstance();
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    const QString folder = m_installParent + "/Korvane";
+    if (update) {
+        QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+        QVERIFY(registry->SetDisplayVersion("3.0.2.3"));
+    }
+    QList<int> reports;
+    const QMetaObject::Connection cancel = connect(
+        mgr, &InstallProcessMgr::signalProcess, mgr,
+        [&](int percent, const QString&) {
+            reports << percent;
+            if (percent == askedAt)
+                mgr->RequestCancel();
+        },
+        Qt::DirectConnection);
+    const SequenceStep result = mgr->Install();
+    disconnect(cancel);
+    QCOMPARE(int(result), int(SequenceStep::Cancelled));
+    // The step running when Cancel came ended; none after it began.
+    QCOMPARE(reports.last(), lastReport);
+    QVERIFY(!reports.contains(100));
+    if (update) {
+        QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.3"));
+        QVERIFY(QFileInfo(folder + "/korvane").isFile());
+    } else {
+        QVERIFY(!registry->IsInstalled());
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(filesBelow(folder).join(", ")));
+        QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
+        QVERIFY(!QFileInfo::exists(platform::MakersFolder() + "/" + kGuid));
+    }
+    // The next run is not cancelled.
+    QCOMPARE(int(mgr->Install()), int(SequenceStep::None));
+}
+
 void TestInstallerSequence::installRefusesAFolderOfOtherFiles()
 {
     // A Korvane folder of the user's own beside the chosen folder: never taken over.
@@ -740,7 +915,7 @@ void TestInstallerSequence::uninstallerMissing()
     QCOMPARE(mgr->FailedSteps(), std::vector<SequenceStep>{SequenceStep::DeployUninstaller});
     QVERIFY(registry->IsInstalled());
     QCOMPARE(registry->ReadValue("UninstallString", kGuid.toStdString()), std::string());
-    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.4"));
+    QCOMPARE(registry->GetDisplayVersion(), std::string("3.0.2.3"));
     // The run stopped there: no link points at an uninstaller that is not there.
     QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
 }

@@ -12,8 +12,10 @@
 #include <MainWindow.h>
 #include <NoComponentPage.h>
 #include <StartPage.h>
+#include <UpdatePage.h>
 
 #include <Logic/AppConfig.h>
+#include <Logic/InstallProcessMgr.h>
 #include <Logic/InstallType.h>
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
@@ -72,6 +74,7 @@ private slots:
     void packageLayout();
     void installThroughTheWindow_data();
     void installThroughTheWindow();
+    void updateKeepsTheUsersSettings();
 };
 
 void TestPackageInstall::initTestCase()
@@ -201,6 +204,48 @@ void TestPackageInstall::installThroughTheWindow()
     QVERIFY2(log.contains("--obrisk-- resources from " + plugins), qPrintable(plugins + " not in: " + log));
     QVERIFY2(log.contains("--obrisk-- style from " + plugins), qPrintable(log));
 #endif
+}
+
+void TestPackageInstall::updateKeepsTheUsersSettings()
+{
+    packagetest::Home home;
+    QVERIFY(home.isValid());
+    AppConfig* config = AppConfig::GetInstance();
+    QVERIFY(config->LoadFile(packageDir() + "/AppConfig.xml"));
+    // An earlier release installed, whose settings the user changed and saved.
+    config->SetInstallDir(QFile::encodeName(home.programs()).toStdString());
+    QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
+    RegistryHelper* registry = RegistryHelper::GetInstance();
+    QVERIFY(registry->SetDisplayVersion("0.0.9.0"));
+    const QString dir = home.installDir();
+    QByteArray settings = packagetest::readUserFile(dir + "/Settings.xml");
+    QVERIFY(settings.contains("<Value>4</Value>"));
+    settings.replace("<Value>4</Value>", "<Value>16</Value>");
+    settings.replace("<Value></Value>", "<Value>/home/user/Clips</Value>");
+    QVERIFY(packagetest::writeUserFile(dir + "/Settings.xml", settings));
+    QByteArray upgrade = packagetest::readUserFile(dir + "/Upgrade.xml");
+    QVERIFY(upgrade.contains("<Prompt><Value>1</Value></Prompt>"));
+    upgrade.replace("<Prompt><Value>1</Value></Prompt>", "<Prompt><Value>0</Value></Prompt>");
+    QVERIFY(packagetest::writeUserFile(dir + "/Upgrade.xml", upgrade));
+
+    uitest::PromptScript script;
+    {
+        MainWindow window;
+        QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+        window.show();
+        auto* stack = window.findChild<QStackedWidget*>(QStringLiteral("m_pInstallStackedWidget"));
+        auto* update = window.findChild<UpdatePage*>();
+        QCOMPARE(stack->currentWidget(), update);
+        click(update, "m_pNextStepBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentWidget(), window.findChild<CompletedPage*>(), 120000);
+        QVERIFY(script.messages().isEmpty());
+        window.close();
+    }
+    QCOMPARE(registry->GetDisplayVersion(), config->GetVersion());
+    // The user's own settings stay; the rest of the package is the new one.
+    QCOMPARE(packagetest::readUserFile(dir + "/Settings.xml"), settings);
+    QCOMPARE(packagetest::readUserFile(dir + "/Upgrade.xml"), upgrade);
+    QVERIFY(QFileInfo(dir + "/help.pdf").isFile());
 }
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include <Logic/InstallProcessMgr.h>
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
+#include <Platform/ProductLock.h>
 #include <morwick/ModalTipDialog.h>
 #include <morwick/Morwick.h>
 
@@ -96,7 +97,7 @@ private slots:
 
 void TestUninstall::cleanup()
 {
-    RegistryHelper::GetInstance()->ClearKey();
+    QVERIFY(RegistryHelper::GetInstance()->ClearKey());
     QDir(uitest::homeDir() + "/Programs").removeRecursively();
     QDir(uitest::homeDir() + "/Elsewhere").removeRecursively();
     QDir(startMenuFolder()).removeRecursively();
@@ -115,6 +116,8 @@ void TestUninstall::refusedStarts_data()
     QTest::newRow("same name elsewhere, declined") << true << QByteArray() << true << 0 << QString();
     QTest::newRow("not installed") << false << QByteArray() << false << 1 << "ThisSoftwareIsNotCurmXqDCfI";
     QTest::newRow("declined") << true << QByteArray() << false << 0 << QString();
+    QTest::newRow("another installer runs")
+        << true << QByteArray() << false << 1 << "AnotherInstallerIsRunningHvNqTs";
     // The first GUID element wins, so these stand in for the fixture's.
     QTest::newRow("dots for a GUID") << true << QByteArray("<GUID>..</GUID>") << false << 1
                                      << "TheUninstallerKnowsNoProductKpZrWq";
@@ -150,6 +153,12 @@ void TestUninstall::refusedStarts()
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(IsProcessRunning(QString::fromLatin1(name)), 10000);
     }
+
+    // An installer or uninstaller of the product that is still running holds its lock.
+    platform::ProductLock other;
+    if (QByteArray(QTest::currentDataTag()) == "another installer runs")
+        QCOMPARE(other.take(QString::fromStdString(AppConfig::GetInstance()->GetGuid())),
+                 platform::ProductLock::Taken);
 
     uitest::PromptScript script({answer});
     bool sawWindow = false;
@@ -338,6 +347,12 @@ void TestUninstall::startDialogsAsShown()
     message.setDialogSize(Morwick::ModalTipSmall);
     message.show();
     QVERIFY(!testsupport::saveScreen(&message, QStringLiteral("uninstall-not-installed")).isEmpty());
+    Morwick::CModalTipDialog running(nullptr);
+    running.setDialogModel(Morwick::ModalTipWarn);
+    running.setContentText(QObject::tr("AnotherInstallerIsRunningHvNqTs"));
+    running.setDialogSize(Morwick::ModalTipSmall);
+    running.show();
+    QVERIFY(!testsupport::saveScreen(&running, QStringLiteral("uninstall-another-running")).isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -34,5 +34,17 @@
         <source>TheUninstallCouldNotRemoveEverythingJqVbKs</source>
         <translation>The uninstall could not finish these steps: %1. Some files may be left.</translation>
     </message>
+    <message>
+        <source>AnotherInstallerIsRunningHvNqTs</source>
+        <translation>Another Korvane installer or uninstaller is running. Let it end, then start this one again.</translation>
+    </message>
+    <message>
+        <source>TheInstallerLockCannotBeTakenPwKzRd</source>
+        <translation>It cannot be made sure that no other Korvane installer or uninstaller runs, so nothing was removed: %1</translation>
+    </message>
+    <message>
+        <source>AnotherRunIsStillGoingOnWtqPzKd</source>
+        <translation>An earlier run is still going on. Please wait until it has ended.</translation>
+    </message>
 </context>
 </TS>

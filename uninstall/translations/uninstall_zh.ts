@@ -34,5 +34,17 @@
         <source>TheUninstallCouldNotRemoveEverythingJqVbKs</source>
         <translation>卸载未能完成以下步骤：%1。可能有文件残留。</translation>
     </message>
+    <message>
+        <source>AnotherInstallerIsRunningHvNqTs</source>
+        <translation>另一个 Korvane 安装或卸载程序正在运行。请等它结束后再启动本程序。</translation>
+    </message>
+    <message>
+        <source>TheInstallerLockCannotBeTakenPwKzRd</source>
+        <translation>无法确认没有其他 Korvane 安装或卸载程序在运行，因此未删除任何内容：%1</translation>
+    </message>
+    <message>
+        <source>AnotherRunIsStillGoingOnWtqPzKd</source>
+        <translation>之前的运行仍在进行，请等待其结束。</translation>
+    </message>
 </context>
 </TS>

@@ -330,6 +330,10 @@
         <source>ConfirmUninstallOemAjtmnj</source>
         <translation>Cancel the installation? The running step still goes on to its end.</translation>
     </message>
+    <message>
+        <source>CancellingAfterTheRunningStepQzTwMb</source>
+        <translation>Cancelling...</translation>
+    </message>
 </context>
 <context>
     <name>pellinor::MaintainPage</name>
@@ -447,6 +451,22 @@
         <source>TheUninstallFailedAtStepRwNcXe</source>
         <translation>The uninstall failed: could not %1.</translation>
     </message>
+    <message>
+        <source>AnotherInstallerIsRunningHvNqTs</source>
+        <translation>Another Korvane installer or uninstaller is running. Let it end, then start this one again.</translation>
+    </message>
+    <message>
+        <source>TheInstallerLockCannotBeTakenPwKzRd</source>
+        <translation>It cannot be made sure that no other Korvane installer or uninstaller runs, so nothing was changed: %1</translation>
+    </message>
+    <message>
+        <source>TheInstallationWasCancelledTakenBackRvXkPd</source>
+        <translation>The installation was cancelled. What it had made has been taken back.</translation>
+    </message>
+    <message>
+        <source>TheRunWasCancelledVersionKeptNwYhTs</source>
+        <translation>The repair or update was cancelled. The installed version and language stay as they were; files it had already replaced stay in place, so run it again to complete them.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -554,6 +574,10 @@
         <source>Uninstalled</source>
         <translation>Uninstalled</translation>
     </message>
+    <message>
+        <source>StepCancelledHwTzRk</source>
+        <translation>finish: it was cancelled</translation>
+    </message>
 </context>
 <context>
     <name>Morwick::CBaseDialogWithBottom</name>
@@ -564,6 +588,17 @@
     <message>
         <source>MorwickCancelBtn</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::CompletedPage</name>
+    <message>
+        <source>TheDesktopLinkCannotBeMadeKvRwPq</source>
+        <translation>The desktop link could not be made: %1</translation>
+    </message>
+    <message>
+        <source>TheProgramCannotBeStartedMzQxLt</source>
+        <translation>Korvane could not be started: %1</translation>
     </message>
 </context>
 </TS>

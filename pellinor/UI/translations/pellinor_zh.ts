@@ -330,6 +330,10 @@
         <source>ConfirmUninstallOemAjtmnj</source>
         <translation>确定取消安装吗？正在进行的安装仍会运行至结束。</translation>
     </message>
+    <message>
+        <source>CancellingAfterTheRunningStepQzTwMb</source>
+        <translation>正在取消……</translation>
+    </message>
 </context>
 <context>
     <name>pellinor::MaintainPage</name>
@@ -447,6 +451,22 @@
         <source>TheUninstallFailedAtStepRwNcXe</source>
         <translation>卸载失败：无法完成此步骤（%1）。</translation>
     </message>
+    <message>
+        <source>AnotherInstallerIsRunningHvNqTs</source>
+        <translation>另一个 Korvane 安装或卸载程序正在运行。请等它结束后再启动本程序。</translation>
+    </message>
+    <message>
+        <source>TheInstallerLockCannotBeTakenPwKzRd</source>
+        <translation>无法确认没有其他 Korvane 安装或卸载程序在运行，因此未做任何更改：%1</translation>
+    </message>
+    <message>
+        <source>TheInstallationWasCancelledTakenBackRvXkPd</source>
+        <translation>安装已取消，本次安装所做的更改已撤销。</translation>
+    </message>
+    <message>
+        <source>TheRunWasCancelledVersionKeptNwYhTs</source>
+        <translation>修复或更新已取消。已安装的版本和语言保持不变；已替换的文件保留原处，请再次运行以完成。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -554,6 +574,10 @@
         <source>Uninstalled</source>
         <translation>卸载完成</translation>
     </message>
+    <message>
+        <source>StepCancelledHwTzRk</source>
+        <translation>完成：已被取消</translation>
+    </message>
 </context>
 <context>
     <name>Morwick::CBaseDialogWithBottom</name>
@@ -564,6 +588,17 @@
     <message>
         <source>MorwickCancelBtn</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>pellinor::CompletedPage</name>
+    <message>
+        <source>TheDesktopLinkCannotBeMadeKvRwPq</source>
+        <translation>无法创建桌面快捷方式：%1</translation>
+    </message>
+    <message>
+        <source>TheProgramCannotBeStartedMzQxLt</source>
+        <translation>无法启动 Korvane：%1</translation>
     </message>
 </context>
 </TS>
