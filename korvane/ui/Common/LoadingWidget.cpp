@@ -45,5 +45,5 @@ void LoadingWidget::onShowDialog()
 
 void LoadingWidget::onCloseDialog()
 {
-    close();
+    done(QDialog::Accepted);
 }
