@@ -187,12 +187,17 @@ void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart()
     RestartGate gate;
     BusyScenario* watch = nullptr;
     BusyScenario scenario(gate, [&](LoadingWidget* dialog) {
+        struct Opener
+        {
+            RestartGate& gate;
+            ~Opener() { gate.open(); } // also when a check below gives up
+        } opener{gate};
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kWaitMs);
         // The dialog takes the keyboard a little after it shows: Escape until it has had one.
         for (int i = 0; i < 200 && watch->escapes == 0 && dialog->isVisible(); ++i)
             xinput::key("Escape");
         upAfterEscape = dialog->isVisible();
-        if (QTest::currentDataTag() == QLatin1String("pane's close")) {
+        if (upAfterEscape && QTest::currentDataTag() == QLatin1String("pane's close")) {
             QTRY_VERIFY_WITH_TIMEOUT(dialog->frameNumber() > 2, kWaitMs); // a picture is up
             picture = xinput::saveServerScreen("busydialog-after-escape");
         }
@@ -211,7 +216,6 @@ void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart()
             emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 5)));
         }
         upAfterAction = dialog->isVisible();
-        gate.open();
     });
     watch = &scenario;
     emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 20)));
@@ -230,14 +234,15 @@ void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart()
     QTRY_VERIFY_WITH_TIMEOUT(object(0)->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), kWaitMs);
     QVERIFY(object(0)->GetPlayer().GetCurrentTime() <= secs(10, 0, 29));
     QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
-    if (!picture.isEmpty())
+    if (QTest::currentDataTag() == QLatin1String("pane's close"))
         QVERIFY(QFile::exists(picture));
 }
 
 // The pane polls its player (every 300 ms; here as often as the event loop turns, to meet more
-// restarts) and stops one whose run has ended or failed and whose thread is gone. Each round seeks
-// first after the last record (the restart fails at once: failed, no thread) and then into the
-// recording, while the pane's timer still runs on the failed state. The second restart must play.
+// restarts) and stops one whose run has ended or failed and whose thread is gone. Each round leaves
+// the player just failed (a start after the last record, on the GUI thread: the pane's timer has not
+// looked yet) and then seeks into the recording while that timer still runs. The seek's restart
+// must play. Rounds, not time: each is two starts.
 void BusyDialogTest::seekRacingThePaneTimerPlays()
 {
     playInPaneZero(1);
