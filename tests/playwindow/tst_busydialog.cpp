@@ -63,12 +63,12 @@ private:
 };
 
 // Runs `scenario` from the event loop once the busy dialog has shown, and notes whether the
-// dialog went away while the gate still held the restart.
+// dialog went away before the restart had ended.
 class BusyScenario : public QObject
 {
 public:
-    BusyScenario(const RestartGate& gate, std::function<void(LoadingWidget*)> scenario)
-        : m_gate(gate)
+    BusyScenario(std::function<bool()> restartEnded, std::function<void(LoadingWidget*)> scenario)
+        : m_restartEnded(std::move(restartEnded))
         , m_scenario(std::move(scenario))
     {
         qApp->installEventFilter(this);
@@ -91,13 +91,13 @@ protected:
             return false;
         if (event->type() == QEvent::Show && ++shown == 1)
             QTimer::singleShot(0, this, [this, dialog] { m_scenario(dialog); });
-        if (event->type() == QEvent::Hide && !m_gate.passed())
+        if (event->type() == QEvent::Hide && !m_restartEnded())
             hiddenBeforeRestart = true;
         return false;
     }
 
 private:
-    const RestartGate& m_gate;
+    std::function<bool()> m_restartEnded;
     std::function<void(LoadingWidget*)> m_scenario;
 };
 
@@ -186,7 +186,15 @@ void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart()
     QString picture;
     RestartGate gate;
     BusyScenario* watch = nullptr;
-    BusyScenario scenario(gate, [&](LoadingWidget* dialog) {
+    // The run that plays from the time sought has its file cut at that time.
+    const auto restartEnded = [this] {
+        ZEM_KVN::CPlayBackInteraction* playing = object(0);
+        if (!hasStream(playing))
+            return false;
+        const std::shared_ptr<ZEM_KVN::CSingleFile> file = playing->GetPlayer().GetCurrentFile();
+        return file && file->m_startTime >= secs(10, 0, 15);
+    };
+    BusyScenario scenario(restartEnded, [&](LoadingWidget* dialog) {
         struct Opener
         {
             RestartGate& gate;
