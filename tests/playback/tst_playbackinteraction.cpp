@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+
 using ZEM_KVN::CChannel;
 using ZEM_KVN::CPlayBackInteraction;
 using ZEM_KVN::CSingleFile;
@@ -107,6 +110,51 @@ private slots:
         QVERIFY(interaction.GetFileList().empty());
         QCOMPARE(interaction.GetChannel().m_number, 1);
         QVERIFY(interaction.GetChannel().m_bBackup);
+        QCOMPARE(DALV_Debug_OpenHandles(), 0);
+    }
+
+    // Two starts of one object on two threads at once, and in every other round a stop on a third,
+    // run one after another: the object ends each round either playing, with its thread, or
+    // stopped, and a round without a stop ends playing. Nothing is used after it is freed (the
+    // sanitizer build).
+    void startsAndStopsOfOneObjectDoNotInterleave()
+    {
+        CPlayBackInteraction interaction;
+        interaction.SetChannel(channel(0));
+        interaction.SetFileList(m_disk.files(0));
+        constexpr int kRounds = 30;
+        int broken = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const bool stop = round % 2 == 1;
+            std::atomic<int> ready{0};
+            std::atomic<int> started{0};
+            auto together = [&ready] {
+                ++ready;
+                while (ready.load() < 3)
+                    std::this_thread::yield();
+            };
+            auto start = [&](int k) {
+                together();
+                if (interaction.StartPlayback(kWindow, secs(10, 0, 2 + k)))
+                    ++started;
+            };
+            std::thread a(start, 0);
+            std::thread b(start, 1);
+            std::thread c([&] {
+                together();
+                if (stop)
+                    interaction.Stop();
+            });
+            a.join();
+            b.join();
+            c.join();
+            const ZEM_KVN::CStreamPlayer& player = interaction.GetPlayer();
+            const bool playing = player.GetCurrentIndex() != -1;
+            if (playing != player.IsThreadRunning() || (!stop && (started.load() != 2 || !playing)))
+                ++broken;
+        }
+        interaction.Stop();
+        QCOMPARE(broken, 0);
         QCOMPARE(DALV_Debug_OpenHandles(), 0);
     }
 

@@ -70,6 +70,9 @@ void CPlayBackInteraction::Reset()
 
 bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time, bool moveGroupClock)
 {
+    // The whole start, from the stop of what played to the new thread, is one step of the player:
+    // another start or a stop waits for it (a seek's restart against the pane's stop).
+    CStreamPlayer::RunScope run(m_player);
     std::vector<CSingleFile*> channelFiles;
     {
         QRT_MutexLocker lock(m_listMutex);
@@ -106,6 +109,7 @@ bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time, bool moveGrou
 
 void CPlayBackInteraction::Stop()
 {
+    CStreamPlayer::RunScope run(m_player);
     m_player.StopPlay();
     m_bPlaying = false;
 }

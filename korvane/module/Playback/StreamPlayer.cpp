@@ -27,6 +27,26 @@ void marker(const char* name)
 
 } // namespace
 
+CStreamPlayer::RunScope::RunScope(CStreamPlayer& player)
+    : m_player(player)
+{
+    std::unique_lock<std::mutex> lock(player.m_runLock);
+    const std::thread::id self = std::this_thread::get_id();
+    player.m_runFree.wait(lock, [&] { return player.m_runDepth == 0 || player.m_runOwner == self; });
+    player.m_runOwner = self;
+    ++player.m_runDepth;
+}
+
+CStreamPlayer::RunScope::~RunScope()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_player.m_runLock);
+        if (--m_player.m_runDepth == 0)
+            m_player.m_runOwner = std::thread::id();
+    }
+    m_player.m_runFree.notify_all();
+}
+
 CStreamPlayer::CStreamPlayer()
 {
     m_source.SetCallback(&CStreamPlayer::StreamCallback, this);
@@ -35,6 +55,7 @@ CStreamPlayer::CStreamPlayer()
 CStreamPlayer::~CStreamPlayer()
 {
     try {
+        RunScope run(*this); // a start on another thread ends first
         StopPlay();
         // A failed start may have left nothing but the source to stop; its callbacks name us.
         CloseStream();
@@ -80,6 +101,7 @@ bool CStreamPlayer::StartPlayback(qint64 time, bool moveGroupClock)
 {
     if (time < 0)
         return false;
+    RunScope run(*this);
     StopPlay();
     if (!LocateFileAndPlay(time, time, moveGroupClock)) {
         qCDebug(lcDiagnostics, "---vorm--- StartPlayback-LocateFileAndPlay-failed");
@@ -102,6 +124,7 @@ bool CStreamPlayer::StartPlayback(qint64 time, bool moveGroupClock)
 
 void CStreamPlayer::StopPlay()
 {
+    RunScope run(*this);
     if (m_curIndex.load() == -1) {
         // Nothing open; a thread that ended by itself is reaped so that the next start can run.
         Stop();
@@ -124,6 +147,7 @@ void CStreamPlayer::Reset()
 
 bool CStreamPlayer::SeekByTime(qint64 time)
 {
+    RunScope run(*this);
     m_mutex.Lock();
     if (m_curIndex.load() == -1 || time < 0) {
         m_mutex.Unlock();

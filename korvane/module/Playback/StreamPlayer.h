@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace ZEM_KVN {
@@ -34,11 +35,28 @@ struct PlayTarget
 
 // Locks: the player's mutex (see the .cpp) comes after the synchronous group's and before the port's.
 // The status, finished flag and current index are read by the playback pane without any lock.
+// Starts, stops and seeks of one player run one at a time (see RunScope).
 class CStreamPlayer : public QObject, public CBaseThread
 {
     Q_OBJECT
 
 public:
+    // Holds the player's run for a start, stop or seek made of several steps: another thread's
+    // start, stop or seek waits until the scope ends; the holding thread may nest them. A state,
+    // not a lock held across the work: the player's own thread and the stream's never take it,
+    // so a stop joins them while it is held.
+    class RunScope
+    {
+    public:
+        explicit RunScope(CStreamPlayer& player);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        CStreamPlayer& m_player;
+    };
+
     enum : int
     {
         StatusOk = 0,
@@ -161,6 +179,13 @@ private:
     bool m_showFromMovesGroup = true;
     std::mutex m_positionLock;
     std::condition_variable m_positionWake;
+
+    // The run held by a RunScope: its thread and how deeply it nests. m_runLock is held only to
+    // read or change these.
+    std::mutex m_runLock;
+    std::condition_variable m_runFree;
+    std::thread::id m_runOwner;
+    int m_runDepth = 0;
 
     QRT_Mutex m_mutex;
 };

@@ -71,5 +71,5 @@ void LoadingWidget::shapeToPicture(const QPixmap& picture)
 
 void LoadingWidget::onCloseDialog()
 {
-    close();
+    done(QDialog::Accepted);
 }

@@ -1,5 +1,6 @@
 // The busy indicator: a frameless, transparent 90 by 90 square cycling through eight pictures while
-// a long operation runs; it closes when told so.
+// a long operation runs; it closes when told so, and only then: Escape and a window manager's
+// close leave it up, since its caller goes on only once the work behind it has ended.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,8 @@ public:
 public slots:
     void onShowDialog();
     void onCloseDialog();
+    // Escape and the close box come here: the dialog stays.
+    void reject() override {}
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,19 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+std::mutex g_hookLock;
+std::function<void()> g_beforeRestart;
+
+} // namespace
+
+void FindPosThread::setBeforeRestartHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_beforeRestart = std::move(hook);
+}
+
 void FindPosThread::takeWindows(const QMap<int, SinglePlaybackWindow*>& panes)
 {
     m_windows.clear();
@@ -45,6 +58,13 @@ void FindPosThread::setTask(const QMap<int, ZEM_KVN::CPlayBackInteraction*>& obj
 
 void FindPosThread::run()
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_beforeRestart;
+    }
+    if (hook)
+        hook();
     QMap<int, ZEM_KVN::CPlayBackInteraction*> alone;
     std::map<ZEM_KVN::CPlayBackInteraction*, HWND> together;
     const std::vector<ZEM_KVN::CPlayBackInteraction*> members =

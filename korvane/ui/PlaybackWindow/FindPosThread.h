@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QThread>
 
+#include <functional>
+
 class SinglePlaybackWindow;
 
 namespace ZEM_KVN {
@@ -36,6 +38,9 @@ public:
                  bool moveGroupClock);
     // Pane number to true for every restart that succeeded; read once signalDone has come.
     QMap<int, bool> result() const { return m_result; }
+    // Tests only: called on the thread before it restarts anything, so that a test can hold a
+    // restart there while it acts. Empty (the default) in the product.
+    static void setBeforeRestartHook(std::function<void()> hook);
 
 signals:
     // The last thing run() does, after the result is written: the GUI thread takes it queued and

@@ -414,7 +414,7 @@ void PlaybackWindow::play(int start, Source source, const QModelIndex& index, bo
         auto* thread = new FindPosThread;
         // In a playing group the new panes catch up with the group's time.
         thread->setTask(objects, panes, times, false);
-        opened = runBehindBusyDialog(thread);
+        opened = runBehindBusyDialog(thread, panes);
     }
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (!opened.value(it.key())) {
@@ -706,12 +706,22 @@ void PlaybackWindow::showEvent(QShowEvent* event)
     }
 }
 
-QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread)
+QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
+                                                    const QMap<int, SinglePlaybackWindow*>& panes)
 {
     m_bTaskRunning = true;
     m_tasks.removeAll(QPointer<FindPosThread>());
     m_tasks.append(thread);
     KV_CONNECT(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A pane polling a player that the thread restarts would take the state of the run that
+    // ended (finished, no thread) for the new one's and stop it while it starts.
+    QList<SinglePlaybackWindow*> polling;
+    for (SinglePlaybackWindow* pane : panes) {
+        if (pane && pane->isPolling()) {
+            pane->stopPolling();
+            polling.append(pane);
+        }
+    }
     // A dialog already up (a seek from its loop) leaves the made one to it and gets one of its own.
     std::unique_ptr<LoadingWidget> own;
     LoadingWidget* busy = m_pBusy;
@@ -722,20 +732,34 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread)
     busy->move(mapToGlobal(QPoint(0, 0)) +
                QPoint(width() / 2 - busy->width() / 2, height() / 2 - busy->height() / 2));
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
-    // and nothing here waits for the thread.
-    QMap<int, bool> result;
+    // and nothing here waits for the thread. The handler keeps what it takes in a holder of its
+    // own, never in this frame, and is the only thing that closes the dialog (Escape and the close
+    // box leave it up): the thread's objects stay out of the user's reach until it is done.
+    struct Outcome
+    {
+        bool done = false;
+        QMap<int, bool> result;
+    };
+    const auto outcome = std::make_shared<Outcome>();
     const QMetaObject::Connection done = KV_CONNECT(
         thread, &FindPosThread::signalDone, busy,
-        [&result, thread, busy] {
-            result = thread->result();
+        [outcome, thread, busy] {
+            outcome->result = thread->result();
+            outcome->done = true;
             busy->onCloseDialog();
         },
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    busy->exec();
+    while (!outcome->done)
+        busy->exec();
     QObject::disconnect(done);
     m_bTaskRunning = false;
-    return result;
+    // A pane whose player did not restart looks at it again, and says why it failed.
+    for (SinglePlaybackWindow* pane : qAsConst(polling)) {
+        if (!outcome->result.value(pane->index()))
+            pane->startOsdTimer();
+    }
+    return outcome->result;
 }
 
 void PlaybackWindow::afterStart(int pane)
@@ -802,7 +826,7 @@ void PlaybackWindow::seekTo(int pane, time_t t)
 
     auto* thread = new FindPosThread;
     thread->setTask(objects, panes, qint64(t), sync ? group : nullptr);
-    const QMap<int, bool> restarted = runBehindBusyDialog(thread);
+    const QMap<int, bool> restarted = runBehindBusyDialog(thread, panes);
 
     if (sync)
         connectTimeUpdateWhenSync();

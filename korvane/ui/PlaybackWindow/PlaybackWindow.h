@@ -128,8 +128,9 @@ private:
     QStringList m_alertIcons;
     VideoTimeSliderWidget* m_pTimeSlider = nullptr;
     // Runs a task made ready on a new FindPosThread (given) behind the busy dialog; the result once
-    // the thread has said it is done. The thread deletes itself when it ends.
-    QMap<int, bool> runBehindBusyDialog(FindPosThread* thread);
+    // the thread has said it is done, and not before. The thread deletes itself when it ends. The
+    // panes of the task stop polling their players meanwhile.
+    QMap<int, bool> runBehindBusyDialog(FindPosThread* thread, const QMap<int, SinglePlaybackWindow*>& panes);
     // What a start gives a pane once its player runs: draw callback, time display, controls.
     void afterStart(int pane);
 

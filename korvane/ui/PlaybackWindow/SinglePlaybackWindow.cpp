@@ -324,6 +324,16 @@ void SinglePlaybackWindow::startOsdTimer()
     m_pOsdTimer->start();
 }
 
+bool SinglePlaybackWindow::isPolling() const
+{
+    return m_pOsdTimer->isActive();
+}
+
+void SinglePlaybackWindow::stopPolling()
+{
+    m_pOsdTimer->stop();
+}
+
 void SinglePlaybackWindow::refreshControls()
 {
     updateButtonStates();

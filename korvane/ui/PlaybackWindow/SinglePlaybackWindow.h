@@ -64,6 +64,10 @@ public:
     lunder::VideoSurface* videoSurface() const { return m_pSurface; }
     // After a seek: the OSD timer runs again.
     void startOsdTimer();
+    // The OSD timer (which polls the player for time, end and failure) runs; stopped while a seek
+    // or an opening restarts the player.
+    bool isPolling() const;
+    void stopPolling();
     void refreshControls();
     // Plays the pane's task from t (negative: from 0). False when there is no task or it did not open.
     [[nodiscard]] bool openAt(time_t t);

@@ -1,0 +1,280 @@
+// The busy dialog of a seek ends with the restart behind it: Escape and the window manager's close
+// box, pressed through the X server while the restart runs, leave it up, and what the user tries
+// meanwhile never reaches the objects the restart uses. A seek racing the pane's polling never
+// reports a restart that plays nothing.
+#include "Common/LoadingWidget.h"
+#include "PageFixture.h"
+#include "PlaybackWindow/FindPosThread.h"
+#include "Screens.h"
+#include "Skin.h"
+#include "XInput.h"
+#include "lunder/VideoSurface.h"
+
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace pagefixture;
+using tolvaro::TestSeam;
+namespace xinput = testsupport::xinput;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+bool hasStream(ZEM_KVN::CPlayBackInteraction* object)
+{
+    return object && object->GetPlayer().GetCurrentIndex() != -1;
+}
+
+// Holds the first seek or opening that runs at its start until opened; later ones pass at once.
+class RestartGate
+{
+public:
+    RestartGate()
+    {
+        FindPosThread::setBeforeRestartHook([this] {
+            if (m_taken.exchange(true))
+                return;
+            m_reached = true;
+            m_open.tryAcquire(1, 120000); // a test that never opens it still ends
+            m_passed = true;
+        });
+    }
+    ~RestartGate()
+    {
+        open();
+        while (m_reached && !m_passed)
+            QThread::msleep(1);
+        FindPosThread::setBeforeRestartHook({});
+    }
+    void open() { m_open.release(); }
+    bool reached() const { return m_reached; }
+    bool passed() const { return m_passed; }
+
+private:
+    QSemaphore m_open;
+    std::atomic<bool> m_taken{false};
+    std::atomic<bool> m_reached{false};
+    std::atomic<bool> m_passed{false};
+};
+
+// Runs `scenario` from the event loop once the busy dialog has shown, and notes whether the
+// dialog went away before the restart had ended.
+class BusyScenario : public QObject
+{
+public:
+    BusyScenario(std::function<bool()> restartEnded, std::function<void(LoadingWidget*)> scenario)
+        : m_restartEnded(std::move(restartEnded))
+        , m_scenario(std::move(scenario))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BusyScenario() override { qApp->removeEventFilter(this); }
+    bool hiddenBeforeRestart = false;
+    int shown = 0;
+    // Escape presses that reached the dialog.
+    int escapes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            widget && qobject_cast<LoadingWidget*>(widget->window()))
+            ++escapes;
+        auto* dialog = qobject_cast<LoadingWidget*>(watched);
+        if (!dialog)
+            return false;
+        if (event->type() == QEvent::Show && ++shown == 1)
+            QTimer::singleShot(0, this, [this, dialog] { m_scenario(dialog); });
+        if (event->type() == QEvent::Hide && !m_restartEnded())
+            hiddenBeforeRestart = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_restartEnded;
+    std::function<void(LoadingWidget*)> m_scenario;
+};
+
+} // namespace
+
+class BusyDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void escapeAndCloseBoxWaitForTheRestart_data();
+    void escapeAndCloseBoxWaitForTheRestart();
+    void seekRacingThePaneTimerPlays();
+
+private:
+    // Plays the channel row k in pane 0 and waits for its picture.
+    void playInPaneZero(int k);
+    ZEM_KVN::CPlayBackInteraction* object(int pane) const
+    {
+        return m_page->session()->m_interactions.value(pane);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Page> m_page;
+};
+
+void BusyDialogTest::initTestCase()
+{
+    if (!xinput::available())
+        QSKIP("needs the xcb platform and XTest");
+    QVERIFY(testsupport::applySkin());
+    QVERIFY(m_dir.isValid());
+    const QString image = m_dir.filePath("disk.img");
+    QVERIFY(writeDisk(image));
+    QVERIFY(useVolumes(m_dir, image));
+}
+
+void BusyDialogTest::init()
+{
+    TestSeam::reset();
+    m_page = std::make_unique<Page>();
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    QVERIFY(m_page->search());
+    m_page->view()->expandAll();
+}
+
+void BusyDialogTest::cleanup()
+{
+    m_page.reset();
+}
+
+void BusyDialogTest::playInPaneZero(int k)
+{
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->channelRow(k));
+    QTRY_VERIFY_WITH_TIMEOUT(hasStream(object(0)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->window()->panes().at(0)->videoSurface()->framesPainted() > 0, kWaitMs);
+}
+
+void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("pane's close") << QStringLiteral("close");
+    QTest::newRow("row double-click") << QStringLiteral("double-click");
+    QTest::newRow("second seek") << QStringLiteral("seek");
+}
+
+// The restart of a one-pane seek is held at its start while the user presses Escape, the close
+// box and then something that would touch the pane: the dialog stays up until the restart has
+// ended, and the pane then plays from the time sought.
+void BusyDialogTest::escapeAndCloseBoxWaitForTheRestart()
+{
+    QFETCH(QString, then);
+    playInPaneZero(1);
+    SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    ZEM_KVN::CPlayBackInteraction* const before = object(0);
+
+    bool upAfterEscape = false;
+    bool upAfterCloseBox = false;
+    bool upAfterAction = false;
+    QString picture;
+    RestartGate gate;
+    BusyScenario* watch = nullptr;
+    // The run that plays from the time sought has its file cut at that time.
+    const auto restartEnded = [this] {
+        ZEM_KVN::CPlayBackInteraction* playing = object(0);
+        if (!hasStream(playing))
+            return false;
+        const std::shared_ptr<ZEM_KVN::CSingleFile> file = playing->GetPlayer().GetCurrentFile();
+        return file && file->m_startTime >= secs(10, 0, 15);
+    };
+    BusyScenario scenario(restartEnded, [&](LoadingWidget* dialog) {
+        struct Opener
+        {
+            RestartGate& gate;
+            ~Opener() { gate.open(); } // also when a check below gives up
+        } opener{gate};
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kWaitMs);
+        // The dialog takes the keyboard a little after it shows: Escape until it has had one.
+        for (int i = 0; i < 200 && watch->escapes == 0 && dialog->isVisible(); ++i)
+            xinput::key("Escape");
+        upAfterEscape = dialog->isVisible();
+        if (upAfterEscape && QTest::currentDataTag() == QLatin1String("pane's close")) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->frameNumber() > 2, kWaitMs); // a picture is up
+            picture = xinput::saveServerScreen("busydialog-after-escape");
+        }
+        xinput::closeBox(dialog->windowHandle());
+        upAfterCloseBox = dialog->isVisible();
+        if (then == QLatin1String("close")) {
+            const auto* close = pane->findChild<QPushButton*>("PlayFrame_CloseBtn");
+            xinput::moveTo(xinput::centreOf(pane));
+            xinput::click(xinput::pointIn(pane, close->geometry().center()));
+        } else if (then == QLatin1String("double-click")) {
+            GroupTreeView* view = m_page->view();
+            const QModelIndex row = m_page->channelRow(2);
+            view->scrollTo(row);
+            xinput::doubleClick(xinput::pointIn(view->viewport(), view->visualRect(row).center()));
+        } else {
+            emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 5)));
+        }
+        upAfterAction = dialog->isVisible();
+    });
+    watch = &scenario;
+    emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 20)));
+    // The seek above returns once its dialog has closed; a restart the dialog no longer waited
+    // for would still be running, or be held at the gate.
+    QTRY_VERIFY_WITH_TIMEOUT(gate.passed(), kWaitMs);
+
+    QCOMPARE(scenario.shown, 1);
+    QVERIFY(scenario.escapes > 0);
+    QVERIFY(upAfterEscape);
+    QVERIFY(upAfterCloseBox);
+    QVERIFY(upAfterAction);
+    QVERIFY(!scenario.hiddenBeforeRestart);
+    QCOMPARE(object(0), before);
+    QTRY_VERIFY_WITH_TIMEOUT(hasStream(object(0)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(object(0)->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), kWaitMs);
+    QVERIFY(object(0)->GetPlayer().GetCurrentTime() <= secs(10, 0, 29));
+    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+    if (QTest::currentDataTag() == QLatin1String("pane's close"))
+        QVERIFY(QFile::exists(picture));
+}
+
+// The pane polls its player (every 300 ms; here as often as the event loop turns, to meet more
+// restarts) and stops one whose run has ended or failed and whose thread is gone. Each round leaves
+// the player just failed (a start after the last record, on the GUI thread: the pane's timer has not
+// looked yet) and then seeks into the recording while that timer still runs. The seek's restart
+// must play. Rounds, not time: each is two starts.
+void BusyDialogTest::seekRacingThePaneTimerPlays()
+{
+    playInPaneZero(1);
+    SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    QTimer* poll = nullptr;
+    for (QTimer* timer : pane->findChildren<QTimer*>()) {
+        if (timer->interval() == SinglePlaybackWindow::kOsdIntervalMs)
+            poll = timer;
+    }
+    QVERIFY(poll);
+    poll->setInterval(0);
+
+    constexpr int kRounds = 600;
+    int silent = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        // A run that has just failed, before the pane's timer has looked (the GUI thread is here).
+        QVERIFY(!object(0)->StartPlayback(pane->videoWinId(), secs(10, 5, 0)));
+        emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 2 + i % 10)));
+        const ZEM_KVN::CStreamPlayer& player = object(0)->GetPlayer();
+        if (!hasStream(object(0)) || !player.IsThreadRunning())
+            ++silent;
+    }
+    QCOMPARE(silent, 0);
+}
+
+QTEST_MAIN(BusyDialogTest)
+#include "tst_busydialog.moc"
