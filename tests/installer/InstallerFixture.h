@@ -33,6 +33,10 @@ inline void useHomeIn(const QString& root)
     set("XDG_CONFIG_HOME", "home/.config");
     set("XDG_DATA_HOME", "home/.local/share");
     set("XDG_CACHE_HOME", "home/.cache");
+    // A runtime folder of its own too: a Korvane started by a test takes its running-copy lock there,
+    // never in a folder that other tests (or other users' runs) share.
+    set("XDG_RUNTIME_DIR", "runtime");
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Points HOME and the XDG folders at a fresh temporary folder before QCoreApplication exists, so no
