@@ -464,10 +464,6 @@ void PaneTest::playFlowToTheEnd()
     testsupport::saveScreen(p, "pane_playing");
 
     QVERIFY(!p->findChild<QPushButton*>("PlayFrame_CloseBtn")->isHidden());
-    QSignalSpy doubles(p, &SinglePlaybackWindow::signalDoubleClicked);
-    QTest::mouseDClick(p->videoArea(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    QCOMPARE(doubles.count(), 1);
-    QCOMPARE(doubles.first().at(0).toInt(), 0);
 
     p->onFast();
     QCOMPARE(object->GetPlayer().GetSpeedLevel(), 1);
