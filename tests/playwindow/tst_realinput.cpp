@@ -173,7 +173,7 @@ bool RealInputTest::openDevice()
     view->scrollTo(row);
     xi::settle();
     xi::doubleClick(view->viewport()->mapToGlobal(view->visualRect(row).center()));
-    if (m_page->session()->m_interactions.size() != 5)
+    if (!QTest::qWaitFor([&] { return m_page->session()->m_interactions.size() == 5; }, kWaitMs))
         return false;
     for (int i = 0; i < 5; ++i) {
         if (!QTest::qWaitFor([&] { return timeShown(pane(i)) >= secs(10, 0, 1); }, kWaitMs))
@@ -257,7 +257,12 @@ bool RealInputTest::enterState(const QString& state)
         window->sixteenScreenSplit();
         // The bar lays itself out for the pane's width when it shows.
         hover(pane(0));
-        return barButton(pane(0), "PlayBottom_CaptureBtn")->window() == pane(0)->bottomBar()->extendWindow();
+        return QTest::qWaitFor(
+            [&] {
+                return barButton(pane(0), "PlayBottom_CaptureBtn")->window() ==
+                       pane(0)->bottomBar()->extendWindow();
+            },
+            kWaitMs);
     }
     return true;
 }
@@ -475,7 +480,7 @@ void RealInputTest::doubleClickEnlargesAndRestores()
     QTRY_VERIFY_WITH_TIMEOUT(window->isEnlarged(), kWaitMs);
     for (int i = 0; i < 16; ++i)
         QCOMPARE(pane(i)->isVisible(), i == 1);
-    QCOMPARE(pane(1)->size(), window->size());
+    QTRY_COMPARE_WITH_TIMEOUT(pane(1)->size(), window->size(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(pane(1)->videoSurface()->framesPainted() > 0, kWaitMs);
     xi::settle(500);
     xi::saveServerScreen("realinput-enlarged");
