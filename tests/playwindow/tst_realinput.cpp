@@ -57,10 +57,11 @@ QToolButton* barButton(SinglePlaybackWindow* pane, const char* name)
     return pane->bottomBar()->extendWindow()->findChild<QToolButton*>(QLatin1String(name));
 }
 
-// Runs act on the pop-up menu once it is up (a menu's exec() holds the caller until it closes).
-void whenPopupShown(const std::function<void(QMenu*)>& act)
+// Runs act on the pop-up menu once it is up (a menu's exec() holds the caller until it closes); the
+// polling ends with owner at the latest.
+void whenPopupShown(QObject* owner, const std::function<void(QMenu*)>& act)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(owner);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -197,7 +198,8 @@ void RealInputTest::hover(SinglePlaybackWindow* p)
 bool RealInputTest::chooseFromMenu(SinglePlaybackWindow* p, const char* action)
 {
     bool chosen = false;
-    whenPopupShown([&](QMenu* menu) {
+    QObject scope;
+    whenPopupShown(&scope, [&](QMenu* menu) {
         const QPoint at = actionPoint(menu, action);
         if (at.x() < 0) {
             menu->close();
