@@ -159,6 +159,13 @@ VideoSurface::VideoSurface(QWidget* parent)
     // native window costs window-system round trips at each move, resize and show, and a grid of
     // panes made hundreds of them.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
+    // The surface only shows pictures; a press over it belongs to what lies under or over it (the
+    // pane, its tool bar). The window system hands a press to the deepest window that takes input,
+    // and Qt passes it on up the surface's own ancestors only: with its own window taking input,
+    // the alien widgets drawn over the surface would never get a click. The flag is kept with the
+    // widget, so every window Qt makes for it again (a reparenting, full screen) has it too.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setWindowFlag(Qt::WindowTransparentForInput);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);

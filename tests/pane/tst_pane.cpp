@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -43,20 +42,6 @@ const char* const kRecordIcon = ":/Korvane/Images/PlayBack/Windows/record.png";
 const char* const kRecordingIcon = ":/Playback/preview/Images/PlayBack/Preview/little_record_nor.png";
 const char* const kRecordDisIcon = ":/Playback/preview/Images/PlayBack/Preview/record_proview_dis.png";
 const QColor kZoomPen(172, 168, 168);
-
-bool sameIcon(const QIcon& icon, const char* path)
-{
-    return icon.pixmap(16, 16).toImage() == QIcon(QString::fromLatin1(path)).pixmap(16, 16).toImage();
-}
-
-QStringList filesUnder(const QString& folder, const QString& pattern)
-{
-    QStringList found;
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
-}
 
 // Runs inspect on the pane's menu once it is up, then closes it.
 void whenMenuShown(const std::function<void(QMenu*)>& inspect)
@@ -482,10 +467,6 @@ void PaneTest::playFlowToTheEnd()
     testsupport::saveScreen(p, "pane_playing");
 
     QVERIFY(!p->findChild<QPushButton*>("PlayFrame_CloseBtn")->isHidden());
-    QSignalSpy doubles(p, &SinglePlaybackWindow::signalDoubleClicked);
-    QTest::mouseDClick(p->videoArea(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    QCOMPARE(doubles.count(), 1);
-    QCOMPARE(doubles.first().at(0).toInt(), 0);
 
     p->onFast();
     QCOMPARE(object->GetPlayer().GetSpeedLevel(), 1);

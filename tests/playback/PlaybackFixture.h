@@ -8,8 +8,11 @@
 #include "Settings.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
@@ -184,6 +187,22 @@ inline void useSettings(const std::vector<std::pair<int, QString>>& values)
         items << item;
     }
     CSettingsManager::instance()->SetItems(items);
+}
+
+// Files matching pattern anywhere under folder (where snapshots and clips land).
+inline QStringList filesUnder(const QString& folder, const QString& pattern)
+{
+    QStringList found;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// The icon shows the picture at path (as a 16-pixel button draws it).
+inline bool sameIcon(const QIcon& icon, const char* path)
+{
+    return icon.pixmap(16, 16).toImage() == QIcon(QString::fromLatin1(path)).pixmap(16, 16).toImage();
 }
 
 // The first 40 bytes of a recording written by kvgen stream with the given size (the stream

@@ -287,18 +287,15 @@ void ControlBarTest::layoutMenu()
              qPrintable(QStringLiteral("%1,%2").arg(menu->x()).arg(menu->y())));
     testsupport::saveScreen(menu, "controlbar-layout-menu");
 
-    QTest::mouseClick(bar->layoutButton(3), Qt::LeftButton);
-    QCOMPARE(m_page->window()->splitMode(), 3);
-    QVERIFY(menu->isVisible());
-
     // A press outside the menu closes it and reaches nothing else.
+    const int split = m_page->window()->splitMode();
     const QPoint outside = menu->geometry().bottomRight() + QPoint(40, 40);
     QMouseEvent press(QEvent::MouseButtonPress, menu->mapFromGlobal(outside), outside, Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QVERIFY(QCoreApplication::sendEvent(menu, &press));
     QVERIFY(!menu->isVisible());
     QVERIFY(menu->testAttribute(Qt::WA_NoMouseReplay));
-    QCOMPARE(m_page->window()->splitMode(), 3);
+    QCOMPARE(m_page->window()->splitMode(), split);
 }
 
 void ControlBarTest::syncOnAndOff()

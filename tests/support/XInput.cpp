@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -90,9 +91,23 @@ void drag(QPoint from, QPoint to, int steps)
 {
     moveTo(from);
     press(1);
-    for (int i = 1; i <= steps; ++i)
-        moveTo(from + (to - from) * i / steps);
-    release(1);
+    // The steps run from timers of their own: a step that starts a drag and drop enters Qt's drag
+    // loop, which returns only at the drop, so the steps after it must run inside that loop.
+    bool released = false;
+    for (int i = 1; i <= steps + 1; ++i) {
+        QTimer::singleShot(15 * i, QCoreApplication::instance(), [=, &released] {
+            if (i <= steps) {
+                const QPoint at = from + (to - from) * i / steps;
+                XTestFakeMotionEvent(display(), -1, at.x(), at.y(), CurrentTime);
+            } else {
+                XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+                released = true;
+            }
+            flush();
+        });
+    }
+    while (!released)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     settle();
 }
 

@@ -20,7 +20,8 @@ void press(int button = 1);
 void release(int button = 1);
 void click(QPoint global, int button = 1);
 void doubleClick(QPoint global);
-// Press at from, move there in steps (letting Qt run between them), release at to.
+// Press at from, move there in steps (letting Qt run between them), release at to. Also a drag and
+// drop: the steps go on inside Qt's drag loop.
 void drag(QPoint from, QPoint to, int steps = 12);
 // A key by its X keysym name ("Escape", "Return", "a"), pressed and released, to the focus window.
 void key(const char* keysymName);

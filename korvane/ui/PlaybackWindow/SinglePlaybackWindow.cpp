@@ -92,10 +92,9 @@ SinglePlaybackWindow::SinglePlaybackWindow(PlaybackSession* session, QWidget* pa
     // No channel yet: the tool bar has nothing to act on (setChannel turns it on).
     setHoverEnabled(false);
 
-    // The player draws through the surface; mouse events pass to the video area, which the zoom
-    // filter and the context menu watch.
+    // The player draws through the surface; the surface takes no input, so the mouse reaches the
+    // video area (which the zoom filter and the context menu watch) and the controls over it.
     m_pSurface = new lunder::VideoSurface(m_pVideoArea);
-    m_pSurface->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* surfaceLayout = new QVBoxLayout(m_pVideoArea);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
     surfaceLayout->addWidget(m_pSurface);

@@ -1,7 +1,8 @@
 // The widget a port renders into. Its WId is the "window handle" of Vexo_Play: Lunder keeps a
 // registry WId -> surface, converts each shown frame (cropped to the display region, scaled to the
 // surface's size) on the port's thread and hands it over as "newest wins"; the surface paints it
-// on the GUI thread and then calls the port's draw callback with its QPainter.
+// on the GUI thread and then calls the port's draw callback with its QPainter. It takes no input:
+// the mouse reaches the widgets under and over it.
 #pragma once
 
 #include "lunder/Vexo.h"
