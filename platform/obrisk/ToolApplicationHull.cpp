@@ -1,6 +1,7 @@
 #include "obrisk/ToolApplicationHull.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -9,12 +10,11 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QPluginLoader>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTranslator>
 #include <QWidget>
-#include <QDebug>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <unistd.h>
@@ -26,7 +26,10 @@ namespace {
 // Reads <Root><Name><Value>text</Value></Name></Root>; an empty string when missing.
 QString childValue(const QDomElement& root, const char* name)
 {
-    return root.firstChildElement(QLatin1String(name)).firstChildElement(QStringLiteral("Value")).text().trimmed();
+    return root.firstChildElement(QLatin1String(name))
+        .firstChildElement(QStringLiteral("Value"))
+        .text()
+        .trimmed();
 }
 
 int systemLanguage()
@@ -90,7 +93,8 @@ struct ToolApplicationHull::Private
         const QString appDir = QCoreApplication::applicationDirPath();
         list << appDir << appDir + QStringLiteral("/plugins");
 #ifdef KV_OBRISK_PLUGIN_DIRS
-        for (const QString& dir : QStringLiteral(KV_OBRISK_PLUGIN_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        for (const QString& dir :
+             QStringLiteral(KV_OBRISK_PLUGIN_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts))
             list << dir;
 #endif
         return list;
@@ -100,7 +104,8 @@ struct ToolApplicationHull::Private
     QString findPlugin(const QString& base) const
     {
         for (const QString& folder : folders()) {
-            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*%1*.so").arg(base)}, QDir::Files);
+            const QFileInfoList files =
+                QDir(folder).entryInfoList({QStringLiteral("*%1*.so").arg(base)}, QDir::Files);
             for (const QFileInfo& file : files)
                 if (QLibrary::isLibrary(file.fileName()))
                     return file.absoluteFilePath();
@@ -122,20 +127,8 @@ struct ToolApplicationHull::Private
 
     void installTranslators()
     {
-        const QString locale = language == 1 ? QStringLiteral("zh_CN") : QStringLiteral("en");
-        const QStringList names = {appName.toLower() + QLatin1Char('_') + locale, QStringLiteral("qtbase_") + locale};
-        const QStringList dirs = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
-                                  QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
-        for (const QString& name : names) {
-            for (const QString& dir : dirs) {
-                auto translator = std::make_unique<QTranslator>();
-                if (translator->load(name, dir)) {
-                    QCoreApplication::installTranslator(translator.get());
-                    translators.push_back(std::move(translator));
-                    break;
-                }
-            }
-        }
+        const QStringList dirs = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+        translators = ToolApplicationHull::installTranslators(appName, language, dirs);
     }
 
     void loadResources()
@@ -160,10 +153,10 @@ struct ToolApplicationHull::Private
         style = new QPluginLoader(path);
         QObject* factory = style->instance();
         QStyle* created = nullptr;
-        if (!factory
-            || !QMetaObject::invokeMethod(factory, "create", Q_RETURN_ARG(QStyle*, created),
-                                          Q_ARG(QString, QStringLiteral("Brastel")))
-            || !created) {
+        if (!factory ||
+            !QMetaObject::invokeMethod(factory, "create", Q_RETURN_ARG(QStyle*, created),
+                                       Q_ARG(QString, QStringLiteral("Brastel"))) ||
+            !created) {
             qDebug() << "--obrisk-- style plug-in failed" << style->errorString();
             return;
         }
@@ -174,9 +167,11 @@ struct ToolApplicationHull::Private
     void applySkin()
     {
         QString sheet;
-        const QStringList sheets = {QStringLiteral(":/Tolvaro/Qss/Tolvaro"), QStringLiteral(":/AppSkin/Qss/Korvane")};
+        const QStringList sheets = {QStringLiteral(":/Tolvaro/Qss/Tolvaro"),
+                                    QStringLiteral(":/AppSkin/Qss/Korvane")};
         for (const QString& folder : sheets) {
-            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
+            const QFileInfoList files =
+                QDir(folder).entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
             for (const QFileInfo& info : files) {
                 QFile file(info.filePath());
                 if (file.open(QIODevice::ReadOnly))
@@ -187,6 +182,46 @@ struct ToolApplicationHull::Private
             application->setStyleSheet(sheet);
     }
 };
+
+std::vector<std::unique_ptr<QTranslator>>
+ToolApplicationHull::installTranslators(const QString& appName, int language, const QStringList& folders)
+{
+    const QStringList dirs = QStringList(folders) << QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    const auto load = [&dirs](const QString& name) -> std::unique_ptr<QTranslator> {
+        for (const QString& dir : dirs) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(name, dir)) {
+                qDebug().noquote() << "--obrisk-- translation from" << translator->filePath();
+                return translator;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<std::unique_ptr<QTranslator>> installed;
+    const QString locale = language == 1 ? QStringLiteral("zh_CN") : QStringLiteral("en");
+    std::unique_ptr<QTranslator> own = load(appName.toLower() + QLatin1Char('_') + locale);
+    // Without the program's own Chinese texts, Qt's Chinese dialogs would stand among English ones.
+    const bool chinese = language == 1 && own;
+    if (own)
+        installed.push_back(std::move(own));
+    if (std::unique_ptr<QTranslator> qt =
+            load(QStringLiteral("qtbase_") + (chinese ? locale : QStringLiteral("en"))))
+        installed.push_back(std::move(qt));
+    for (const auto& translator : installed)
+        QCoreApplication::installTranslator(translator.get());
+
+    // Dates, month and day names and sizes follow the chosen language too; a system locale of that
+    // language keeps its own conventions.
+    const QLocale system = QLocale::system();
+    if (chinese)
+        QLocale::setDefault(
+            system.language() == QLocale::Chinese ? system : QLocale(QLocale::Chinese, QLocale::China));
+    else
+        QLocale::setDefault(system.language() == QLocale::English || system.language() == QLocale::C
+                                ? system
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+    return installed;
+}
 
 void ToolApplicationHull::readSetup(const QString& path, int* language, int* versionType)
 {
@@ -287,7 +322,8 @@ ToolApplicationHull::RunningCopyLock ToolApplicationHull::lockRunningCopy(QLockF
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return RunningCopyLock::Taken;
-    return lock->error() == QLockFile::LockFailedError ? RunningCopyLock::HeldByAnother : RunningCopyLock::Unavailable;
+    return lock->error() == QLockFile::LockFailedError ? RunningCopyLock::HeldByAnother
+                                                       : RunningCopyLock::Unavailable;
 }
 
 void ToolApplicationHull::requestQuit()

@@ -7,9 +7,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QApplication;
 class QLockFile;
+class QTranslator;
 
 namespace zem {
 
@@ -22,7 +24,8 @@ public:
     // beside the program, or in the user's configuration folder, or an absolute path), installs
     // the translators of its language, loads the plug-ins and applies the skin. With
     // singleInstance, a second running copy of appName makes startApp() false.
-    void initialize(int& argc, char** argv, const QString& setupFile, const QString& appName, bool singleInstance);
+    void initialize(int& argc, char** argv, const QString& setupFile, const QString& appName,
+                    bool singleInstance);
     void setAppName(const QString& name);
 
     // False when the program must not start: another copy runs (anotherCopyRuns). A lock that
@@ -61,6 +64,14 @@ public:
     // The language and version type a set-up file gives; what it lacks comes from the system
     // locale (language) and 0 (version type).
     static void readSetup(const QString& path, int* language, int* versionType);
+
+    // Installs the translators of language (1 Chinese, else English): <appname>_zh_CN or _en from the
+    // first of folders (then Qt's translation folder) that has it, and Qt's own qtbase_ of the same
+    // language. Chinese needs the program's own translation: without it everything stays English.
+    // Sets the default locale to the language used. The translators stay installed while the
+    // returned objects live.
+    static std::vector<std::unique_ptr<QTranslator>> installTranslators(const QString& appName, int language,
+                                                                        const QStringList& folders);
 
     ~ToolApplicationHull();
 
