@@ -1,7 +1,6 @@
 #include "obrisk/ToolApplicationHull.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -10,11 +9,12 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QPluginLoader>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTranslator>
 #include <QWidget>
+#include <QDebug>
+#include <QSocketNotifier>
 
 #include <csignal>
 #include <unistd.h>
@@ -26,10 +26,7 @@ namespace {
 // Reads <Root><Name><Value>text</Value></Name></Root>; an empty string when missing.
 QString childValue(const QDomElement& root, const char* name)
 {
-    return root.firstChildElement(QLatin1String(name))
-        .firstChildElement(QStringLiteral("Value"))
-        .text()
-        .trimmed();
+    return root.firstChildElement(QLatin1String(name)).firstChildElement(QStringLiteral("Value")).text().trimmed();
 }
 
 int systemLanguage()
@@ -93,8 +90,7 @@ struct ToolApplicationHull::Private
         const QString appDir = QCoreApplication::applicationDirPath();
         list << appDir << appDir + QStringLiteral("/plugins");
 #ifdef KV_OBRISK_PLUGIN_DIRS
-        for (const QString& dir :
-             QStringLiteral(KV_OBRISK_PLUGIN_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        for (const QString& dir : QStringLiteral(KV_OBRISK_PLUGIN_DIRS).split(QLatin1Char('|'), Qt::SkipEmptyParts))
             list << dir;
 #endif
         return list;
@@ -104,8 +100,7 @@ struct ToolApplicationHull::Private
     QString findPlugin(const QString& base) const
     {
         for (const QString& folder : folders()) {
-            const QFileInfoList files =
-                QDir(folder).entryInfoList({QStringLiteral("*%1*.so").arg(base)}, QDir::Files);
+            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*%1*.so").arg(base)}, QDir::Files);
             for (const QFileInfo& file : files)
                 if (QLibrary::isLibrary(file.fileName()))
                     return file.absoluteFilePath();
@@ -153,10 +148,10 @@ struct ToolApplicationHull::Private
         style = new QPluginLoader(path);
         QObject* factory = style->instance();
         QStyle* created = nullptr;
-        if (!factory ||
-            !QMetaObject::invokeMethod(factory, "create", Q_RETURN_ARG(QStyle*, created),
-                                       Q_ARG(QString, QStringLiteral("Brastel"))) ||
-            !created) {
+        if (!factory
+            || !QMetaObject::invokeMethod(factory, "create", Q_RETURN_ARG(QStyle*, created),
+                                          Q_ARG(QString, QStringLiteral("Brastel")))
+            || !created) {
             qDebug() << "--obrisk-- style plug-in failed" << style->errorString();
             return;
         }
@@ -167,11 +162,9 @@ struct ToolApplicationHull::Private
     void applySkin()
     {
         QString sheet;
-        const QStringList sheets = {QStringLiteral(":/Tolvaro/Qss/Tolvaro"),
-                                    QStringLiteral(":/AppSkin/Qss/Korvane")};
+        const QStringList sheets = {QStringLiteral(":/Tolvaro/Qss/Tolvaro"), QStringLiteral(":/AppSkin/Qss/Korvane")};
         for (const QString& folder : sheets) {
-            const QFileInfoList files =
-                QDir(folder).entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
+            const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name);
             for (const QFileInfo& info : files) {
                 QFile file(info.filePath());
                 if (file.open(QIODevice::ReadOnly))
@@ -322,8 +315,7 @@ ToolApplicationHull::RunningCopyLock ToolApplicationHull::lockRunningCopy(QLockF
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return RunningCopyLock::Taken;
-    return lock->error() == QLockFile::LockFailedError ? RunningCopyLock::HeldByAnother
-                                                       : RunningCopyLock::Unavailable;
+    return lock->error() == QLockFile::LockFailedError ? RunningCopyLock::HeldByAnother : RunningCopyLock::Unavailable;
 }
 
 void ToolApplicationHull::requestQuit()

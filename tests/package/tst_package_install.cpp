@@ -203,6 +203,10 @@ void TestPackageInstall::installThroughTheWindow()
     const QString plugins = QFileInfo(dir + "/plugins").canonicalFilePath();
     QVERIFY2(log.contains("--obrisk-- resources from " + plugins), qPrintable(plugins + " not in: " + log));
     QVERIFY2(log.contains("--obrisk-- style from " + plugins), qPrintable(log));
+    // Its translation lies beside it and is what it speaks when Chinese was chosen.
+    const QString translation = QFileInfo(dir + "/translations/korvane_zh_CN.qm").canonicalFilePath();
+    QVERIFY(!translation.isEmpty());
+    QCOMPARE(log.contains("--obrisk-- translation from " + translation), language == 1);
 #endif
 }
 

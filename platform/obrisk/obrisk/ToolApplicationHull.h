@@ -24,8 +24,7 @@ public:
     // beside the program, or in the user's configuration folder, or an absolute path), installs
     // the translators of its language, loads the plug-ins and applies the skin. With
     // singleInstance, a second running copy of appName makes startApp() false.
-    void initialize(int& argc, char** argv, const QString& setupFile, const QString& appName,
-                    bool singleInstance);
+    void initialize(int& argc, char** argv, const QString& setupFile, const QString& appName, bool singleInstance);
     void setAppName(const QString& name);
 
     // False when the program must not start: another copy runs (anotherCopyRuns). A lock that
