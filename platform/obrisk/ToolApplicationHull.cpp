@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTranslator>
@@ -32,6 +33,43 @@ QString childValue(const QDomElement& root, const char* name)
 int systemLanguage()
 {
     return QLocale::system().language() == QLocale::Chinese ? 1 : 0;
+}
+
+// The language the set-up file names, -1 when it names none (or cannot be read).
+int namedLanguage(const QDomDocument& document)
+{
+    bool ok = false;
+    const int lang = childValue(document.documentElement(), "Language").toInt(&ok);
+    return ok && (lang == 0 || lang == 1) ? lang : -1;
+}
+
+// Whether the environment gives Qt a system locale of a language other than English.
+bool environmentLocaleForeign()
+{
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT",
+                             "LC_COLLATE", "LANG", "LANGUAGE"}) {
+        const QString value = QString::fromLocal8Bit(qgetenv(name));
+        const QString code = value.section(QRegularExpression(QStringLiteral("[_.@:]")), 0, 0).toLower();
+        if (!code.isEmpty() && code != QLatin1String("c") && code != QLatin1String("posix") &&
+            code != QLatin1String("en"))
+            return true;
+    }
+    return false;
+}
+
+// Qt takes its system locale from the environment once, as the application is made, and its own
+// file dialog lists sizes and dates in it: an English run names the neutral locale for every
+// category but the character set, which keeps the user's (file names depend on it).
+void useNeutralSystemLocale()
+{
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qputenv("LC_CTYPE", all);
+        qunsetenv("LC_ALL");
+    }
+    for (const char* name : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT", "LC_COLLATE"})
+        qputenv(name, "C.UTF-8");
+    qunsetenv("LANGUAGE");
 }
 
 int g_quitPipe[2] = {-1, -1};
@@ -108,16 +146,44 @@ struct ToolApplicationHull::Private
         return QString();
     }
 
+    // The program's folder, also before the application exists.
+    static QString programDir()
+    {
+        if (QCoreApplication::instance())
+            return QCoreApplication::applicationDirPath();
+        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    }
+
     QString resolveSetup(const QString& name) const
     {
         if (QFileInfo(name).isAbsolute())
             return name;
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        const QString beside = QDir(programDir()).filePath(name);
         if (QFileInfo::exists(beside))
             return beside;
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         const QString user = QDir(config).filePath(appName + QLatin1Char('/') + name);
         return QFileInfo::exists(user) ? user : beside;
+    }
+
+    // Whether the set-up file names English, or Chinese without the program's Chinese translation.
+    bool namesEnglish(const QString& setup) const
+    {
+        QFile file(setup);
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return false;
+        const QString name = appName.toLower() + QStringLiteral("_zh_CN.qm");
+        switch (namedLanguage(document)) {
+        case 0:
+            return true;
+        case 1:
+            return !QFileInfo::exists(programDir() + QStringLiteral("/translations/") + name) &&
+                   !QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
+                                      name);
+        default:
+            return false;
+        }
     }
 
     void installTranslators()
@@ -224,10 +290,9 @@ void ToolApplicationHull::readSetup(const QString& path, int* language, int* ver
     QDomDocument document;
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
         return;
+    if (namedLanguage(document) >= 0)
+        *language = namedLanguage(document);
     bool ok = false;
-    const int lang = childValue(document.documentElement(), "Language").toInt(&ok);
-    if (ok && (lang == 0 || lang == 1))
-        *language = lang;
     const int type = childValue(document.documentElement(), "VersionType").toInt(&ok);
     if (ok)
         *versionType = type;
@@ -257,13 +322,15 @@ void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setu
     if (d->initialized)
         return;
     d->initialized = true;
+    d->appName = appName;
     d->application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!d->application) {
+        if (environmentLocaleForeign() && d->namesEnglish(d->resolveSetup(setupFile)))
+            useNeutralSystemLocale();
         d->ownApplication = std::make_unique<QApplication>(argc, argv);
         d->application = d->ownApplication.get();
         quitOnTermination(d->application);
     }
-    d->appName = appName;
     QCoreApplication::setApplicationName(appName);
     d->setupPath = d->resolveSetup(setupFile);
     readSetup(d->setupPath, &d->language, &d->versionType);
@@ -289,6 +356,7 @@ void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setu
         }
     }
     d->installTranslators();
+    qDebug().noquote() << "--obrisk-- system locale" << QLocale::system().name() << "shown as" << QLocale().name();
     d->loadResources();
     d->loadStyle();
     d->applySkin();

@@ -188,6 +188,10 @@ void TestPackageInstall::installThroughTheWindow()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KORVANE_VOLUMES"));
+    // On a Chinese system: an English run must not show Chinese, not even in Qt's file lists.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN:zh"));
     // Developer diagnostics are off by default on this platform; the test reads them.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
     korvane.setProcessEnvironment(env);
@@ -207,6 +211,8 @@ void TestPackageInstall::installThroughTheWindow()
     const QString translation = QFileInfo(dir + "/translations/korvane_zh_CN.qm").canonicalFilePath();
     QVERIFY(!translation.isEmpty());
     QCOMPARE(log.contains("--obrisk-- translation from " + translation), language == 1);
+    const QString locale = language == 1 ? "zh_CN" : "C";
+    QVERIFY2(log.contains(QString("--obrisk-- system locale %1 shown as %1").arg(locale)), qPrintable(log));
 #endif
 }
 
