@@ -6,6 +6,7 @@
 #include "Korvane/Korvane.h"
 #include "Korvane/OperateSelWidget.h"
 #include "Korvane/TitleBar.h"
+#include "LogPage/LogWidget.h"
 #include "PlaybackWindow/PlaybackSession.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 
@@ -205,6 +206,16 @@ private slots:
             look(&window, "playback");
             window.operateSelWidget()->button(1)->click();
             look(&window, "log");
+            // The device log's type names, every major type's minor types.
+            auto* majors = window.logWidget()->findChild<QComboBox*>("logTypeCombobox");
+            auto* minors = window.logWidget()->findChild<QComboBox*>("minorTypeCombox");
+            QVERIFY(majors && minors);
+            for (int major = 0; major < majors->count(); ++major) {
+                majors->setCurrentIndex(major);
+                for (int minor = 0; minor < minors->count(); ++minor)
+                    shown << minors->itemText(minor);
+            }
+            QVERIFY(shown.size() > 200);
             window.operateSelWidget()->button(2)->click();
             look(&window, "settings");
             window.operateSelWidget()->button(0)->click();
