@@ -46,8 +46,8 @@ int namedLanguage(const QDomDocument& document)
 // Whether the environment gives Qt a system locale of a language other than English.
 bool environmentLocaleForeign()
 {
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT",
-                             "LC_COLLATE", "LANG", "LANGUAGE"}) {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES",
+                             "LC_MEASUREMENT", "LC_COLLATE", "LANG", "LANGUAGE"}) {
         const QString value = QString::fromLocal8Bit(qgetenv(name));
         const QString code = value.section(QRegularExpression(QStringLiteral("[_.@:]")), 0, 0).toLower();
         if (!code.isEmpty() && code != QLatin1String("c") && code != QLatin1String("posix") &&
@@ -67,7 +67,8 @@ void useNeutralSystemLocale()
         qputenv("LC_CTYPE", all);
         qunsetenv("LC_ALL");
     }
-    for (const char* name : {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT", "LC_COLLATE"})
+    for (const char* name :
+         {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT", "LC_COLLATE"})
         qputenv(name, "C.UTF-8");
     qunsetenv("LANGUAGE");
 }
@@ -179,8 +180,8 @@ struct ToolApplicationHull::Private
             return true;
         case 1:
             return !QFileInfo::exists(programDir() + QStringLiteral("/translations/") + name) &&
-                   !QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QLatin1Char('/') +
-                                      name);
+                   !QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::TranslationsPath) +
+                                      QLatin1Char('/') + name);
         default:
             return false;
         }
@@ -356,7 +357,8 @@ void ToolApplicationHull::initialize(int& argc, char** argv, const QString& setu
         }
     }
     d->installTranslators();
-    qDebug().noquote() << "--obrisk-- system locale" << QLocale::system().name() << "shown as" << QLocale().name();
+    qDebug().noquote() << "--obrisk-- system locale" << QLocale::system().name() << "shown as"
+                       << QLocale().name();
     d->loadResources();
     d->loadStyle();
     d->applySkin();
