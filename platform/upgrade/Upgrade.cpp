@@ -183,8 +183,9 @@ private:
 };
 
 // Removes one leftover package folder (name in the temporary folder tmp) when it is plainly
-// ours and done with: a real folder of this user, locked by nobody, holding nothing or one
-// regular file of this user with no other name. Anything else stays.
+// ours and done with: a real folder of this user with the mode download() gives it, locked by
+// nobody, holding nothing or one regular file of this user with the package's mode and no other
+// name. Anything else stays.
 void removeIfLeftover(int tmp, const char* name)
 {
     const int folder = ::openat(tmp, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -193,7 +194,7 @@ void removeIfLeftover(int tmp, const char* name)
     struct stat info = {};
     DIR* entries = nullptr;
     if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        (info.st_mode & 07777) != 0700 || ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         ::close(folder);
         return;
     }
@@ -212,7 +213,8 @@ void removeIfLeftover(int tmp, const char* name)
             continue;
         struct stat file = {};
         ours = package.isEmpty() && ::fstatat(folder, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && file.st_nlink == 1;
+               S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && file.st_nlink == 1 &&
+               ((file.st_mode & 07777) == 0600 || (file.st_mode & 07777) == 0700);
         package = entryName;
     }
     if (entries)

@@ -361,6 +361,8 @@ private slots:
         QTest::newRow("a folder inside") << "subfolder" << false;
         QTest::newRow("a link inside") << "innerlink" << false;
         QTest::newRow("a second name of a file elsewhere") << "hardlink" << false;
+        QTest::newRow("a folder open to others") << "foldermode" << false;
+        QTest::newRow("a file open to others") << "filemode" << false;
         QTest::newRow("another user's folder") << "owner" << false;
         QTest::newRow("another user's file inside") << "fileowner" << false;
         QTest::newRow("in use") << "locked" << false;
@@ -386,14 +388,20 @@ private slots:
         const QString victim = elsewhere.filePath("victim");
         writeFile(victim, "somebody else's file");
         if (setup == QLatin1String("link")) {
+            // A folder like ours but elsewhere.
             QVERIFY(QDir(elsewhere.path()).mkpath("target"));
             writeFile(elsewhere.filePath("target/p.run"), "#!/bin/sh\n");
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere.filePath("target")).constData(), 0700), 0);
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere.filePath("target/p.run")).constData(), 0700), 0);
             QVERIFY(QFile::link(elsewhere.filePath("target"), folder.filePath(name)));
         } else if (setup == QLatin1String("file")) {
             writeFile(folder.filePath(name), "#!/bin/sh\n");
         } else {
             QVERIFY(folder.mkdir(name));
             QDir ours(folder.filePath(name));
+            QCOMPARE(::chmod(QFile::encodeName(ours.path()).constData(),
+                             setup == QLatin1String("foldermode") ? 0755 : 0700),
+                     0);
             if (setup == QLatin1String("innerlink"))
                 QVERIFY(QFile::link(victim, ours.filePath("p.run")));
             else if (setup == QLatin1String("hardlink"))
@@ -402,8 +410,14 @@ private slots:
                          0);
             else if (setup != QLatin1String("empty"))
                 writeFile(ours.filePath("p.run"), "#!/bin/sh\n");
-            if (setup == QLatin1String("two"))
+            if (QFileInfo(ours.filePath("p.run")).isFile())
+                QCOMPARE(::chmod(QFile::encodeName(ours.filePath("p.run")).constData(),
+                                 setup == QLatin1String("filemode") ? 0644 : 0700),
+                         0);
+            if (setup == QLatin1String("two")) {
                 writeFile(ours.filePath("notes.txt"), "more");
+                QCOMPARE(::chmod(QFile::encodeName(ours.filePath("notes.txt")).constData(), 0600), 0);
+            }
             if (setup == QLatin1String("subfolder"))
                 QVERIFY(ours.mkdir("sub"));
             if (setup == QLatin1String("owner"))

@@ -107,9 +107,9 @@ private:
 };
 
 // Removes the package folders of earlier downloads from the temporary folder once their packages
-// have ended: only folders named as download() names them that are real folders of this user,
-// not held by a running package or download, and hold nothing but one regular file of this user.
-// Anything else there is left alone.
+// have ended: only folders named and made as download() makes them (real folders of this user,
+// mode 0700), not held by a running package or download, holding nothing but one package file of
+// this user (mode 0600 or 0700). Anything else there is left alone.
 void removeLeftoverPackageFolders();
 
 } // namespace upgrade
