@@ -61,8 +61,7 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
                     if (upgradeTool.checkResult() == upgrade::CheckResult::Latest)
                         showLatestVersionNotice(&window);
                     else
-                        showUpdateCheckFailedNotice(&window,
-                                                    UpgradeTool::checkFailureText(upgradeTool.checkResult()));
+                        showUpdateCheckFailedNotice(&window, upgradeTool.checkFailure());
                     manualCheck = false;
                 }
                 return;

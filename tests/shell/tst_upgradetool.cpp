@@ -227,6 +227,39 @@ private slots:
         }
     }
 
+    // An Upgrade.xml that cannot be read is said as that when asked, with why; a missing one is
+    // no server.
+    void unreadableSettingsSaid_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("cut short")
+            << "cut"
+            << "The update settings (Upgrade.xml) cannot be read: unexpected end of file "
+               "(line 1, column 40)";
+        QTest::newRow("a folder by the name")
+            << "folder"
+            << "The update settings (Upgrade.xml) cannot be read: file to open is a directory";
+        QTest::newRow("missing") << "missing"
+                                 << "No update server is set.";
+    }
+    void unreadableSettingsSaid()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, failure);
+        if (setup == QLatin1String("cut"))
+            writeFile(path(), "<Upgrade><ServerAddressEn><Value>server");
+        else if (setup == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path()));
+        UpgradeTool tool(appProperty(0));
+        QDir().rmdir(path());
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        tool.checkUpdate();
+        QVERIFY(over.wait(20000));
+        QCOMPARE(tool.checkResult(), CheckResult::NoServer);
+        QCOMPARE(tool.checkFailure(), failure);
+    }
+
     // An update address whose update.xml is a FIFO (as a stalled mount, it never answers a
     // blocking read) holds neither the caller nor the GUI thread: the check answers "cannot
     // reach".

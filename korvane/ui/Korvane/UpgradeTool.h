@@ -31,6 +31,9 @@ public:
     upgrade::CheckResult checkResult() const { return m_checkResult; }
     // The words for a check that failed (empty for a found or no newer version).
     static QString checkFailureText(upgrade::CheckResult result);
+    // The words for the last finished check when it failed. An Upgrade.xml that cannot be read is
+    // said as that: the client only knows that it was given no server.
+    QString checkFailure() const;
     // The words for a download that did not start the package (empty for a started one and for
     // one the user stopped).
     static QString downloadFailureText(upgrade::DownloadResult result);
@@ -65,6 +68,7 @@ private:
     upgrade::tagAppProperty m_property;
     bool m_noPrompt = false;
     QString m_serverAddress;
+    QString m_settingsError;
     QString m_newVersion;
     bool m_checking = false;
     bool m_downloading = false;
