@@ -390,6 +390,67 @@ private slots:
         QVERIFY(!QFile::exists(mark));
     }
 
+    // The progress dialog's Cancel button stops a download that is held (the server sent part of
+    // the package and went quiet). An "Upgrade" while the stopped download still winds down says
+    // so; once it has ended nothing of it is left.
+    void upgradeWhileStoppingIsSaid()
+    {
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const QByteArray script = "#!/bin/sh\n# " + QByteArray(64 * 1024, 'k') + "\n";
+        testsupport::LocalHttpServer server;
+        server.answer(
+            "/updates/update.xml",
+            {200,
+             "<Update><Product key=\"korvane\"><Version>4.0</Version><Package>p.run</Package><Sha256>" +
+                 QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() +
+                 "</Sha256></Product></Update>",
+             1, 0, -1});
+        server.answer("/updates/p.run", {200, script, 2, 0, 1});
+        writeFile(path(), settings(server.address().toUtf8(), "", "1"));
+        UpgradeTool tool(appProperty(0));
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        QSignalSpy upgraded(&tool, &UpgradeTool::signalUpgradeOver);
+        tool.checkUpdate();
+        QVERIFY(over.wait(20000));
+        QVERIFY(over.at(0).at(0).toBool());
+
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<zemui::Progress*>(QApplication::activeModalWidget());
+            auto* cancel = progress ? progress->findChild<QPushButton*>("Progress_CancelBtn") : nullptr;
+            if (pressed || !cancel || !cancel->isVisible())
+                return;
+            pressed = true;
+            QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        watch.start();
+        // Without a way to stop it, the download fails on its own after the client's time limit.
+        tool.onUpgrade();
+        watch.stop();
+        QVERIFY2(pressed, "no Cancel button in the progress dialog");
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+        // The stopped download's end reaches the dialog through the event loop, not yet run.
+        QVERIFY(tool.isDownloading());
+        tool.onUpgrade();
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 1);
+        QCOMPARE(TestSeam::last().title, QStringLiteral("Upgrade"));
+        QCOMPARE(
+            TestSeam::last().text,
+            QStringLiteral("An earlier download of the update is still stopping. Try again in a moment."));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.isDownloading(), 20000);
+        QCOMPARE(upgraded.count(), 0);
+        QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    }
+
     // The shown notice ends through its own controls: "Upgrade" and Enter give 1, "Cancel", the
     // close box and Escape give 0.
     void noticeEndsByItsControls_data()

@@ -253,15 +253,21 @@ void UpgradeTool::onCheckBoxStateChange(int state)
 
 void UpgradeTool::onUpgrade()
 {
-    // A stopped download may still be winding down on the same client.
-    if (m_downloading)
+    // A stopped download may still be winding down on the same client (a read held by a
+    // stalled mount).
+    if (m_downloading) {
+        zemui::WarningDlg::ShowMessageInfo(
+            tr("Upgrade"), tr("An earlier download of the update is still stopping. Try again in a moment."),
+            parentWidget());
         return;
+    }
     m_downloading = true;
     auto job = std::make_shared<DownloadJob>();
     job->client = m_upgrade;
     zemui::Progress progress(parentWidget());
     progress.setObjectName(QStringLiteral("UpgradeTool_Progress"));
     progress.setText(tr("Downloading the update..."));
+    progress.addCancelButton(tr("Cancel"));
     QTimer poll;
     poll.setInterval(kProgressPollMs);
     KV_CONNECT(&poll, &QTimer::timeout, &progress, [&progress, job] {

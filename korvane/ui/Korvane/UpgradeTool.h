@@ -27,6 +27,8 @@ public:
     // call starts nothing: the running one answers.
     void checkUpdate();
     bool isChecking() const { return m_checking; }
+    // True from onUpgrade until its download has ended, also one the user stopped.
+    bool isDownloading() const { return m_downloading; }
     // What the last finished check found; checkFailureText says it to the user.
     upgrade::CheckResult checkResult() const { return m_checkResult; }
     // The words for a check that failed (empty for a found or no newer version).
@@ -51,7 +53,8 @@ signals:
 
 public slots:
     // Fetches the package on a thread of its own under a progress dialog, then starts it or says
-    // why not. Escape in the progress dialog stops the download.
+    // why not. The dialog's Cancel button, its close and Escape stop the download; while a
+    // stopped one still winds down, a new one is refused in words.
     void onUpgrade();
 
 private slots:
