@@ -7,6 +7,7 @@
 #include "Korvane/UpgradeTool.h"
 #include "Run.h"
 
+#include <Screens.h>
 #include <tolvaro/TestSeam.h>
 
 #include <QApplication>
@@ -113,8 +114,11 @@ private slots:
             if (!tool || !QTest::qWaitFor([tool] { return !tool->isChecking(); }, 30000))
                 return;
             startSilent = timedWarnings().isEmpty();
-            if (pressCheckUpdate(window) && QTest::qWaitFor([] { return !timedWarnings().isEmpty(); }, 30000))
+            if (pressCheckUpdate(window) &&
+                QTest::qWaitFor([] { return !timedWarnings().isEmpty(); }, 30000)) {
                 answer = timedWarnings().last();
+                testsupport::saveScreenWithPopups(window, "shell_update_check_settings_unreadable");
+            }
             QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         });
         QVERIFY(startSilent);

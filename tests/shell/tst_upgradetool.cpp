@@ -436,7 +436,20 @@ private slots:
         QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
         // The stopped download's end reaches the dialog through the event loop, not yet run.
         QVERIFY(tool.isDownloading());
+        // Shown for real, for its picture.
+        TestSeam::setScripted(false);
+        bool messageSaved = false;
+        QTimer::singleShot(0, &tool, [&] {
+            auto* message = qobject_cast<zemui::WarningDlg*>(QApplication::activeModalWidget());
+            if (!message)
+                return;
+            messageSaved =
+                !testsupport::saveScreen(message, "shell_update_download_still_stopping").isEmpty();
+            message->getConfirmButtom()->click();
+        });
         tool.onUpgrade();
+        TestSeam::setScripted(true);
+        QVERIFY(messageSaved);
         QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 1);
         QCOMPARE(TestSeam::last().title, QStringLiteral("Upgrade"));
         QCOMPARE(
