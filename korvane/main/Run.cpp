@@ -7,11 +7,14 @@
 #include "Startup.h"
 
 #include <obrisk/ToolApplicationHull.h>
+#include <tolvaro/Connect.h>
 #include <tolvaro/Functions.h>
+#include <upgrade/Upgrade.h>
 
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QScreen>
+#include <QThread>
 
 int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& ready)
 {
@@ -24,6 +27,12 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
             sayAnotherCopyRuns(nullptr);
         return 0;
     }
+
+    // The folders of earlier updates whose packages have ended, off the GUI thread: a walk of the
+    // temporary folder.
+    QThread* sweep = QThread::create(&upgrade::removeLeftoverPackageFolders);
+    KV_CONNECT(sweep, &QThread::finished, sweep, &QObject::deleteLater);
+    sweep->start();
 
     // No file is a first start (the page's defaults apply); damage is said by the settings page,
     // whose next Save writes the file anew.
@@ -52,8 +61,7 @@ int runKorvane(int& argc, char** argv, const std::function<void(Korvane*)>& read
                     if (upgradeTool.checkResult() == upgrade::CheckResult::Latest)
                         showLatestVersionNotice(&window);
                     else
-                        showUpdateCheckFailedNotice(&window,
-                                                    UpgradeTool::checkFailureText(upgradeTool.checkResult()));
+                        showUpdateCheckFailedNotice(&window, upgradeTool.checkFailure());
                     manualCheck = false;
                 }
                 return;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -185,6 +186,18 @@ Progress::~Progress() = default;
 void Progress::setText(const QString& text)
 {
     m_label->setText(text);
+}
+
+QPushButton* Progress::addCancelButton(const QString& text)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QStringLiteral("Progress_CancelBtn"));
+    button->setAutoDefault(false);
+    button->setMinimumSize(90, 30);
+    layout()->addWidget(button);
+    layout()->setAlignment(button, Qt::AlignRight);
+    KV_CONNECT(button, &QPushButton::clicked, this, &QDialog::reject);
+    return button;
 }
 
 int Progress::value() const

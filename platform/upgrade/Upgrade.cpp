@@ -18,9 +18,13 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,8 @@ namespace {
 constexpr int kTimeoutMs = 5000;
 constexpr qint64 kManifestLimit = 1 << 20;
 constexpr qint64 kPackageLimit = qint64(4) << 30;
+// The folder a package is fetched into, under the temporary folder; the X are letters.
+const char kPackageFolderTemplate[] = "korvane-update-XXXXXX";
 
 struct Entry
 {
@@ -143,6 +149,87 @@ bool openRegularFile(const QString& path, QFile* file)
         return false;
     }
     return true;
+}
+
+// A package folder's lock: an flock on the folder itself, held while the package is fetched and
+// then by the started package (it inherits the descriptor), so a later start of the program
+// leaves the folder alone while either still needs it.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+    // The next started process inherits the lock. Another thread's child started meanwhile
+    // inherits it too: that only keeps the folder a while longer.
+    [[nodiscard]] bool passOnToChild() { return ::fcntl(m_fd, F_SETFD, 0) == 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Removes one leftover package folder (name in the temporary folder tmp) when it is plainly
+// ours and done with: a real folder of this user with the mode download() gives it, locked by
+// nobody, holding nothing or one regular file of this user with the package's mode and no other
+// name. Anything else stays.
+void removeIfLeftover(int tmp, const char* name)
+{
+    const int folder = ::openat(tmp, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat info = {};
+    DIR* entries = nullptr;
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 07777) != 0700 || ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        ::close(folder);
+        return;
+    }
+    // Read through a descriptor of its own: closedir closes it, the lock stays with folder.
+    const int listed = ::dup(folder);
+    if (listed >= 0 && !(entries = ::fdopendir(listed)))
+        ::close(listed);
+    QByteArray package;
+    bool ours = entries != nullptr;
+    while (ours) {
+        const dirent* entry = ::readdir(entries);
+        if (!entry)
+            break;
+        const QByteArray entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        struct stat file = {};
+        ours = package.isEmpty() && ::fstatat(folder, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && file.st_nlink == 1 &&
+               ((file.st_mode & 07777) == 0600 || (file.st_mode & 07777) == 0700);
+        package = entryName;
+    }
+    if (entries)
+        ::closedir(entries);
+    // The name still leads to the folder looked at (only its owner can rename it in a sticky
+    // folder, but the check is cheap).
+    struct stat again = {};
+    if (ours && ::fstatat(tmp, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_dev == info.st_dev &&
+        again.st_ino == info.st_ino) {
+        // Left for the next start when it cannot go now.
+        if ((!package.isEmpty() && ::unlinkat(folder, package.constData(), 0) != 0) ||
+            ::unlinkat(tmp, name, AT_REMOVEDIR) != 0)
+            qWarning("The old update folder %s cannot be removed: %s", name, strerror(errno));
+    }
+    ::close(folder);
 }
 
 // Hands the body of a URL to sink piece by piece, so a large package never sits in memory whole.
@@ -341,8 +428,11 @@ DownloadResult Upgrade::download(DownloadProgress* progress)
     // A folder of our own (made new, mode 0700): nobody else can plant a link or swap the package
     // between the digest check and the start. The file in it is made new as well.
     QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("korvane-update-XXXXXX")));
+                             .filePath(QLatin1String(kPackageFolderTemplate)));
     if (!folder.isValid())
+        return DownloadResult::SaveFailed;
+    FolderLock lock(folder.path());
+    if (!lock.held())
         return DownloadResult::SaveFailed;
     const QString path = folder.filePath(d->entry.package);
     QFile file(path);
@@ -375,8 +465,11 @@ DownloadResult Upgrade::download(DownloadProgress* progress)
     if (hash.result().toHex() != d->entry.sha256)
         return DownloadResult::Damaged;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Started directly, with no shell between: the name can carry no command of its own.
-    if (!QProcess::startDetached(path, QStringList(), folder.path()))
+    // Started directly, with no shell between: the name can carry no command of its own. The
+    // package may run on after this program ends, so the folder stays; the package holds its
+    // lock, and a start of the program after the package ended removes it
+    // (removeLeftoverPackageFolders).
+    if (!lock.passOnToChild() || !QProcess::startDetached(path, QStringList(), folder.path()))
         return DownloadResult::StartFailed;
     folder.setAutoRemove(false);
     d->downloaded = QFile::encodeName(path).toStdString();
@@ -386,6 +479,21 @@ DownloadResult Upgrade::download(DownloadProgress* progress)
 std::string Upgrade::downloadedPath() const
 {
     return d->downloaded;
+}
+
+void removeLeftoverPackageFolders()
+{
+    static const QRegularExpression pattern(QStringLiteral("^korvane-update-[A-Za-z]{6}$"));
+    const QString tmpPath = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const int tmp = ::open(QFile::encodeName(tmpPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tmp < 0)
+        return;
+    const QStringList names =
+        QDir(tmpPath).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (pattern.match(name).hasMatch())
+            removeIfLeftover(tmp, QFile::encodeName(name).constData());
+    ::close(tmp);
 }
 
 } // namespace upgrade

@@ -6,6 +6,7 @@
 #include <StuckFifo.h>
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
@@ -15,7 +16,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using upgrade::CheckResult;
 using upgrade::DownloadResult;
@@ -54,6 +58,47 @@ QByteArray manifest(const QByteArray& key, const QByteArray& version, const QByt
 QByteArray markingScript(const QString& mark)
 {
     return "#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\n";
+}
+
+// Points TMPDIR at a folder of one test, and back when it ends.
+class TempFolderScope
+{
+public:
+    explicit TempFolderScope(const QString& folder)
+        : m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TempFolderScope()
+    {
+        if (m_old.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_old);
+    }
+
+private:
+    QByteArray m_old;
+};
+
+// Everything under a folder as it is (links not followed): names, kinds, owners, sizes.
+QStringList tree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info = {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        entries << QStringLiteral("%1 %2 %3 %4")
+                       .arg(QDir(folder).relativeFilePath(path))
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_uid)
+                       .arg(info.st_size);
+    }
+    entries.sort();
+    return entries;
 }
 
 } // namespace
@@ -263,6 +308,141 @@ private slots:
         QFile packageFile(package.absoluteFilePath());
         QVERIFY(packageFile.open(QIODevice::ReadOnly));
         QCOMPARE(packageFile.readAll(), script);
+    }
+
+    // A started package keeps its folder while it runs; once it has ended, the sweep that each
+    // start of the program runs leaves nothing of the update in the temporary folder.
+    void finishedUpdateLeavesNothing()
+    {
+        QTemporaryDir tmp;
+        QTemporaryDir dir;
+        const QString go = dir.filePath("go");
+        const QString mark = dir.filePath("ran");
+        // Runs until told to end, and ten seconds at most.
+        const QByteArray script = "#!/bin/sh\ni=0\nwhile [ ! -e '" + QFile::encodeName(go) +
+                                  "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\ntouch '" +
+                                  QFile::encodeName(mark) + "'\n";
+        QVERIFY(QDir(dir.path()).mkpath("server"));
+        writeFile(dir.filePath("server/p.run"), script);
+        writeFile(dir.filePath("server/update.xml"),
+                  manifest("korvane", "4.0", "p.run",
+                           QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex()));
+        TempFolderScope scope(tmp.path());
+        Upgrade client;
+        client.setServerAddr(dir.filePath("server").toStdString());
+        std::string version;
+        QCOMPARE(client.check(version, korvane("3.0.2.4")), CheckResult::NewVersion);
+        QCOMPARE(client.download(), DownloadResult::Started);
+        const QString package = QString::fromStdString(client.downloadedPath());
+        upgrade::removeLeftoverPackageFolders();
+        QVERIFY2(QFile::exists(package), "the running package lost its folder");
+        writeFile(go, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 10000);
+        // The package ends just after its mark.
+        QTRY_VERIFY2_WITH_TIMEOUT((upgrade::removeLeftoverPackageFolders(), tree(tmp.path()).isEmpty()),
+                                  qPrintable(tree(tmp.path()).join(QLatin1String(", "))), 10000);
+    }
+
+    // The sweep removes only what a download of ours left and nobody holds: anything else under a
+    // like name, a link, other contents, another user's folder stay as they are.
+    void sweepTouchesOnlyOurs_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours, package ended") << "package" << true;
+        QTest::newRow("ours, killed before the package") << "empty" << true;
+        QTest::newRow("five letters") << "short" << false;
+        QTest::newRow("seven letters") << "long" << false;
+        QTest::newRow("a digit in the name") << "digit" << false;
+        QTest::newRow("other prefix") << "prefix" << false;
+        QTest::newRow("a link to a folder") << "link" << false;
+        QTest::newRow("a file by the name") << "file" << false;
+        QTest::newRow("two files") << "two" << false;
+        QTest::newRow("a folder inside") << "subfolder" << false;
+        QTest::newRow("a link inside") << "innerlink" << false;
+        QTest::newRow("a second name of a file elsewhere") << "hardlink" << false;
+        QTest::newRow("a folder open to others") << "foldermode" << false;
+        QTest::newRow("a file open to others") << "filemode" << false;
+        QTest::newRow("another user's folder") << "owner" << false;
+        QTest::newRow("another user's file inside") << "fileowner" << false;
+        QTest::newRow("in use") << "locked" << false;
+    }
+    void sweepTouchesOnlyOurs()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, removed);
+        if ((setup == QLatin1String("owner") || setup == QLatin1String("fileowner")) && ::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QTemporaryDir tmp;
+        QTemporaryDir elsewhere;
+        QDir folder(tmp.path());
+        QString name = QStringLiteral("korvane-update-AbCdEf");
+        if (setup == QLatin1String("short"))
+            name.chop(1);
+        else if (setup == QLatin1String("long"))
+            name += QLatin1Char('g');
+        else if (setup == QLatin1String("digit"))
+            name.replace(QLatin1Char('C'), QLatin1Char('3'));
+        else if (setup == QLatin1String("prefix"))
+            name.replace(QLatin1String("korvane"), QLatin1String("other"));
+        const QString victim = elsewhere.filePath("victim");
+        writeFile(victim, "somebody else's file");
+        if (setup == QLatin1String("link")) {
+            // A folder like ours but elsewhere.
+            QVERIFY(QDir(elsewhere.path()).mkpath("target"));
+            writeFile(elsewhere.filePath("target/p.run"), "#!/bin/sh\n");
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere.filePath("target")).constData(), 0700), 0);
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere.filePath("target/p.run")).constData(), 0700), 0);
+            QVERIFY(QFile::link(elsewhere.filePath("target"), folder.filePath(name)));
+        } else if (setup == QLatin1String("file")) {
+            writeFile(folder.filePath(name), "#!/bin/sh\n");
+        } else {
+            QVERIFY(folder.mkdir(name));
+            QDir ours(folder.filePath(name));
+            QCOMPARE(::chmod(QFile::encodeName(ours.path()).constData(),
+                             setup == QLatin1String("foldermode") ? 0755 : 0700),
+                     0);
+            if (setup == QLatin1String("innerlink"))
+                QVERIFY(QFile::link(victim, ours.filePath("p.run")));
+            else if (setup == QLatin1String("hardlink"))
+                QCOMPARE(::link(QFile::encodeName(victim).constData(),
+                                QFile::encodeName(ours.filePath("p.run")).constData()),
+                         0);
+            else if (setup != QLatin1String("empty"))
+                writeFile(ours.filePath("p.run"), "#!/bin/sh\n");
+            if (QFileInfo(ours.filePath("p.run")).isFile())
+                QCOMPARE(::chmod(QFile::encodeName(ours.filePath("p.run")).constData(),
+                                 setup == QLatin1String("filemode") ? 0644 : 0700),
+                         0);
+            if (setup == QLatin1String("two")) {
+                writeFile(ours.filePath("notes.txt"), "more");
+                QCOMPARE(::chmod(QFile::encodeName(ours.filePath("notes.txt")).constData(), 0600), 0);
+            }
+            if (setup == QLatin1String("subfolder"))
+                QVERIFY(ours.mkdir("sub"));
+            if (setup == QLatin1String("owner"))
+                QCOMPARE(::chown(QFile::encodeName(ours.path()).constData(), 65534, 65534), 0);
+            if (setup == QLatin1String("fileowner"))
+                QCOMPARE(::chown(QFile::encodeName(ours.filePath("p.run")).constData(), 65534, 65534), 0);
+        }
+        // A running package or download holds its folder's lock.
+        int held = -1;
+        if (setup == QLatin1String("locked")) {
+            held = ::open(QFile::encodeName(folder.filePath(name)).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX), 0);
+        }
+        const QStringList before = tree(tmp.path());
+        const QStringList elsewhereBefore = tree(elsewhere.path());
+        {
+            TempFolderScope scope(tmp.path());
+            upgrade::removeLeftoverPackageFolders();
+        }
+        if (held >= 0)
+            ::close(held);
+        QCOMPARE(tree(tmp.path()), removed ? QStringList() : before);
+        QCOMPARE(tree(elsewhere.path()), elsewhereBefore);
     }
 
     // A server that takes the connection and never answers costs the caller the time limit, and

@@ -227,6 +227,39 @@ private slots:
         }
     }
 
+    // An Upgrade.xml that cannot be read is said as that when asked, with why; a missing one is
+    // no server.
+    void unreadableSettingsSaid_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("cut short")
+            << "cut"
+            << "The update settings (Upgrade.xml) cannot be read: unexpected end of file "
+               "(line 1, column 40)";
+        QTest::newRow("a folder by the name")
+            << "folder"
+            << "The update settings (Upgrade.xml) cannot be read: file to open is a directory";
+        QTest::newRow("missing") << "missing"
+                                 << "No update server is set.";
+    }
+    void unreadableSettingsSaid()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, failure);
+        if (setup == QLatin1String("cut"))
+            writeFile(path(), "<Upgrade><ServerAddressEn><Value>server");
+        else if (setup == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path()));
+        UpgradeTool tool(appProperty(0));
+        QDir().rmdir(path());
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        tool.checkUpdate();
+        QVERIFY(over.wait(20000));
+        QCOMPARE(tool.checkResult(), CheckResult::NoServer);
+        QCOMPARE(tool.checkFailure(), failure);
+    }
+
     // An update address whose update.xml is a FIFO (as a stalled mount, it never answers a
     // blocking read) holds neither the caller nor the GUI thread: the check answers "cannot
     // reach".
@@ -355,6 +388,80 @@ private slots:
         QCOMPARE(TestSeam::last().title, QStringLiteral("Upgrade"));
         QCOMPARE(TestSeam::last().text, text);
         QVERIFY(!QFile::exists(mark));
+    }
+
+    // The progress dialog's Cancel button stops a download that is held (the server sent part of
+    // the package and went quiet). An "Upgrade" while the stopped download still winds down says
+    // so; once it has ended nothing of it is left.
+    void upgradeWhileStoppingIsSaid()
+    {
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const QByteArray script = "#!/bin/sh\n# " + QByteArray(64 * 1024, 'k') + "\n";
+        testsupport::LocalHttpServer server;
+        server.answer(
+            "/updates/update.xml",
+            {200,
+             "<Update><Product key=\"korvane\"><Version>4.0</Version><Package>p.run</Package><Sha256>" +
+                 QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() +
+                 "</Sha256></Product></Update>",
+             1, 0, -1});
+        server.answer("/updates/p.run", {200, script, 2, 0, 1});
+        writeFile(path(), settings(server.address().toUtf8(), "", "1"));
+        UpgradeTool tool(appProperty(0));
+        QSignalSpy over(&tool, &UpgradeTool::signalUpdateCheckOver);
+        QSignalSpy upgraded(&tool, &UpgradeTool::signalUpgradeOver);
+        tool.checkUpdate();
+        QVERIFY(over.wait(20000));
+        QVERIFY(over.at(0).at(0).toBool());
+
+        bool pressed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = qobject_cast<zemui::Progress*>(QApplication::activeModalWidget());
+            auto* cancel = progress ? progress->findChild<QPushButton*>("Progress_CancelBtn") : nullptr;
+            if (pressed || !cancel || !cancel->isVisible())
+                return;
+            pressed = true;
+            QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        watch.start();
+        // Without a way to stop it, the download fails on its own after the client's time limit.
+        tool.onUpgrade();
+        watch.stop();
+        QVERIFY2(pressed, "no Cancel button in the progress dialog");
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
+        // The stopped download's end reaches the dialog through the event loop, not yet run.
+        QVERIFY(tool.isDownloading());
+        // Shown for real, for its picture.
+        TestSeam::setScripted(false);
+        bool messageSaved = false;
+        QTimer::singleShot(0, &tool, [&] {
+            auto* message = qobject_cast<zemui::WarningDlg*>(QApplication::activeModalWidget());
+            if (!message)
+                return;
+            messageSaved =
+                !testsupport::saveScreen(message, "shell_update_download_still_stopping").isEmpty();
+            message->getConfirmButtom()->click();
+        });
+        tool.onUpgrade();
+        TestSeam::setScripted(true);
+        QVERIFY(messageSaved);
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 1);
+        QCOMPARE(TestSeam::last().title, QStringLiteral("Upgrade"));
+        QCOMPARE(
+            TestSeam::last().text,
+            QStringLiteral("An earlier download of the update is still stopping. Try again in a moment."));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.isDownloading(), 20000);
+        QCOMPARE(upgraded.count(), 0);
+        QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
     }
 
     // The shown notice ends through its own controls: "Upgrade" and Enter give 1, "Cancel", the

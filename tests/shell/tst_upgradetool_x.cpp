@@ -1,8 +1,9 @@
-// The update notice's download under a window system: Escape pressed through the X server in its
-// progress dialog stops the download.
+// The update notice's download under a window system: Escape, the Cancel button and the close box,
+// pressed through the X server in its progress dialog, stop the download.
 #include "Korvane/UpgradeTool.h"
 
 #include <LocalHttpServer.h>
+#include <Screens.h>
 #include <Skin.h>
 #include <XInput.h>
 #include <tolvaro/Progress.h>
@@ -30,15 +31,24 @@ private slots:
         if (!testsupport::xinput::available())
             QSKIP("needs the xcb platform with XTest");
         QVERIFY(testsupport::applySkin());
-        TestSeam::reset();
         TestSeam::setProgramFolder(m_program.path());
     }
     void cleanupTestCase() { TestSeam::setProgramFolder(QString()); }
 
-    // Escape in the progress dialog ends it at once, the package is neither kept nor started and
-    // nothing is said: the user stopped it.
-    void escapeStopsDownload()
+    // Escape, the Cancel button and the close box in the progress dialog end it at once; the
+    // download, held by a server that sent part of the package and went quiet, stops; the package
+    // is neither kept nor started and nothing is said: the user stopped it.
+    void stopsDownload_data()
     {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Cancel button") << "cancel";
+        QTest::newRow("close box") << "close";
+    }
+    void stopsDownload()
+    {
+        QFETCH(QString, control);
+        TestSeam::reset();
         QTemporaryDir tmp;
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         const QString mark = tmp.filePath("ran");
@@ -52,8 +62,9 @@ private slots:
                  QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() +
                  "</Sha256></Product></Update>",
              1, 0, -1});
-        // Twenty pieces half a second apart: ten seconds of download.
-        server.answer("/updates/p.run", {200, script, 20, 500, -1});
+        // The first half, then nothing: without a stop the client gives up after its time limit
+        // and says so.
+        server.answer("/updates/p.run", {200, script, 2, 0, 1});
         QFile settings(m_program.filePath("Upgrade.xml"));
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("<Upgrade><ServerAddressEn><Value>" + server.address().toUtf8() +
@@ -71,6 +82,7 @@ private slots:
         QVERIFY(over.at(0).at(0).toBool());
 
         bool progressShown = false;
+        bool pressed = false;
         QTimer::singleShot(0, &tool, [&] {
             QVERIFY(QTest::qWaitForWindowExposed(&tool));
             testsupport::xinput::click(testsupport::xinput::centreOf(tool.getConfirmButtom()));
@@ -83,22 +95,33 @@ private slots:
                 return;
             progressShown = true;
             watch.stop();
-            QTimer::singleShot(300, progress, [progress] {
+            QTimer::singleShot(300, progress, [&, progress] {
+                QVERIFY(QTest::qWaitForWindowExposed(progress));
                 progress->activateWindow();
                 testsupport::xinput::settle();
-                testsupport::xinput::key("Escape");
+                if (control == QLatin1String("cancel")) {
+                    auto* cancel = progress->findChild<QPushButton*>("Progress_CancelBtn");
+                    QVERIFY2(cancel && cancel->isVisible(), "no Cancel button in the progress dialog");
+                    QVERIFY(!testsupport::saveScreen(progress, "shell_update_download_cancel").isEmpty());
+                    testsupport::xinput::click(testsupport::xinput::centreOf(cancel));
+                } else if (control == QLatin1String("close")) {
+                    testsupport::xinput::closeBox(progress->windowHandle());
+                } else {
+                    testsupport::xinput::key("Escape");
+                }
+                pressed = true;
             });
         });
         watch.start();
         QCOMPARE(tool.exec(), 1);
         tool.onUpgrade();
         QVERIFY(progressShown);
+        QVERIFY(pressed);
         QCOMPARE(upgraded.count(), 0);
         QCOMPARE(TestSeam::count(TestSeam::Kind::Message), 0);
         // The stopped download lets go of its folder soon; the package never runs.
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(),
-                                 20000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.isDownloading(), 20000);
+        QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!QFile::exists(mark));
         qunsetenv("TMPDIR");
     }

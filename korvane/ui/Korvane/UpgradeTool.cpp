@@ -8,6 +8,8 @@
 #include <tolvaro/WarningDialog.h>
 #include <tolvaro/WarningDlg.h>
 
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -47,6 +49,23 @@ QString freshDocument(const QString& prompt)
                           "  <ServerAddressZh><Value></Value></ServerAddressZh>\n"
                           "  <Prompt><Value>%1</Value></Prompt>\n</Upgrade>\n")
         .arg(prompt);
+}
+
+// Why a settings file that failed to load cannot be read; empty when it is missing.
+QString settingsReadError(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (document.setContent(&file, &message, &line, &column))
+        return QString();
+    return UpgradeTool::tr("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
 }
 
 } // namespace
@@ -92,8 +111,9 @@ void UpgradeTool::initDialog()
 
     zemui::GenericDS document;
     // Missing or damaged: no server address and the notice off, as with an empty file; at start
-    // there is nobody to tell.
-    static_cast<void>(document.loadXML(settingsPath()));
+    // there is nobody to tell, a manual check says why (checkFailure).
+    if (!document.loadXML(settingsPath()))
+        m_settingsError = settingsReadError(settingsPath());
     if (m_property.language == 0)
         m_serverAddress = document.GetChildByName(QStringLiteral("ServerAddressEn")).GetChildByName(QStringLiteral("Value")).GetValue();
     else if (m_property.language == 1)
@@ -156,6 +176,13 @@ QString UpgradeTool::checkFailureText(upgrade::CheckResult result)
         return tr("The update server sent damaged update information.");
     }
     return QString();
+}
+
+QString UpgradeTool::checkFailure() const
+{
+    if (m_checkResult == upgrade::CheckResult::NoServer && !m_settingsError.isEmpty())
+        return tr("The update settings (Upgrade.xml) cannot be read: %1").arg(m_settingsError);
+    return checkFailureText(m_checkResult);
 }
 
 QString UpgradeTool::downloadFailureText(upgrade::DownloadResult result)
@@ -226,15 +253,21 @@ void UpgradeTool::onCheckBoxStateChange(int state)
 
 void UpgradeTool::onUpgrade()
 {
-    // A stopped download may still be winding down on the same client.
-    if (m_downloading)
+    // A stopped download may still be winding down on the same client (a read held by a
+    // stalled mount).
+    if (m_downloading) {
+        zemui::WarningDlg::ShowMessageInfo(
+            tr("Upgrade"), tr("An earlier download of the update is still stopping. Try again in a moment."),
+            parentWidget());
         return;
+    }
     m_downloading = true;
     auto job = std::make_shared<DownloadJob>();
     job->client = m_upgrade;
     zemui::Progress progress(parentWidget());
     progress.setObjectName(QStringLiteral("UpgradeTool_Progress"));
     progress.setText(tr("Downloading the update..."));
+    progress.addCancelButton(tr("Cancel"));
     QTimer poll;
     poll.setInterval(kProgressPollMs);
     KV_CONNECT(&poll, &QTimer::timeout, &progress, [&progress, job] {

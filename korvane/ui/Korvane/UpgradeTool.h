@@ -27,10 +27,15 @@ public:
     // call starts nothing: the running one answers.
     void checkUpdate();
     bool isChecking() const { return m_checking; }
+    // True from onUpgrade until its download has ended, also one the user stopped.
+    bool isDownloading() const { return m_downloading; }
     // What the last finished check found; checkFailureText says it to the user.
     upgrade::CheckResult checkResult() const { return m_checkResult; }
     // The words for a check that failed (empty for a found or no newer version).
     static QString checkFailureText(upgrade::CheckResult result);
+    // The words for the last finished check when it failed. An Upgrade.xml that cannot be read is
+    // said as that: the client only knows that it was given no server.
+    QString checkFailure() const;
     // The words for a download that did not start the package (empty for a started one and for
     // one the user stopped).
     static QString downloadFailureText(upgrade::DownloadResult result);
@@ -48,7 +53,8 @@ signals:
 
 public slots:
     // Fetches the package on a thread of its own under a progress dialog, then starts it or says
-    // why not. Escape in the progress dialog stops the download.
+    // why not. The dialog's Cancel button, its close and Escape stop the download; while a
+    // stopped one still winds down, a new one is refused in words.
     void onUpgrade();
 
 private slots:
@@ -65,6 +71,7 @@ private:
     upgrade::tagAppProperty m_property;
     bool m_noPrompt = false;
     QString m_serverAddress;
+    QString m_settingsError;
     QString m_newVersion;
     bool m_checking = false;
     bool m_downloading = false;

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace zemui {
 
@@ -17,6 +18,9 @@ public:
     ~Progress() override;
 
     void setText(const QString& text);
+    // A button under the bar that stops the dialog as Escape does (ends it with 0); none until
+    // asked, as not every task can be stopped.
+    QPushButton* addCancelButton(const QString& text);
     int value() const;
     int maximum() const;
 

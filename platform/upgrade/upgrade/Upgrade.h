@@ -85,7 +85,9 @@ public:
 
     // Copies the package found by the last successful checkUpdate into a new private folder
     // (mode 0700) under the temporary folder, hashing it on the way, and starts it from there
-    // when its digest matches. False when there is nothing to fetch or any step fails.
+    // when its digest matches. The started package holds the folder's lock while it runs; the
+    // folder goes with removeLeftoverPackageFolders after that. False when there is nothing to
+    // fetch or any step fails.
     bool dowmloadPackage();
     // The same, saying what went wrong. The time limit bounds each wait for more of the package,
     // not the whole body, so a large package on a slow line still arrives. progress (optional)
@@ -103,5 +105,11 @@ private:
     struct Private;
     Private* d;
 };
+
+// Removes the package folders of earlier downloads from the temporary folder once their packages
+// have ended: only folders named and made as download() makes them (real folders of this user,
+// mode 0700), not held by a running package or download, holding nothing but one package file of
+// this user (mode 0600 or 0700). Anything else there is left alone.
+void removeLeftoverPackageFolders();
 
 } // namespace upgrade
