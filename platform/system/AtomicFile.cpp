@@ -19,6 +19,9 @@ namespace kvsys {
 
 namespace {
 
+// struct stat under a name of its own, brace-initialised without the keyword.
+using FileStatus = struct stat;
+
 constexpr int kBufferBytes = 64 * 1024;
 constexpr int kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
@@ -63,7 +66,7 @@ int finalTarget(const QByteArray& path, QByteArray* target)
 {
     QByteArray current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        FileStatus st{};
         if (::lstat(current.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             *target = current;
             return 0;
@@ -96,13 +99,14 @@ bool removeIfGone(int folderFd, const QByteArray& folder, const char* name, QStr
         return false;
     }
     bool removed = true;
-    struct stat opened {};
+    FileStatus opened{};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Only the file that was locked: the name may have been taken by a new writer meanwhile.
-            struct stat named {};
-            if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
-                named.st_ino == opened.st_ino && ::unlinkat(folderFd, name, 0) != 0 && errno != ENOENT) {
+            FileStatus named{};
+            if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                ::unlinkat(folderFd, name, 0) != 0 && errno != ENOENT) {
                 *why = shown + QStringLiteral(": ") + words(errno);
                 removed = false;
             }
@@ -132,7 +136,8 @@ bool removeLeftoversBeside(const QByteArray& target, QString* why)
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name = QByteArray::fromRawData(entry->d_name, int(std::strlen(entry->d_name)));
         if (name.size() != prefix.size() + kSuffixLength || !name.startsWith(prefix) ||
-            !std::all_of(name.end() - kSuffixLength, name.end(), [](char c) { return isSuffixChar(uchar(c)); }))
+            !std::all_of(name.end() - kSuffixLength, name.end(),
+                         [](char c) { return isSuffixChar(uchar(c)); }))
             continue;
         if (!removeIfGone(::dirfd(dir), place.folder, entry->d_name, why))
             ok = false;
@@ -149,7 +154,8 @@ void AtomicFile::setUnnamedTemporariesAllowed(bool allowed)
 }
 
 AtomicFile::AtomicFile(const QString& nativePath, WriteProtected writeProtected)
-    : m_path(nativePath), m_writeProtected(writeProtected)
+    : m_path(nativePath)
+    , m_writeProtected(writeProtected)
 {
 }
 
@@ -177,7 +183,7 @@ bool AtomicFile::open(OpenMode mode)
         fail(walk);
         return false;
     }
-    struct stat existing {};
+    FileStatus existing{};
     const bool replacing = ::lstat(m_target.constData(), &existing) == 0;
     if (replacing && !S_ISREG(existing.st_mode)) {
         failWith(QStringLiteral("not a regular file, so it is not replaced"));
@@ -203,7 +209,8 @@ bool AtomicFile::open(OpenMode mode)
     }
     for (int attempt = 0; m_fd < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = temporaryCandidate(place);
-        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -214,9 +221,9 @@ bool AtomicFile::open(OpenMode mode)
         // it between the create and the lock: then the name no longer leads to it, and another is made.
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
-        struct stat mine {}, named {};
-        if (::fstat(fd, &mine) == 0 && ::lstat(candidate.constData(), &named) == 0 && mine.st_dev == named.st_dev &&
-            mine.st_ino == named.st_ino) {
+        FileStatus mine{}, named{};
+        if (::fstat(fd, &mine) == 0 && ::lstat(candidate.constData(), &named) == 0 &&
+            mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
             m_fd = fd;
             m_temporary = candidate;
         } else {
@@ -233,7 +240,7 @@ bool AtomicFile::open(OpenMode mode)
         }
     }
     if (replacing) {
-        struct stat mine {};
+        FileStatus mine{};
         if (::fstat(m_fd, &mine) == 0 && (mine.st_uid != existing.st_uid || mine.st_gid != existing.st_gid) &&
             ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
             // Only root may give a file away; a group the user is in may still be kept.

@@ -22,8 +22,8 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using kvsys::DriveType;
@@ -39,7 +39,9 @@ QByteArray readAll(const QString& path)
 
 int modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
@@ -47,8 +49,8 @@ int modeOf(const QString& path)
 QStringList hiddenFiles(const QString& folder)
 {
     QStringList hidden;
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                      QDir::NoDotAndDotDot))
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (name.startsWith(QLatin1Char('.')))
             hidden << name;
     return hidden;
@@ -464,9 +466,10 @@ private slots:
         ForkedChild child(
             [&](int out) {
                 QString failure;
-                const bool ok = kvsys::writeFileAtomically(path, "new", &failure,
-                                                           installer ? kvsys::AtomicFile::WriteProtected::Replace
-                                                                     : kvsys::AtomicFile::WriteProtected::Refuse);
+                const bool ok =
+                    kvsys::writeFileAtomically(path, "new", &failure,
+                                               installer ? kvsys::AtomicFile::WriteProtected::Replace
+                                                         : kvsys::AtomicFile::WriteProtected::Refuse);
                 writeAll(out, (ok ? "saved\n" : "refused\n") + failure.toUtf8());
             },
             ForkedChild::User::Nobody);
@@ -493,12 +496,14 @@ private slots:
         QTest::newRow("link") << QStringList{"Settings.xml>@real/Settings.xml"} << "file" << QString();
         QTest::newRow("chain of relative links")
             << QStringList{"Settings.xml>middle", "middle>real/Settings.xml"} << "file" << QString();
-        QTest::newRow("dangling link") << QStringList{"Settings.xml>real/Settings.xml"} << "none" << QString();
-        QTest::newRow("link to a folder")
-            << QStringList{"Settings.xml>real/Settings.xml"} << "folder" << "not a regular file";
+        QTest::newRow("dangling link")
+            << QStringList{"Settings.xml>real/Settings.xml"} << "none" << QString();
+        QTest::newRow("link to a folder") << QStringList{"Settings.xml>real/Settings.xml"} << "folder"
+                                          << "not a regular file";
         QTest::newRow("link to a pipe") << QStringList{"Settings.xml>real/Settings.xml"} << "pipe"
                                         << "not a regular file";
-        QTest::newRow("a folder at the path") << QStringList() << "folder at the path" << "not a regular file";
+        QTest::newRow("a folder at the path") << QStringList() << "folder at the path"
+                                              << "not a regular file";
         QTest::newRow("loop") << QStringList{"Settings.xml>middle", "middle>Settings.xml"} << "none"
                               << "symbolic links";
     }
@@ -533,8 +538,8 @@ private slots:
         } else if (target == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(end).constData(), 0600), 0);
         }
-        const QByteArray linkText = QFileInfo(path).isSymLink() ? QFile::encodeName(QFile::symLinkTarget(path))
-                                                                : QByteArray();
+        const QByteArray linkText =
+            QFileInfo(path).isSymLink() ? QFile::encodeName(QFile::symLinkTarget(path)) : QByteArray();
 
         QString failure;
         const bool ok = kvsys::writeFileAtomically(path, "new", &failure);
@@ -558,8 +563,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("target"); // empty: not a temporary name
-        QTest::newRow("temporary") << ".Settings.xml.a1B2c3" << "Settings.xml";
-        QTest::newRow("of a hidden file") << "..profile.ZZZZZZ" << ".profile";
+        QTest::newRow("temporary") << ".Settings.xml.a1B2c3"
+                                   << "Settings.xml";
+        QTest::newRow("of a hidden file") << "..profile.ZZZZZZ"
+                                          << ".profile";
         QTest::newRow("five characters") << ".Settings.xml.a1B2c" << QString();
         QTest::newRow("not hidden") << "Settings.xml.a1B2c3" << QString();
         QTest::newRow("other characters") << ".Settings.xml.a1-2c3" << QString();
@@ -581,8 +588,8 @@ private slots:
     void leftoverTemporariesAreRemoved_data()
     {
         QTest::addColumn<QString>("left");  // "by hand", "killed named", "killed unnamed"
-        QTest::addColumn<bool>("link");      // the path is a link to real/Settings.xml
-        QTest::addColumn<bool>("function");  // removeLeftoverTemporaries instead of a save
+        QTest::addColumn<bool>("link");     // the path is a link to real/Settings.xml
+        QTest::addColumn<bool>("function"); // removeLeftoverTemporaries instead of a save
         QTest::newRow("by hand, next save") << "by hand" << false << false;
         QTest::newRow("by hand, beside a link's target, function") << "by hand" << true << true;
         QTest::newRow("killed writer, next save") << "killed named" << false << false;
@@ -658,7 +665,8 @@ private slots:
             QVERIFY2(kvsys::writeFileAtomically(path, "new", &failure), qPrintable(failure));
             QCOMPARE(readAll(end), QByteArray("new"));
         }
-        QStringList remaining = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList remaining =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         remaining.removeOne("Settings.xml");
         remaining.removeOne("real");
         QCOMPARE(remaining, others);

@@ -364,10 +364,12 @@ private slots:
             QVERIFY(readFile(real).contains("<CaptureSaveType>\n        <Value>0</Value>"));
             QCOMPARE(QFileInfo(real).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                         QFile::WriteUser | QFile::ReadGroup);
-            QCOMPARE(QDir(m_root.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
+            QCOMPARE(QDir(m_root.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"Settings.xml"});
             QVERIFY(QFile::remove(real));
         }
-        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"Settings.xml"});
+        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"Settings.xml"});
         QVERIFY(QFile::remove(settingsPath()));
     }
 

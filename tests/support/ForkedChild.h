@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <functional>
 #include <poll.h>
 #include <sys/types.h>
@@ -21,7 +22,11 @@ namespace testsupport {
 class ForkedChild
 {
 public:
-    enum class User { Same = 1, Nobody };
+    enum class User
+    {
+        Same = 1,
+        Nobody
+    };
     static constexpr int kNobody = 65534;
     static constexpr int kWaitMs = 20000;
 
@@ -35,7 +40,8 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(fds[0]);
-            if (user == User::Nobody && ::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            if (user == User::Nobody && ::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
                 ::_exit(120);
             body(fds[1]);
             ::_exit(0);

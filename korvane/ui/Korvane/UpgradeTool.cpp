@@ -210,7 +210,8 @@ void UpgradeTool::setPrompt(bool prompt)
             QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_%1_large.png");
         zemui::WarningDialog::showWarningDialog(
             4000, 2,
-            tr("Upgrade.xml cannot be written: the choice holds until Korvane ends.") + QLatin1Char('\n') + failure,
+            tr("Upgrade.xml cannot be written: the choice holds until Korvane ends.") + QLatin1Char('\n') +
+                failure,
             isVisible() ? this : nullptr, nullptr, nullptr,
             {alert.arg(QLatin1String("ok")), alert.arg(QLatin1String("info")),
              alert.arg(QLatin1String("error"))},

@@ -23,7 +23,11 @@ namespace kvsys {
 class AtomicFile : public QIODevice
 {
 public:
-    enum class WriteProtected { Refuse = 1, Replace };
+    enum class WriteProtected
+    {
+        Refuse = 1,
+        Replace
+    };
 
     explicit AtomicFile(const QString& nativePath, WriteProtected writeProtected = WriteProtected::Refuse);
     ~AtomicFile() override;
@@ -73,9 +77,9 @@ private:
 
 // The whole of bytes as the file at nativePath, through AtomicFile. On failure, *failure (when given)
 // says why, and the old file is kept.
-[[nodiscard]] bool writeFileAtomically(const QString& nativePath, const QByteArray& bytes,
-                                       QString* failure = nullptr,
-                                       AtomicFile::WriteProtected writeProtected = AtomicFile::WriteProtected::Refuse);
+[[nodiscard]] bool
+writeFileAtomically(const QString& nativePath, const QByteArray& bytes, QString* failure = nullptr,
+                    AtomicFile::WriteProtected writeProtected = AtomicFile::WriteProtected::Refuse);
 
 // Removes the hidden temporaries that writers of nativePath left beside it (and, for a link, beside
 // its final target) and whose writer is gone: killed, or from before writers locked them. A live
