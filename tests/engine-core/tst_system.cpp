@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 
@@ -696,6 +699,51 @@ private slots:
         QCOMPARE(hiddenFiles(dir.path()), temporary);
         QVERIFY2(live.commit(), qPrintable(live.failure()));
         QCOMPARE(readAll(path), QByteArray("live"));
+        QCOMPARE(hiddenFiles(dir.path()), QStringList());
+    }
+
+    // Saves of one path from several threads at once, each open cleaning up beside the target:
+    // none takes another's temporary, so every save succeeds and nothing is left.
+    void concurrentSavesOfOnePath_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("named temporaries") << false;
+        QTest::newRow("unnamed temporaries") << true;
+    }
+    void concurrentSavesOfOnePath()
+    {
+        QFETCH(bool, unnamed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("Settings.xml");
+        kvsys::AtomicFile::setUnnamedTemporariesAllowed(unnamed);
+        std::atomic<int> failed{0};
+        QString firstFailure;
+        QMutex lock;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                const QByteArray bytes(1000, char('a' + t));
+                for (int i = 0; i < 150; ++i) {
+                    QString failure;
+                    if (!kvsys::writeFileAtomically(path, bytes, &failure) && failed++ == 0) {
+                        QMutexLocker locker(&lock);
+                        firstFailure = failure;
+                    }
+                }
+            }));
+            threads.back()->start();
+        }
+        bool ended = true;
+        for (auto& thread : threads)
+            ended = thread->wait(60000) && ended;
+        kvsys::AtomicFile::setUnnamedTemporariesAllowed(true);
+        QVERIFY2(ended, "the saving threads did not end");
+        QVERIFY2(failed == 0,
+                 qPrintable(QStringLiteral("%1 saves failed, first: %2").arg(failed).arg(firstFailure)));
+        const QByteArray last = readAll(path);
+        QCOMPARE(last.size(), 1000);
+        QCOMPARE(last.count(last.at(0)), 1000);
         QCOMPARE(hiddenFiles(dir.path()), QStringList());
     }
 
