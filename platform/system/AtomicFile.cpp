@@ -173,6 +173,7 @@ bool AtomicFile::open(OpenMode mode)
     m_failed = false;
     m_failure.clear();
     m_buffer.clear();
+    m_unnamed = false;
     if (QFileInfo(m_path).fileName().isEmpty()) {
         m_failure = m_path + QStringLiteral(": not a file name");
         return false;
@@ -189,7 +190,7 @@ bool AtomicFile::open(OpenMode mode)
         failWith(QStringLiteral("not a regular file, so it is not replaced"));
         return false;
     }
-    // A file the user may not write is not replaced behind his back; the kernel lets root through.
+    // A file the user may not write is not replaced behind the user's back; the kernel lets root through.
     if (replacing && m_writeProtected == WriteProtected::Refuse &&
         ::faccessat(AT_FDCWD, m_target.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES || errno == EPERM)
@@ -201,16 +202,19 @@ bool AtomicFile::open(OpenMode mode)
     (void)removeLeftoversBeside(m_target, &m_failure);
     m_failure.clear();
 
-    // Mode 0666 at creation: the kernel takes the umask off, so it is never read or changed here.
+    // The kernel takes the umask off the mode given at creation, so it is never read or changed here.
+    // A replacement starts with no more than the old file's permissions: nobody else may open it in
+    // the moment before it gets exactly those.
+    const mode_t createMode = replacing ? (existing.st_mode & 0666) : 0666;
     const Place place = placeOf(m_target);
     if (g_unnamedAllowed && ::access("/proc/self/fd", X_OK) == 0) {
-        m_fd = ::open(place.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_fd = ::open(place.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
         m_unnamed = m_fd >= 0;
     }
     for (int attempt = 0; m_fd < 0 && attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = temporaryCandidate(place);
         const int fd =
-            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
