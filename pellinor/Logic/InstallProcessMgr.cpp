@@ -315,7 +315,7 @@ bool writeInstallList(const QString& folder, const QStringList& files, const QSt
     for (const QString& folderMade : made)
         text += "D " + QUrl::toPercentEncoding(folderMade, "/") + '\n';
     return kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName(), text,
-                                      failure);
+                                      failure, kvsys::AtomicFile::WriteProtected::Replace);
 }
 
 // Removes from the install folder (canonical root) the listed files, then the folders that are empty
@@ -497,7 +497,8 @@ bool InstallProcessMgr::PrepareInstallDir()
         return false;
     QString failure;
     if (!kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallMarkerName(),
-                                    QByteArray::fromStdString(config()->GetGuid()) + '\n', &failure)) {
+                                    QByteArray::fromStdString(config()->GetGuid()) + '\n', &failure,
+                                    kvsys::AtomicFile::WriteProtected::Replace)) {
         Explain(failure);
         return false;
     }

@@ -312,7 +312,7 @@ bool RegistryKey::setValue(const QString& name, const QString& value)
         text += escapedName(v.first.mid(slash + 1)) + '=' + escapedValue(v.second) + '\n';
     }
     QString failure;
-    if (!kvsys::writeFileAtomically(m_file, text, &failure)) {
+    if (!kvsys::writeFileAtomically(m_file, text, &failure, kvsys::AtomicFile::WriteProtected::Replace)) {
         qWarning("Registry key not written: %s", qPrintable(failure));
         return false;
     }

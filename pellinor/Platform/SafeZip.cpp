@@ -219,7 +219,8 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const
         if (!in.open(QIODevice::ReadOnly))
             return failed(QStringLiteral("cannot read entry: ") + entry.name, result.files);
         // Written aside and renamed in place only once whole: a full disk leaves the old file as it was.
-        kvsys::AtomicFile out(realDest);
+        // What was installed is replaced even when write-protected, as it always was.
+        kvsys::AtomicFile out(realDest, kvsys::AtomicFile::WriteProtected::Replace);
         if (!out.open(QIODevice::WriteOnly)) {
             in.close();
             return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);

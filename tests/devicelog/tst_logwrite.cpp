@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -69,6 +70,19 @@ int write(QAbstractItemModel* model, const QString& path, QString* reason = null
     if (reason)
         *reason = over.at(0).at(1).toString();
     return over.at(0).at(0).toInt();
+}
+
+// Write system calls the process made so far (the kernel's count in /proc/self/io); -1 unknown.
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 QByteArray readFile(const QString& path)
@@ -180,6 +194,28 @@ private slots:
         for (const auto& element : xml.logs[0])
             names << element.first;
         QCOMPARE(names.mid(7), QStringList({"ChannelNo", "Plattennummer", "AlarmInput", "Alarmausgang"}));
+    }
+
+    // A 2,000-row export goes down in large writes, not one system call per XML token.
+    void exportWritesInLargeBlocks()
+    {
+        QStandardItemModel model;
+        QList<QStringList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QStringList({"2022-06-16 09:30:05", "Alarm", "Alarm Input", "someone", "admin",
+                                 "192.168.0.1", "1", "2", "3", "4", "5"});
+        fill(&model, rows);
+        const QString path = m_dir.filePath("large.xml");
+        const qint64 before = writeCalls();
+        if (before < 0)
+            QSKIP("the kernel counts no write calls here (/proc/self/io)");
+        QCOMPARE(write(&model, path), int(CLogWriteThread::Written));
+        const qint64 calls = writeCalls() - before;
+        const qint64 bytes = QFileInfo(path).size();
+        QCOMPARE(parse(path).logs.size(), 2000);
+        // 64 KiB a call, and a few to spare for anything else the process writes meanwhile.
+        QVERIFY2(calls <= bytes / 65536 + 20,
+                 qPrintable(QStringLiteral("%1 write calls for %2 bytes").arg(calls).arg(bytes)));
     }
 
     // A failed export says why, leaves no file behind, and keeps a file it was to replace as it was.

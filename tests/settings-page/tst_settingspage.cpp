@@ -6,17 +6,22 @@
 #include "Settings.h"
 
 #include <FileSizeLimit.h>
+#include <ForkedChild.h>
 #include <Screens.h>
 #include <Skin.h>
 #include <tolvaro/Functions.h>
 #include <tolvaro/TestSeam.h>
 #include <tolvaro/WarningDialog.h>
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tolvaro::TestSeam;
 
@@ -292,6 +297,82 @@ private slots:
         QVERIFY(!testsupport::saveScreen(&page, "settings_page").isEmpty());
     }
 
+    // A Settings.xml that is a link is saved through it: the link stays, its target takes the values
+    // and keeps its mode. A write-protected one is not replaced, and the page says why on a second
+    // line. Save is pressed in a child, as nobody when the test runs as root (root may write anything).
+    void linkedOrWriteProtectedFile_data()
+    {
+        QTest::addColumn<bool>("writeProtected");
+        QTest::newRow("linked") << false;
+        QTest::newRow("write-protected") << true;
+    }
+    void linkedOrWriteProtectedFile()
+    {
+        QFETCH(bool, writeProtected);
+        start(fullSet());
+        const QString real = m_root.filePath("real/Settings.xml");
+        for (const QString& folder : {m_program, m_roomy, m_tight})
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+        if (writeProtected) {
+            QCOMPARE(::chmod(QFile::encodeName(settingsPath()).constData(), 0444), 0);
+        } else {
+            QVERIFY(QDir().mkpath(m_root.filePath("real")));
+            QCOMPARE(::chmod(QFile::encodeName(m_root.filePath("real")).constData(), 0777), 0);
+            QVERIFY(QFile::rename(settingsPath(), real));
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+            if (::geteuid() == 0) // the user who saves owns it
+                QCOMPARE(::chown(QFile::encodeName(real).constData(), testsupport::ForkedChild::kNobody,
+                                 testsupport::ForkedChild::kNobody),
+                         0);
+            QVERIFY(QFile::link(real, settingsPath()));
+        }
+        const QByteArray before = readFile(settingsPath());
+        testsupport::ForkedChild press(
+            [&](int out) {
+                SettingWidget page;
+                page.resize(967, 700);
+                page.show();
+                child<QComboBox>(page, "picTypeComboBox")->setCurrentIndex(0);
+                QTest::mouseClick(child<QToolButton>(page, "saveBtn"), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                // The text, then the picture: the build's screens/ may not be writable by this user.
+                QByteArray said = TestSeam::last().text.toUtf8() + '\0';
+                QBuffer png(&said);
+                png.open(QIODevice::WriteOnly | QIODevice::Append);
+                testsupport::screenWithPopups(&page).save(&png, "PNG");
+                for (qint64 done = 0; done < said.size();) {
+                    const ssize_t n = ::write(out, said.constData() + done, size_t(said.size() - done));
+                    if (n <= 0)
+                        break;
+                    done += n;
+                }
+            },
+            testsupport::ForkedChild::User::Nobody);
+        const QByteArray got = press.read();
+        QVERIFY2(press.succeeded(), "the child did not end well");
+        const QString said = QString::fromUtf8(got.left(got.indexOf('\0')));
+        if (writeProtected) {
+            QCOMPARE(said, "Save failed.\n" + settingsPath() + ": write-protected, so it is not replaced");
+            QCOMPARE(readFile(settingsPath()), before);
+            QImage picture;
+            QVERIFY(picture.loadFromData(got.mid(got.indexOf('\0') + 1), "PNG"));
+            QVERIFY(picture.save(testsupport::screensDir() + "/settings_page_write_protected.png"));
+        } else {
+            QCOMPARE(said, QStringLiteral("Save successful."));
+            QVERIFY(QFileInfo(settingsPath()).isSymLink());
+            QVERIFY(readFile(real).contains("<CaptureSaveType>\n        <Value>0</Value>"));
+            QCOMPARE(QFileInfo(real).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                        QFile::WriteUser | QFile::ReadGroup);
+            QCOMPARE(QDir(m_root.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"Settings.xml"});
+            QVERIFY(QFile::remove(real));
+        }
+        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"Settings.xml"});
+        QVERIFY(QFile::remove(settingsPath()));
+    }
+
     // A save that cannot be written completely (a full disk) leaves the old file byte for byte.
     void failedSaveKeepsOldFile()
     {
@@ -304,7 +385,7 @@ private slots:
             const bool failed = page.onSave();
             QVERIFY2(failed, qPrintable(TestSeam::last().text));
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), before);
         QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
     }
@@ -331,7 +412,7 @@ private slots:
             testsupport::FileSizeLimit full(64);
             QTest::mouseClick(save, Qt::LeftButton);
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), before);
         CSettingsManager* manager = CSettingsManager::instance();
         QCOMPARE(manager->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(), QStringLiteral("1"));
@@ -444,7 +525,7 @@ private slots:
             testsupport::FileSizeLimit full(64);
             QTest::mouseClick(save, Qt::LeftButton);
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), bytes);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));

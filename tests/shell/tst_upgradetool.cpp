@@ -166,7 +166,8 @@ private slots:
         }
         QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
         QCOMPARE(TestSeam::last().text,
-                 QStringLiteral("Upgrade.xml cannot be written: the choice holds until Korvane ends."));
+                 "Upgrade.xml cannot be written: the choice holds until Korvane ends.\n" + path() +
+                     ": File too large");
         QCOMPARE(readFile(path()), before);
         QVERIFY(tool.isNoPrompt());
     }

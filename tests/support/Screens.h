@@ -38,11 +38,9 @@ inline QString saveScreen(QWidget* widget, const QString& name)
 }
 
 // The window as the user sees it: its picture with every other visible top-level window over it
-// (menus, timed messages, dialogs) drawn where it stands, into screens/<name>.png.
-inline QString saveScreenWithPopups(QWidget* window, const QString& name)
+// (menus, timed messages, dialogs) drawn where it stands; saved into screens/<name>.png.
+inline QPixmap screenWithPopups(QWidget* window)
 {
-    if (!window)
-        return QString();
     window->ensurePolished();
     QPixmap picture = window->grab();
     QPainter painter(&picture);
@@ -53,8 +51,15 @@ inline QString saveScreenWithPopups(QWidget* window, const QString& name)
         painter.drawPixmap(other->mapToGlobal(QPoint(0, 0)) - origin, other->grab());
     }
     painter.end();
+    return picture;
+}
+
+inline QString saveScreenWithPopups(QWidget* window, const QString& name)
+{
+    if (!window)
+        return QString();
     const QString path = screensDir() + QLatin1Char('/') + name + QStringLiteral(".png");
-    return picture.save(path) ? path : QString();
+    return screenWithPopups(window).save(path) ? path : QString();
 }
 
 } // namespace testsupport
