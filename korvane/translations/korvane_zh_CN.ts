@@ -681,7 +681,7 @@ Do you want to replace it?</source>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../main/Run.cpp" line="+21"/>
+        <location filename="../main/Run.cpp" line="+24"/>
         <location filename="../main/Startup.cpp" line="+58"/>
         <source>Korvane</source>
         <translation>Korvane</translation>
@@ -3110,19 +3110,19 @@ Do you want to replace it?</source>
     </message>
     <message>
         <location line="+101"/>
-        <location line="+79"/>
+        <location line="+81"/>
         <source>The snapshot folder cannot be written.</source>
         <translation>抓图文件夹无法写入。</translation>
     </message>
     <message>
-        <location line="-78"/>
-        <location line="+84"/>
+        <location line="-80"/>
+        <location line="+86"/>
         <source>The clip folder cannot be written.</source>
         <translation>剪辑文件夹无法写入。</translation>
     </message>
     <message>
-        <location line="-83"/>
-        <location line="+89"/>
+        <location line="-85"/>
+        <location line="+91"/>
         <source>The download folder cannot be written.</source>
         <translation>下载文件夹无法写入。</translation>
     </message>
@@ -3351,14 +3351,20 @@ Do you want to replace it?</source>
 <context>
     <name>UpgradeTool</name>
     <message>
-        <location filename="../ui/Korvane/UpgradeTool.cpp" line="+85"/>
+        <location filename="../ui/Korvane/UpgradeTool.cpp" line="+68"/>
+        <source>%1 (line %2, column %3)</source>
+        <translation>%1（第 %2 行，第 %3 列）</translation>
+    </message>
+    <message>
+        <location line="+36"/>
         <location line="+1"/>
-        <location line="+174"/>
+        <location line="+158"/>
+        <location line="+33"/>
         <source>Upgrade</source>
         <translation>升级</translation>
     </message>
     <message>
-        <location line="-108"/>
+        <location line="-124"/>
         <source>No update server is set.</source>
         <translation>未设置更新服务器。</translation>
     </message>
@@ -3373,7 +3379,12 @@ Do you want to replace it?</source>
         <translation>更新服务器返回的更新信息已损坏。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+8"/>
+        <source>The update settings (Upgrade.xml) cannot be read: %1</source>
+        <translation>无法读取升级设置（Upgrade.xml）：%1</translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>The update could not be downloaded.</source>
         <translation>无法下载更新。</translation>
     </message>
@@ -3393,14 +3404,24 @@ Do you want to replace it?</source>
         <translation>无法启动更新。</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+38"/>
         <source>Upgrade.xml cannot be written: the choice holds until Korvane ends.</source>
         <translation>Upgrade.xml 无法写入：此选择仅在本次 Korvane 运行期间有效。</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+23"/>
+        <source>An earlier download of the update is still stopping. Try again in a moment.</source>
+        <translation>上一次的升级下载仍在停止中，请稍后再试。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Downloading the update...</source>
         <translation>正在下载更新...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -3545,7 +3566,7 @@ Do you want to replace it?</source>
 <context>
     <name>zemui::Progress</name>
     <message>
-        <location filename="../../platform/tolvaro/SmallWidgets.cpp" line="+170"/>
+        <location filename="../../platform/tolvaro/SmallWidgets.cpp" line="+171"/>
         <source>Loading...</source>
         <translation>正在加载...</translation>
     </message>
