@@ -1,5 +1,7 @@
 #include "Platform/Registry.h"
 
+#include "Platform/Folders.h"
+
 #include <kvsystem/AtomicFile.h>
 
 #include <QDir>
@@ -326,6 +328,8 @@ bool RegistryKey::clear()
     bool ok = true;
     if (QFileInfo::exists(m_file))
         ok = QFile::remove(m_file);
+    // A run killed while it wrote the key left its temporary beside the file.
+    ok = RemoveLeftoverTemporaries(m_file) && ok;
     if (QFileInfo(m_folder).isDir())
         ok = QDir(m_folder).removeRecursively() && ok;
     return ok;

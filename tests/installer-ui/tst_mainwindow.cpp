@@ -353,7 +353,8 @@ void TestMainWindow::invalidGuidStopsAtStart()
                  !text.contains(QStringLiteral("removed")),
              qPrintable(text));
     if (guid.isEmpty())
-        saveMessageScreen([] { QVERIFY(!MainWindow().init()); }, QStringLiteral("installer_message_invalid_guid"));
+        saveMessageScreen([] { QVERIFY(!MainWindow().init()); },
+                          QStringLiteral("installer_message_invalid_guid"));
 }
 
 void TestMainWindow::newInstallFlow()
@@ -415,11 +416,14 @@ void TestMainWindow::failedInstallShowsTheStep_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("extract");
-    QTest::newRow("en") << "en" << "The installation failed: could not extract the components.";
-    QTest::newRow("zh") << "zh" << QString::fromUtf8("\xe5\xae\x89\xe8\xa3\x85\xe5\xa4\xb1\xe8\xb4\xa5\xef\xbc\x9a"
-                                                    "\xe6\x97\xa0\xe6\xb3\x95\xe5\xae\x8c\xe6\x88\x90\xe6\xad\xa4"
-                                                    "\xe6\xad\xa5\xe9\xaa\xa4\xef\xbc\x88\xe8\xa7\xa3\xe5\x8e\x8b"
-                                                    "\xe7\xbb\x84\xe4\xbb\xb6\xef\xbc\x89\xe3\x80\x82");
+    QTest::newRow("en") << "en"
+                        << "The installation failed: could not install the program files.";
+    QTest::newRow("zh") << "zh"
+                        << QString::fromUtf8("\xe5\xae\x89\xe8\xa3\x85\xe5\xa4\xb1\xe8\xb4\xa5\xef\xbc\x9a"
+                                             "\xe6\x97\xa0\xe6\xb3\x95\xe5\xae\x8c\xe6\x88\x90\xe6\xad\xa4"
+                                             "\xe6\xad\xa5\xe9\xaa\xa4\xef\xbc\x88\xe5\xae\x89\xe8\xa3\x85"
+                                             "\xe7\xa8\x8b\xe5\xba\x8f\xe6\x96\x87\xe4\xbb\xb6\xef\xbc\x89"
+                                             "\xe3\x80\x82");
 }
 
 void TestMainWindow::failedInstallShowsTheStep()
@@ -428,7 +432,8 @@ void TestMainWindow::failedInstallShowsTheStep()
     QFETCH(QString, language);
     QFETCH(QString, extract);
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral("pellinor_") + language, QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QVERIFY(translator.load(QStringLiteral("pellinor_") + language,
+                            QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
     QCoreApplication::installTranslator(&translator);
     uitest::writePackage(
         "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
@@ -453,7 +458,7 @@ void TestMainWindow::failedInstallShowsTheStep()
     }
     if (language == "zh") {
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-        for (int step = int(SequenceStep::None); step <= int(SequenceStep::Cancelled); ++step)
+        for (int step = int(SequenceStep::None); step <= int(SequenceStep::WriteInstallList); ++step)
             QVERIFY2(!SequenceStepName(SequenceStep(step)).contains(latin),
                      qPrintable(SequenceStepName(SequenceStep(step))));
     }

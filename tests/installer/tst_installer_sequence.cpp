@@ -508,7 +508,9 @@ void TestInstallerSequence::repairOnAFullDiskKeepsEveryFile()
         const testsupport::FileSizeLimit full(16);
         result = mgr->Install();
     }
-    QCOMPARE(int(result), int(SequenceStep::CreateInstallDir));
+    // The folder is there: the step that failed is the list's, and the failure names the list.
+    QCOMPARE(int(result), int(SequenceStep::WriteInstallList));
+    QVERIFY2(mgr->LastFailure().contains(list), qPrintable(mgr->LastFailure()));
     QCOMPARE(filesBelow(folder), before);
     QCOMPARE(readFile(marker), bytes.at(before.indexOf(marker)));
     QCOMPARE(readFile(list), bytes.at(before.indexOf(list)));
