@@ -176,13 +176,15 @@ bool CSettingsManager::Save(QString path)
     return Save(path, m_items);
 }
 
-bool CSettingsManager::Save(QString path, const QVector<CSettings*>& items)
+bool CSettingsManager::Save(QString path, const QVector<CSettings*>& items, QString* failure)
 {
     QRT_MutexLocker lock(settingsLock());
     // Written aside and put in place in one step: a full disk leaves the old file as it was.
     kvsys::AtomicFile file(kvsys::nativeFilePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qCDebug(lcDiagnostics) << "Error: cannot write file" << file.failure();
+        if (failure)
+            *failure = file.failure();
         return false;
     }
     QXmlStreamWriter writer(&file);
@@ -202,6 +204,8 @@ bool CSettingsManager::Save(QString path, const QVector<CSettings*>& items)
     // commit() also refuses when any write failed, which the stream writer may have swallowed.
     if (writer.hasError() || !file.commit()) {
         qCDebug(lcDiagnostics) << "Error: cannot write file" << file.failure();
+        if (failure)
+            *failure = file.failure();
         return false;
     }
     return true;

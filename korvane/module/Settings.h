@@ -68,8 +68,8 @@ public:
     // completely, and the old file then stays as it was.
     [[nodiscard]] bool Save(QString path);
     // The same with the given items (null entries left out) in place of the list, which stays as it
-    // is: a page takes its edits over only once they are on disk.
-    [[nodiscard]] bool Save(QString path, const QVector<CSettings*>& items);
+    // is: a page takes its edits over only once they are on disk. *failure (when given) says why not.
+    [[nodiscard]] bool Save(QString path, const QVector<CSettings*>& items, QString* failure = nullptr);
 
     CSettingsManager(const CSettingsManager&) = delete;
     CSettingsManager& operator=(const CSettingsManager&) = delete;

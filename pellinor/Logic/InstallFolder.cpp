@@ -177,7 +177,7 @@ bool readInstallList(const QString& folder, QStringList* files, QStringList* mad
 static bool isLeftoverOf(const QString& relative, const QSet<QString>& names)
 {
     QString target;
-    if (!platform::IsLeftoverTemporaryName(QFileInfo(relative).fileName(), &target))
+    if (!kvsys::isLeftoverTemporaryName(QFileInfo(relative).fileName(), &target))
         return false;
     const QString parent = QFileInfo(relative).path();
     return names.contains(parent == QLatin1String(".") ? target : parent + QLatin1Char('/') + target);
@@ -191,7 +191,7 @@ static bool holdsOnlyLeftoversOfTheList(const QString& folder)
          QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QString target;
         if (QFileInfo(folder + QLatin1Char('/') + name).isSymLink() ||
-            !platform::IsLeftoverTemporaryName(name, &target) || !ours.contains(target))
+            !kvsys::isLeftoverTemporaryName(name, &target) || !ours.contains(target))
             return false;
     }
     return true;
@@ -299,7 +299,7 @@ bool writeInstallList(const QString& folder, const QStringList& files, const QSt
     for (const QString& folderMade : made)
         text += "D " + QUrl::toPercentEncoding(folderMade, "/") + '\n';
     return kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallProcessMgr::InstallListName(), text,
-                                      failure);
+                                      failure, kvsys::AtomicFile::WriteProtected::Replace);
 }
 
 // A file reached through a link, or grown into a folder, is left alone.
@@ -371,7 +371,7 @@ bool removeLeftovers(const QString& root, const QStringList& files)
         if (QFileInfo(parent).canonicalFilePath() != parent)
             continue;
         QString why;
-        if (!platform::RemoveLeftoverTemporaries(path, &why)) {
+        if (!kvsys::removeLeftoverTemporaries(path, &why)) {
             qWarning("%s", qPrintable(why));
             ok = false;
         }
@@ -453,7 +453,8 @@ SequenceStep InstallProcessMgr::PrepareInstallDir()
     platform::StopPoint(QStringLiteral("install-list"));
     QString failure;
     if (!kvsys::writeFileAtomically(folder + QLatin1Char('/') + InstallMarkerName(),
-                                    QByteArray::fromStdString(config()->GetGuid()) + '\n', &failure)) {
+                                    QByteArray::fromStdString(config()->GetGuid()) + '\n', &failure,
+                                    kvsys::AtomicFile::WriteProtected::Replace)) {
         Explain(CannotWriteText(failure));
         return SequenceStep::WriteInstallList;
     }

@@ -345,7 +345,7 @@ bool InstallProcessMgr::DeployUninstaller()
     }
     // A run killed while it unpacked the uninstaller left its temporaries beside these files.
     for (const QString& name : names) {
-        if (isPlainRelative(name) && !platform::RemoveLeftoverTemporaries(folder + QLatin1Char('/') + name))
+        if (isPlainRelative(name) && !kvsys::removeLeftoverTemporaries(folder + QLatin1Char('/') + name))
             qWarning("Temporary files of an earlier run stay beside %s", qPrintable(name));
     }
     const platform::ExtractResult result = platform::ExtractZip(zip, folder);
@@ -456,7 +456,7 @@ bool InstallProcessMgr::RemoveShortcuts()
     const auto removeFile = [&ok](const QString& path) {
         if (QFileInfo(path).isSymLink() || QFileInfo::exists(path))
             ok = QFile::remove(path) && ok;
-        ok = platform::RemoveLeftoverTemporaries(path) && ok;
+        ok = kvsys::removeLeftoverTemporaries(path) && ok;
     };
     for (const QString& name : {nameEN, nameCH}) {
         if (name.isEmpty())

@@ -107,7 +107,8 @@ bool JsonSettingFile::WriteLanguage(const QString& path, int language, QString* 
     }
     QJsonObject object = document.object();
     object.insert(QStringLiteral("appLanguage"), language);
-    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure);
+    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure,
+                                      kvsys::AtomicFile::WriteProtected::Replace);
 }
 
 bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data, QString* failure) const
@@ -124,7 +125,8 @@ bool JsonSettingFile::Write(const QString& path, const JsonSettingData& data, QS
         {QStringLiteral("ignoreVersion"), data.ignoreVersion},
         {QStringLiteral("upgradeServer"), servers},
     };
-    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure);
+    return kvsys::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), failure,
+                                      kvsys::AtomicFile::WriteProtected::Replace);
 }
 
 } // namespace pellinor

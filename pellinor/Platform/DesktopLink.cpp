@@ -82,7 +82,7 @@ bool CreateLink(const QString& target, const QString& linkPath, const QString& n
     if (!QDir().mkpath(link.absolutePath()))
         return fail(link.absolutePath() + QStringLiteral(": the folder cannot be made"));
     QString why;
-    if (!kvsys::writeFileAtomically(linkPath, text.toUtf8(), &why))
+    if (!kvsys::writeFileAtomically(linkPath, text.toUtf8(), &why, kvsys::AtomicFile::WriteProtected::Replace))
         return fail(why);
     if (!QFile::setPermissions(linkPath,
                                QFile::permissions(linkPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser))

@@ -1,7 +1,5 @@
 #include "Platform/Registry.h"
 
-#include "Platform/Folders.h"
-
 #include <kvsystem/AtomicFile.h>
 
 #include <QDir>
@@ -314,7 +312,7 @@ bool RegistryKey::setValue(const QString& name, const QString& value)
         text += escapedName(v.first.mid(slash + 1)) + '=' + escapedValue(v.second) + '\n';
     }
     QString failure;
-    if (!kvsys::writeFileAtomically(m_file, text, &failure)) {
+    if (!kvsys::writeFileAtomically(m_file, text, &failure, kvsys::AtomicFile::WriteProtected::Replace)) {
         qWarning("Registry key not written: %s", qPrintable(failure));
         return false;
     }
@@ -329,7 +327,7 @@ bool RegistryKey::clear()
     if (QFileInfo::exists(m_file))
         ok = QFile::remove(m_file);
     // A run killed while it wrote the key left its temporary beside the file.
-    ok = RemoveLeftoverTemporaries(m_file) && ok;
+    ok = kvsys::removeLeftoverTemporaries(m_file) && ok;
     if (QFileInfo(m_folder).isDir())
         ok = QDir(m_folder).removeRecursively() && ok;
     return ok;

@@ -223,7 +223,8 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const
         if (!in.open(QIODevice::ReadOnly))
             return failed(Translated("FailureZipDamagedEntryKmXbTe").arg(entry.name), result.files);
         // Written aside and renamed in place only once whole: a full disk leaves the old file as it was.
-        kvsys::AtomicFile out(realDest);
+        // What was installed is replaced even when write-protected, as it always was.
+        kvsys::AtomicFile out(realDest, kvsys::AtomicFile::WriteProtected::Replace);
         if (!out.open(QIODevice::WriteOnly)) {
             in.close();
             return writeFailed(CannotWriteText(out.failure()), result.files);

@@ -161,7 +161,7 @@ bool XmlNode::Save(const QString& path, QString* failure) const
     QDomDocument check;
     if (!check.setContent(bytes) || elementText(check.documentElement()) != elementText(m_document.documentElement()))
         return fail(QStringLiteral("the text would not read back in its declared encoding"));
-    return kvsys::writeFileAtomically(path, bytes, failure);
+    return kvsys::writeFileAtomically(path, bytes, failure, kvsys::AtomicFile::WriteProtected::Replace);
 }
 
 } // namespace pellinor

@@ -160,10 +160,15 @@ bool GenericDS::SetValue(const QString& text)
     return true;
 }
 
-bool GenericDS::SaveXML(const QString& path) const
+bool GenericDS::SaveXML(const QString& path, QString* failure) const
 {
-    if (!m_document || m_document->isNull())
+    const auto fail = [&](const QString& why) {
+        if (failure)
+            *failure = path + QStringLiteral(": ") + why;
         return false;
+    };
+    if (!m_document || m_document->isNull())
+        return fail(QStringLiteral("no document to write"));
     // Our own declaration, in the encoding really written: the document's first "xml" instruction is
     // left out, whatever it announced or however its values are quoted.
     QByteArray bytes;
@@ -175,8 +180,8 @@ bool GenericDS::SaveXML(const QString& path) const
     // What could not be read back (a text with characters XML cannot carry, a stray instruction)
     // is never put in place of a good file.
     if (!readsBack(bytes, m_document->documentElement().tagName()))
-        return false;
-    return kvsys::writeFileAtomically(path, bytes);
+        return fail(QStringLiteral("the document would not read back as written"));
+    return kvsys::writeFileAtomically(path, bytes, failure);
 }
 
 QString GenericDS::toString() const

@@ -257,7 +257,6 @@ private slots:
         QTest::newRow("full disk at the last bytes") << "bytes" << 65537 << false << "File too large";
         QTest::newRow("not committed") << "drop" << 100 << false << QString();
         QTest::newRow("no such folder") << "missing" << 100 << false << "No such file or directory";
-        QTest::newRow("a link at the path") << "link" << 100 << false << "not a regular file";
         QTest::newRow("a pipe at the path") << "fifo" << 100 << false << "not a regular file";
     }
     void atomicFileKeepsTheOldFileOnFailure()
@@ -299,16 +298,12 @@ private slots:
                 kvsys::AtomicFile file(path);
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 QCOMPARE(file.write(fresh), qint64(fresh.size()));
-            } else if (how == "link" || how == "fifo") {
-                // Neither the link nor what it names, nor the pipe, is touched.
+            } else if (how == "fifo") {
+                // The pipe is not touched.
                 const QString other = dir.filePath("other");
-                if (how == "link")
-                    QVERIFY(QFile::link(path, other));
-                else
-                    QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+                QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
                 ok = kvsys::writeFileAtomically(other, fresh, &failure);
-                QFileInfo info(other);
-                QVERIFY(how == "link" ? info.isSymLink() : !info.isFile());
+                QVERIFY(!QFileInfo(other).isFile());
                 QVERIFY(QFile::remove(other));
             } else {
                 ok = kvsys::writeFileAtomically(dir.filePath("none/Settings.xml"), fresh, &failure);

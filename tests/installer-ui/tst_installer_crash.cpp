@@ -21,9 +21,9 @@
 #include <Logic/InstallProcessMgr.h>
 #include <Logic/InstallType.h>
 #include <Logic/RegistryHelper.h>
-#include <Platform/Folders.h>
 #include <Platform/PlatformNames.h>
 #include <Screens.h>
+#include <kvsystem/AtomicFile.h>
 #include <morwick/Morwick.h>
 
 #include <QCheckBox>
@@ -83,6 +83,9 @@ bool pressOffer(MainWindow& window)
 // waits there to be killed. Its exit code says what went wrong when it ends instead.
 int runChild()
 {
+    // As on a file system without unnamed files: each file is written aside under a hidden name,
+    // which the kill leaves behind.
+    kvsys::AtomicFile::setUnnamedTemporariesAllowed(false);
     uitest::installQuietPrompts();
     uitest::writePackage();
     MainWindow window;
@@ -109,7 +112,7 @@ QStringList leftoverTemporaries(const QString& folder)
     QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
-        if (platform::IsLeftoverTemporaryName(files.fileName()))
+        if (kvsys::isLeftoverTemporaryName(files.fileName()))
             found << files.filePath();
     }
     return found;

@@ -304,7 +304,7 @@ private slots:
             const bool failed = page.onSave();
             QVERIFY2(failed, qPrintable(TestSeam::last().text));
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), before);
         QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.xml"});
     }
@@ -331,7 +331,7 @@ private slots:
             testsupport::FileSizeLimit full(64);
             QTest::mouseClick(save, Qt::LeftButton);
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), before);
         CSettingsManager* manager = CSettingsManager::instance();
         QCOMPARE(manager->GetSetting(CSettingsManager::CaptureSaveType)->GetValue(), QStringLiteral("1"));
@@ -444,7 +444,7 @@ private slots:
             testsupport::FileSizeLimit full(64);
             QTest::mouseClick(save, Qt::LeftButton);
         }
-        QCOMPARE(TestSeam::last().text, QStringLiteral("Save failed."));
+        QCOMPARE(TestSeam::last().text, "Save failed.\n" + settingsPath() + ": File too large");
         QCOMPARE(readFile(settingsPath()), bytes);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(TestSeam::last().text, QStringLiteral("Save successful."));

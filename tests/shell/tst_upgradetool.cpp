@@ -165,8 +165,8 @@ private slots:
             tool.findChild<QCheckBox*>("checkBox")->setChecked(true);
         }
         QCOMPARE(TestSeam::count(TestSeam::Kind::TimedWarning), 1);
-        QCOMPARE(TestSeam::last().text,
-                 QStringLiteral("Upgrade.xml cannot be written: the choice holds until Korvane ends."));
+        QCOMPARE(TestSeam::last().text, "Upgrade.xml cannot be written: the choice holds until Korvane ends.\n" +
+                                             path() + ": File too large");
         QCOMPARE(readFile(path()), before);
         QVERIFY(tool.isNoPrompt());
     }

@@ -195,20 +195,22 @@ void UpgradeTool::setPrompt(bool prompt)
     const QString path = settingsPath();
     zemui::GenericDS document;
     bool saved = true;
+    QString failure;
     if (!document.loadXML(path)) {
         // A damaged file is left as it is; only a missing one is made anew with the choice.
         if (!QFileInfo::exists(path) && document.loadXMLText(freshDocument(value)))
-            saved = document.SaveXML(path);
+            saved = document.SaveXML(path, &failure);
     } else if (document.GetChildByName(QStringLiteral("Prompt"))
                    .GetChildByName(QStringLiteral("Value"))
                    .SetValue(value)) {
-        saved = document.SaveXML(path);
+        saved = document.SaveXML(path, &failure);
     }
     if (!saved) {
         const QString alert =
             QStringLiteral(":/Quorind/Dialog/Images/Public/Control/Dialog/icon_alert_%1_large.png");
         zemui::WarningDialog::showWarningDialog(
-            4000, 2, tr("Upgrade.xml cannot be written: the choice holds until Korvane ends."),
+            4000, 2,
+            tr("Upgrade.xml cannot be written: the choice holds until Korvane ends.") + QLatin1Char('\n') + failure,
             isVisible() ? this : nullptr, nullptr, nullptr,
             {alert.arg(QLatin1String("ok")), alert.arg(QLatin1String("info")),
              alert.arg(QLatin1String("error"))},

@@ -174,9 +174,11 @@ bool SettingWidget::onSave()
         // the file holds them, so a failed save leaves them (and the pending change) as they were.
         const QVector<CSettings*> edited = {m_edit[0].get(), m_edit[1].get(), m_edit[2].get(),
                                             m_edit[3].get(), m_edit[4].get(), m_edit[5].get()};
-        if (!CSettingsManager::instance()->Save(absolutePathInAppDir(QStringLiteral("Settings.xml")),
-                                                edited)) {
-            warn(tr("Save failed."), 2);
+        QString failure;
+        if (!CSettingsManager::instance()->Save(absolutePathInAppDir(QStringLiteral("Settings.xml")), edited,
+                                                &failure)) {
+            // The writer's reason on a second line: a write-protected or unwritable file is named.
+            warn(tr("Save failed.") + QLatin1Char('\n') + failure, 2);
             return true;
         }
         m_rewrite = false;

@@ -32,8 +32,9 @@ public:
     [[nodiscard]] bool SetValue(const QString& text);
     // Writes the whole document to the file in UTF-8 under a declaration of its own, replacing the
     // file in one step, so a failed write never leaves a half-written file. False (and the file
-    // untouched) when nothing could be written or the bytes would not read back as a document.
-    [[nodiscard]] bool SaveXML(const QString& path) const;
+    // untouched) when nothing could be written or the bytes would not read back as a document;
+    // *failure (when given) then says why.
+    [[nodiscard]] bool SaveXML(const QString& path, QString* failure = nullptr) const;
     QString toString() const;
 
 private:
