@@ -125,6 +125,7 @@ void InstallProcessMgr::Begin()
     m_failure.clear();
     m_cancel = false;
     m_folderOutcome = FolderOutcome::Removed;
+    m_wroteFiles = false;
 }
 
 void InstallProcessMgr::RequestCancel()
@@ -262,6 +263,7 @@ bool InstallProcessMgr::ExtractComponents()
             Record(name);
         if (!SaveInstallList())
             return false;
+        m_wroteFiles = true;
         const platform::ExtractResult result = platform::ExtractZip(zip, target, UserFilesToKeep(zip, names));
         if (!result.ok) {
             Explain(Translated("FailureComponentNotInstalledTzPfMa").arg(component.Name, result.error));

@@ -86,6 +86,8 @@ public:
     std::vector<SequenceStep> FailedSteps() const { return m_failedSteps; }
     // Why the first failed step failed, in words (a path and the system's reason); empty when unknown.
     QString LastFailure() const { return m_failure; }
+    // Whether the last install got as far as writing program files (over what was there).
+    bool WroteFiles() const { return m_wroteFiles; }
 
     // After an uninstall that worked: whether the install folder is gone.
     FolderOutcome LastFolderOutcome() const { return m_folderOutcome; }
@@ -168,6 +170,7 @@ private:
     QString m_failure;
     std::atomic<bool> m_cancel{false};
     FolderOutcome m_folderOutcome = FolderOutcome::Removed;
+    bool m_wroteFiles = false;
     QString m_outcomeFolder; // the install folder the last uninstall was about
 
     // The install folder's list: files written there (relative) and folders the installs made.

@@ -325,7 +325,7 @@ void MainWindow::onFinishedInstall()
             text += QLatin1Char('\n') + tr("TheFolderMayBeOnAnUnmountedDiskHsZqVc").arg(folder);
         // What a repair or update had replaced stays: the user must know Korvane now runs from
         // mixed files, and how to mend it.
-        if (overInstall)
+        if (overInstall && InstallProcessMgr::GetInstance()->WroteFiles())
             text += QLatin1Char('\n') + tr("ReplacedFilesStayRunTheRepairPkWvLd");
         else if (m_iInstallType == InstallTypeUnfinished)
             text += QLatin1Char('\n') + tr("TheInstallIsStillUnfinishedStartAgainTgMxKa");

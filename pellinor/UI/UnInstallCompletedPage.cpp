@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QStyle>
 
 namespace pellinor {
 
@@ -33,6 +34,11 @@ void UnInstallCompletedPage::setOutcome(FolderOutcome outcome, const QString& fo
     case FolderOutcome::Removed:
         label->setText(QCoreApplication::translate("UnInstallCompletedUI", "Uninstalled"));
         label->setWordWrap(false);
+        label->setMinimumWidth(0);
+        label->setProperty("notice", false);
+        label->style()->polish(label);
+        ui->m_pIconToolBtn->setVisible(true);
+        ui->m_pBottomWidget->layout()->setContentsMargins(36, 32, 36, 24);
         return;
     case FolderOutcome::NotFound:
         label->setText(QObject::tr("TheInstallFolderWasNotFoundZpKwRd").arg(folder));
@@ -44,8 +50,14 @@ void UnInstallCompletedPage::setOutcome(FolderOutcome outcome, const QString& fo
         label->setText(QObject::tr("TheEmptyInstallFolderWasKeptHnRzQp").arg(folder));
         break;
     }
+    // A notice, not the success mark: in plain words, with the room of the mark and the margin.
     label->setWordWrap(true);
-    label->setMaximumWidth(520);
+    label->setMinimumWidth(600);
+    label->setMaximumWidth(648);
+    label->setProperty("notice", true);
+    label->style()->polish(label);
+    ui->m_pIconToolBtn->setVisible(false);
+    ui->m_pBottomWidget->layout()->setContentsMargins(36, 16, 36, 24);
 }
 
 void UnInstallCompletedPage::onCompletedBtnClicked()

@@ -672,11 +672,11 @@
     </message>
     <message>
         <source>TheInstallFolderWasNotFoundZpKwRd</source>
-        <translation>Korvane's links and uninstall entry were removed. Its install folder &quot;%1&quot; was missing or empty, so no program files were there to remove. If that folder lies on a disk that is not mounted now, Korvane's files stay on that disk.</translation>
+        <translation>The links and the uninstall entry of Korvane were removed. Its install folder &quot;%1&quot; was missing or empty, so no program files were removed; if it lies on a disk that is not mounted now, Korvane&#x27;s files are still on that disk.</translation>
     </message>
     <message>
         <source>TheInstallFolderWasKeptMbTqWs</source>
-        <translation>Korvane's files, links and uninstall entry were removed. The folder &quot;%1&quot; was kept: it holds files that Korvane did not install.</translation>
+        <translation>Korvane&#x27;s files, links and uninstall entry were removed. The folder &quot;%1&quot; was kept: it holds files that Korvane did not install.</translation>
     </message>
     <message>
         <source>TheEmptyInstallFolderWasKeptHnRzQp</source>

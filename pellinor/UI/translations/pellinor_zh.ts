@@ -672,7 +672,7 @@
     </message>
     <message>
         <source>TheInstallFolderWasNotFoundZpKwRd</source>
-        <translation>Korvane 的快捷方式和卸载信息已删除。其安装文件夹“%1”不存在或为空，因此没有可删除的程序文件。如果该文件夹位于当前未挂载的磁盘上，Korvane 的文件仍留在该磁盘上。</translation>
+        <translation>Korvane 的快捷方式和卸载信息已删除。其安装文件夹“%1”不存在或为空，因此未删除程序文件；如果该文件夹位于当前未挂载的磁盘上，Korvane 的文件仍在该磁盘上。</translation>
     </message>
     <message>
         <source>TheInstallFolderWasKeptMbTqWs</source>
