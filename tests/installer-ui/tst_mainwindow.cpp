@@ -788,18 +788,22 @@ void TestMainWindow::repairRefusesUnusableFolder()
 void TestMainWindow::repairMakesAGoneFolderAnew_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("repair") << 2;
-    QTest::newRow("update") << 3;
+    QTest::addColumn<QString>("gone"); // relative to the home folder
+    QTest::newRow("repair") << 2 << "Programs";
+    QTest::newRow("update") << 3 << "Programs";
+    // The folder alone deleted: the one the install made around it is still known.
+    QTest::newRow("repair, install folder alone") << 2 << "Programs/Korvane";
 }
 
 void TestMainWindow::repairMakesAGoneFolderAnew()
 {
     // The install folder deleted by hand: the very case a repair is for.
     QFETCH(int, type);
+    QFETCH(QString, gone);
     installDirectly();
     if (type == 3)
         QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
-    QVERIFY(QDir(uitest::homeDir() + "/Programs").removeRecursively());
+    QVERIFY(QDir(uitest::homeDir() + "/" + gone).removeRecursively());
     uitest::PromptScript script;
     MainWindow window;
     QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
@@ -812,6 +816,9 @@ void TestMainWindow::repairMakesAGoneFolderAnew()
     QVERIFY(QFileInfo(uitest::installDir() + "/" + uitest::kProgram).isFile());
     QVERIFY(InstallProcessMgr::CanRemoveInstallDir(uitest::installDir()));
     QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
+    // The uninstall after it removes the folders the first install made.
+    QCOMPARE(InstallProcessMgr::GetInstance()->UnInstall(), SequenceStep::None);
+    QVERIFY(!QFileInfo::exists(uitest::homeDir() + "/Programs"));
 }
 
 void TestMainWindow::repairOfAFolderThatLostItsMarker()
