@@ -357,6 +357,24 @@ bool isEmptyFolder(const QString& folder)
            QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+void removeLeftoversBelow(const QString& folder)
+{
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QStringList targets;
+    while (entries.hasNext()) {
+        entries.next();
+        QString target;
+        if (kvsys::isLeftoverTemporaryName(entries.fileName(), &target))
+            targets << entries.fileInfo().absolutePath() + QLatin1Char('/') + target;
+    }
+    targets.removeDuplicates();
+    for (const QString& target : targets) {
+        QString why;
+        if (!kvsys::removeLeftoverTemporaries(target, &why))
+            qWarning("%s", qPrintable(why));
+    }
+}
+
 bool removeLeftovers(const QString& root, const QStringList& files)
 {
     bool ok = true;

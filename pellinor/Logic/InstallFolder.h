@@ -34,6 +34,9 @@ FolderRefusal removalRefusal(const QString& folder, QString* why);
 // Removes the writer's temporaries that a killed run left beside the listed files, the list and the
 // marker of the install folder root; false when one stays.
 [[nodiscard]] bool removeLeftovers(const QString& root, const QStringList& files);
+// Removes the writer's temporaries that a killed run left anywhere below folder, which holds only
+// what the installs wrote (the uninstaller's folder).
+void removeLeftoversBelow(const QString& folder);
 // Removes the listed files, then the folders that are empty after it; false when a listed file stays.
 [[nodiscard]] bool removeListedFiles(const QString& root, const QStringList& files);
 // Of the folders an install made, those that hold the install folder or are it, once empty.

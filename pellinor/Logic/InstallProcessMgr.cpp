@@ -524,6 +524,9 @@ SequenceStep InstallProcessMgr::UnInstall()
     emit signalProcess(60, stepText("ClearTheRegistryeuyqTkYHjj"));
     if (!ClearRegistry())
         Fail(SequenceStep::ClearRegistry);
+    // The uninstaller's folder stays, but not what a run killed while it unpacked there left.
+    removeLeftoversBelow(platform::MakersFolder() + QLatin1Char('/') +
+                         QString::fromStdString(config()->GetGuid()));
     emit signalProcess(100, stepText("Uninstalled"));
     return m_lastResult;
 }

@@ -167,6 +167,7 @@ void TestInstallerCrash::killedRunIsCompletedAndRemoved_data()
     QTest::addColumn<QString>("mode");  // what the killed run was: install, repair or update
     QTest::addColumn<QString>("point"); // where it was killed
     QTest::addColumn<QString>("offer"); // what the next start offers
+    QTest::addColumn<bool>("complete"); // whether the next start completes it, or uninstalls at once
     const struct
     {
         const char* point;
@@ -179,9 +180,13 @@ void TestInstallerCrash::killedRunIsCompletedAndRemoved_data()
         {"version", "complete"}, // everything but the version and language
     };
     for (const auto& point : points) {
-        QTest::addRow("install, %s", point.point) << "install" << point.point << point.firstInstallOffer;
-        QTest::addRow("repair, %s", point.point) << "repair" << point.point << "repair";
-        QTest::addRow("update, %s", point.point) << "update" << point.point << "update";
+        QTest::addRow("install, %s", point.point)
+            << "install" << point.point << point.firstInstallOffer << true;
+        QTest::addRow("repair, %s", point.point) << "repair" << point.point << "repair" << true;
+        QTest::addRow("update, %s", point.point) << "update" << point.point << "update" << true;
+        // Nothing written again first: the uninstall alone must take away what the kill left.
+        QTest::addRow("repair, %s, then uninstall", point.point)
+            << "repair" << point.point << "repair" << false;
     }
 }
 
@@ -190,6 +195,7 @@ void TestInstallerCrash::killedRunIsCompletedAndRemoved()
     QFETCH(QString, mode);
     QFETCH(QString, point);
     QFETCH(QString, offer);
+    QFETCH(bool, complete);
     if (mode != "install") {
         AppConfig::GetInstance()->SetTranslator(0);
         AppConfig::GetInstance()->SetInstallDir(
@@ -226,7 +232,7 @@ void TestInstallerCrash::killedRunIsCompletedAndRemoved()
         QVERIFY2(!leftoverTemporaries(uitest::installDir()).isEmpty(), "the kill left no temporary file");
 
     // The next start: what it offers, in words that say what it will do.
-    {
+    if (complete) {
         uitest::PromptScript script;
         MainWindow window;
         QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
@@ -258,7 +264,7 @@ void TestInstallerCrash::killedRunIsCompletedAndRemoved()
     QVERIFY(QFileInfo(uitest::installDir() + "/" + uitest::kProgram).isFile());
     QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
 
-    // The uninstall after it.
+    // The uninstall.
     {
         MainWindow window;
         QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
