@@ -1085,7 +1085,10 @@ void TestMainWindow::failuresSayTheirReasonInChinese()
              kind == "missing archive");
     QCOMPARE(message.contains(MainWindow::tr("TheFolderMayBeOnAnUnmountedDiskHsZqVc").arg(folder)),
              kind == "read-only");
-    // The message as the user sees it, in both languages, from the same run again.
+    // The message as the user sees it, in both languages, from the same run again (a name of 256
+    // letters does not wrap, and shows no more than that it is long).
+    if (kind == "long name")
+        return;
     saveMessageScreen(run, QStringLiteral("installer_message_reason_") + QString(kind).replace(' ', '_'));
 }
 
