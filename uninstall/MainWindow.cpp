@@ -56,6 +56,9 @@ void MainWindow::onUninstall()
 void MainWindow::onFinishedUnInstall()
 {
     if (m_pInstallingPage->lastResult() == SequenceStep::None) {
+        m_pUnInstallCompletedPage->setOutcome(
+            InstallProcessMgr::GetInstance()->LastFolderOutcome(),
+            QDir::toNativeSeparators(InstallProcessMgr::GetInstance()->LastFolder()));
         ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     } else {
         // Stay on the progress page and say what was left behind: a removal that failed is no success.

@@ -30,7 +30,8 @@ enum class SequenceStep : int
     RemoveInstallDir,
     RemoveShortcuts,
     ClearRegistry,
-    Cancelled, // install: the user cancelled; the run stopped after the step that was running
+    Cancelled,        // install: the user cancelled; the run stopped after the step that was running
+    WriteInstallList, // install: the install folder's list or marker cannot be written
 };
 
 // Why a folder guard refused a folder.
@@ -44,6 +45,16 @@ enum class FolderRefusal : int
     PercentSign,   // a '%' in the path, which desktop launchers cannot start a program from
     Missing,       // removal: no such folder
     MarkerMissing, // removal: the marker file is gone, the list is there and names not all the folder holds
+    Empty,         // removal: the folder holds nothing (its disk is not mounted, or it was emptied)
+};
+
+// What the last uninstall did with the install folder.
+enum class FolderOutcome : int
+{
+    Removed = 1,     // its files and the folder are gone
+    NotFound,        // missing or empty: no files of the install were there to remove
+    KeptOtherFiles,  // the install's files are gone; the folder stays with files the install did not write
+    KeptEmptyFolder, // the install's files are gone; the folder was there before the install and stays
 };
 
 // Name of a step in the user's language, for logs and messages.
@@ -75,6 +86,14 @@ public:
     std::vector<SequenceStep> FailedSteps() const { return m_failedSteps; }
     // Why the first failed step failed, in words (a path and the system's reason); empty when unknown.
     QString LastFailure() const { return m_failure; }
+    // Whether the last install got as far as writing program files (over what was there).
+    bool WroteFiles() const { return m_wroteFiles; }
+
+    // After an uninstall that worked: whether the install folder is gone.
+    FolderOutcome LastFolderOutcome() const { return m_folderOutcome; }
+    QString LastFolder() const { return m_outcomeFolder; }
+    // The entry has no version: an install was killed (or lost its power) before it finished.
+    static bool IsUnfinishedInstall();
 
     std::string GetInstallDir() const { return m_installDir; }
     std::string GetUninstallerPath() const { return m_uninstallerPath; }
@@ -96,12 +115,12 @@ public:
     // be removed: only then are the files its list names removed from it. Every folder that
     // CanInstallInto accepts passes here once an install has marked it.
     [[nodiscard]] static bool CanRemoveInstallDir(const QString& folder, QString* reason = nullptr,
-                                    FolderRefusal* refusal = nullptr);
+                                                  FolderRefusal* refusal = nullptr);
     // Whether an install may go into folder: it does not exist yet, is empty, or is already this
     // product's install folder. A folder holding anything else is someone else's. A new folder
     // must hold no '%' in its path.
     [[nodiscard]] static bool CanInstallInto(const QString& folder, QString* reason = nullptr,
-                               FolderRefusal* refusal = nullptr);
+                                             FolderRefusal* refusal = nullptr);
     // The recorded install folder when it is refused only because its marker file was lost (it
     // holds files its list does not name); empty otherwise. For saying which file is missing.
     static QString RecordedFolderThatLostItsMarker();
@@ -130,9 +149,13 @@ private:
     void Begin();
     // Notes why a step fails (logged; the first one is LastFailure).
     void Explain(const QString& why);
-    [[nodiscard]] bool PrepareInstallDir();
+    // The install folder checked, made and marked; the step that failed, SequenceStep::None when all worked.
+    [[nodiscard]] SequenceStep PrepareInstallDir();
     [[nodiscard]] bool SaveInstallList();
     [[nodiscard]] bool RecordVersion();
+    // The folders the installs made on the way to the install folder, kept in the entry as well.
+    [[nodiscard]] bool RecordMadeFolders();
+    static QStringList RecordedMadeFolders();
     void Record(const QString& relativeFile);
     void RollBack();
     Recorded ReadRecorded() const;
@@ -146,6 +169,9 @@ private:
     std::vector<SequenceStep> m_failedSteps;
     QString m_failure;
     std::atomic<bool> m_cancel{false};
+    FolderOutcome m_folderOutcome = FolderOutcome::Removed;
+    bool m_wroteFiles = false;
+    QString m_outcomeFolder; // the install folder the last uninstall was about
 
     // The install folder's list: files written there (relative) and folders the installs made.
     QStringList m_listedFiles;

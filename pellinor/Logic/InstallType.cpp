@@ -1,6 +1,7 @@
 #include "Logic/InstallType.h"
 
 #include "Logic/AppConfig.h"
+#include "Logic/InstallProcessMgr.h"
 #include "Logic/RegistryHelper.h"
 
 #include <cstdlib>
@@ -16,6 +17,9 @@ int InstallTypeDetector::Detect()
 {
     if (!Base::CSingleton<RegistryHelper>::GetInstance()->IsInstalled())
         return InstallTypeNew;
+    // No version is no older version: that install is to be completed, not updated.
+    if (InstallProcessMgr::IsUnfinishedInstall())
+        return InstallTypeUnfinished;
     const int order = CompareVersion(Base::CSingleton<AppConfig>::GetInstance()->GetVersion(),
                                      Base::CSingleton<RegistryHelper>::GetInstance()->GetDisplayVersion());
     switch (order) {

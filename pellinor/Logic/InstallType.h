@@ -14,6 +14,7 @@ enum InstallType : int
     InstallTypeSameVersion = 2,    // installed version equals the package's
     InstallTypeOlderInstalled = 3, // installed version is older
     InstallTypeNewerInstalled = 5, // installed version is newer
+    InstallTypeUnfinished = 6,     // an entry without a version: an install that never finished
 };
 
 class InstallTypeDetector : public Base::CSingleton<InstallTypeDetector>

@@ -326,6 +326,8 @@ bool RegistryKey::clear()
     bool ok = true;
     if (QFileInfo::exists(m_file))
         ok = QFile::remove(m_file);
+    // A run killed while it wrote the key left its temporary beside the file.
+    ok = kvsys::removeLeftoverTemporaries(m_file) && ok;
     if (QFileInfo(m_folder).isDir())
         ok = QDir(m_folder).removeRecursively() && ok;
     return ok;

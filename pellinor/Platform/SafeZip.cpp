@@ -4,6 +4,9 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include "Platform/Folders.h"
+#include "Utils/FailureText.h"
+
 #include <kvsystem/AtomicFile.h>
 
 #include <QDir>
@@ -97,24 +100,23 @@ QString readEntries(QuaZip& zip, const QString& zipPath, QVector<Entry>* entries
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
-            return QStringLiteral("unreadable entry in ") + zipPath;
+            return Translated("FailureZipDamagedGhRtWn").arg(zipPath);
         Entry entry;
         entry.name = info.name;
         entry.mode = info.externalAttr >> 16;
         if ((entry.mode & kTypeMask) == kSymLink)
-            return QStringLiteral("link entry: ") + entry.name;
+            return Translated("FailureZipEntryRefusedDfPwKs").arg(entry.name);
         entry.isDir = entry.name.endsWith(QLatin1Char('/')) || (entry.mode & kTypeMask) == kDirectory;
         QString name = entry.name;
         while (name.endsWith(QLatin1Char('/')))
             name.chop(1);
-        const QString why = refusal(name);
-        if (!why.isEmpty())
-            return why;
+        if (!refusal(name).isEmpty())
+            return Translated("FailureZipEntryRefusedDfPwKs").arg(entry.name);
         entry.name = name;
         entries->push_back(entry);
     }
     if (zip.getZipError() != UNZ_OK)
-        return QStringLiteral("damaged archive: ") + zipPath;
+        return Translated("FailureZipDamagedGhRtWn").arg(zipPath);
     return QString();
 }
 
@@ -125,7 +127,7 @@ bool ZipFileNames(const QString& zipPath, QStringList* names, QString* error)
     names->clear();
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
-        *error = QStringLiteral("cannot open the archive: ") + zipPath;
+        *error = Translated("FailureZipCannotOpenNcVqLs").arg(zipPath);
         return false;
     }
     QVector<Entry> entries;
@@ -144,22 +146,22 @@ bool ReadZipEntry(const QString& zipPath, const QString& name, QByteArray* data,
     data->clear();
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
-        *error = QStringLiteral("cannot open the archive: ") + zipPath;
+        *error = Translated("FailureZipCannotOpenNcVqLs").arg(zipPath);
         return false;
     }
     if (!zip.setCurrentFile(name)) {
-        *error = QStringLiteral("no entry ") + name + QStringLiteral(" in ") + zipPath;
+        *error = Translated("FailureZipDamagedEntryKmXbTe").arg(name);
         return false;
     }
     QuaZipFile in(&zip);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read entry: ") + name;
+        *error = Translated("FailureZipDamagedEntryKmXbTe").arg(name);
         return false;
     }
     *data = in.readAll();
     in.close();
     if (in.getZipError() != UNZ_OK) {
-        *error = QStringLiteral("damaged entry: ") + name;
+        *error = Translated("FailureZipDamagedEntryKmXbTe").arg(name);
         data->clear();
         return false;
     }
@@ -169,11 +171,11 @@ bool ReadZipEntry(const QString& zipPath, const QString& name, QByteArray* data,
 ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const QStringList& keep)
 {
     if (targetDir.isEmpty() || QDir::isRelativePath(targetDir))
-        return failed(QStringLiteral("the target folder is empty or relative: ") + targetDir);
+        return failed(Translated("FailureZipTargetSvLmQa").arg(targetDir));
 
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip))
-        return failed(QStringLiteral("cannot open the archive: ") + zipPath);
+        return failed(Translated("FailureZipCannotOpenNcVqLs").arg(zipPath));
 
     // Every entry is checked before anything is written, so a refused archive leaves no trace.
     QVector<Entry> entries;
@@ -181,11 +183,13 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const
     if (!refused.isEmpty())
         return failed(refused);
 
-    if (!QDir().mkpath(targetDir))
-        return writeFailed(QStringLiteral("cannot create the target folder: ") + targetDir);
+    QString failedFolder;
+    int error = 0;
+    if (!MakePath(targetDir, &failedFolder, &error))
+        return writeFailed(CannotMakeFolderText(failedFolder, error));
     const QString root = QFileInfo(targetDir).canonicalFilePath();
     if (root.isEmpty())
-        return failed(QStringLiteral("cannot resolve the target folder: ") + targetDir);
+        return failed(Translated("FailureZipTargetSvLmQa").arg(targetDir));
 
     ExtractResult result;
     int index = 0;
@@ -194,36 +198,36 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const
         const Entry& entry = entries.at(index);
         const QString dest = QDir::cleanPath(root + QLatin1Char('/') + entry.name);
         if (!isInside(dest, root))
-            return failed(QStringLiteral("entry outside the target: ") + entry.name, result.files);
+            return failed(Translated("FailureZipEntryRefusedDfPwKs").arg(entry.name), result.files);
         const QString folder = entry.isDir ? dest : QFileInfo(dest).absolutePath();
-        if (!QDir().mkpath(folder))
-            return writeFailed(QStringLiteral("cannot create folder: ") + folder, result.files);
+        if (!MakePath(folder, &failedFolder, &error))
+            return writeFailed(CannotMakeFolderText(failedFolder, error), result.files);
         // A link already on disk must not carry the entry elsewhere.
         const QString realFolder = QFileInfo(folder).canonicalFilePath();
         if (realFolder.isEmpty() || !isInside(realFolder, root))
-            return failed(QStringLiteral("entry leads outside the target: ") + entry.name, result.files);
+            return failed(Translated("FailureZipEntryRefusedDfPwKs").arg(entry.name), result.files);
         if (entry.isDir)
             continue;
         const QString realDest = realFolder + QLatin1Char('/') + QFileInfo(dest).fileName();
         const QFileInfo existing(realDest);
         if (existing.isDir() && !existing.isSymLink())
-            return failed(QStringLiteral("a folder stands where a file goes: ") + realDest, result.files);
+            return failed(Translated("FailureZipFolderInTheWayHwPcRz").arg(realDest), result.files);
         if (existing.isFile() && !existing.isSymLink() && keep.contains(QDir::cleanPath(entry.name))) {
             result.kept << realDest;
             continue;
         }
         if (existing.isSymLink() && !QFile::remove(realDest))
-            return writeFailed(QStringLiteral("cannot replace the link: ") + realDest, result.files);
+            return writeFailed(Translated("FailureCannotWriteNoReasonGsTwLc").arg(realDest), result.files);
 
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("cannot read entry: ") + entry.name, result.files);
+            return failed(Translated("FailureZipDamagedEntryKmXbTe").arg(entry.name), result.files);
         // Written aside and renamed in place only once whole: a full disk leaves the old file as it was.
         // What was installed is replaced even when write-protected, as it always was.
         kvsys::AtomicFile out(realDest, kvsys::AtomicFile::WriteProtected::Replace);
         if (!out.open(QIODevice::WriteOnly)) {
             in.close();
-            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
+            return writeFailed(CannotWriteText(out.failure()), result.files);
         }
         char buffer[65536];
         qint64 got = 0;
@@ -234,25 +238,27 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& targetDir, const
                 break;
             }
         }
+        // Where the crash tests kill an extraction: the temporary file written, not yet in place.
+        StopPoint(QStringLiteral("zip:") + QFileInfo(zipPath).fileName());
         // A full disk is a write failure, not a damaged archive: the two are told apart.
         const bool readOk = written ? got == 0 : true;
         in.close();
         const bool checksumOk = !written || in.getZipError() == UNZ_OK; // CRC mismatch shows on close
         if (!written) {
             out.cancel();
-            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
+            return writeFailed(CannotWriteText(out.failure()), result.files);
         }
         if (!readOk || !checksumOk) {
             out.cancel();
-            return failed(QStringLiteral("damaged entry: ") + entry.name, result.files);
+            return failed(Translated("FailureZipDamagedEntryKmXbTe").arg(entry.name), result.files);
         }
         if (!out.commit())
-            return writeFailed(QStringLiteral("cannot write: ") + out.failure(), result.files);
+            return writeFailed(CannotWriteText(out.failure()), result.files);
         QFile::setPermissions(realDest, permissionsOf(entry.mode));
         result.files << realDest;
     }
     if (index != entries.size())
-        return failed(QStringLiteral("damaged archive: ") + zipPath, result.files);
+        return failed(Translated("FailureZipDamagedGhRtWn").arg(zipPath), result.files);
     result.ok = true;
     return result;
 }

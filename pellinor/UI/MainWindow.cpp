@@ -187,6 +187,10 @@ bool MainWindow::openFirstPage(int installType)
                                   QString::fromStdString(AppConfig::GetInstance()->GetVersion()));
         ui->m_pInstallStackedWidget->setCurrentWidget(m_pUpdatePage);
         return true;
+    case InstallTypeUnfinished:
+        m_pUpdatePage->setUnfinished(QString::fromStdString(AppConfig::GetInstance()->GetVersion()));
+        ui->m_pInstallStackedWidget->setCurrentWidget(m_pUpdatePage);
+        return true;
     case InstallTypeNewerInstalled:
         warn(tr("TheCurrentSoftwareVeDmRBfFHV"));
         return false;
@@ -231,10 +235,11 @@ void MainWindow::onRepairInstall()
     const std::string registryFolder = RegistryHelper::GetInstance()->GetInstallPath();
     const QString folder = QString::fromUtf8(registryFolder.c_str(), static_cast<int>(registryFolder.size()));
     // Installing into an empty or foreign folder from the registry would scatter the product into
-    // the working folder or over someone else's files. A recorded folder that is gone is made anew.
+    // the working folder or over someone else's files. A recorded folder that is gone or empty (its
+    // contents deleted) is made anew.
     FolderRefusal refusal = FolderRefusal::None;
     if (!InstallProcessMgr::CanRemoveInstallDir(folder, nullptr, &refusal) &&
-        refusal != FolderRefusal::Missing) {
+        refusal != FolderRefusal::Missing && refusal != FolderRefusal::Empty) {
         if (refusal == FolderRefusal::MarkerMissing)
             warn(
                 tr("TheInstallFolderLostItsMarkerPvRtYk").arg(folder, InstallProcessMgr::InstallMarkerName()),
@@ -286,6 +291,7 @@ QWidget* MainWindow::flowPage() const
     case InstallTypeSameVersion:
         return m_pMaintainPage;
     case InstallTypeOlderInstalled:
+    case InstallTypeUnfinished:
         return m_pUpdatePage;
     default:
         return m_pNoComponentPage;
@@ -295,12 +301,13 @@ QWidget* MainWindow::flowPage() const
 void MainWindow::onFinishedInstall()
 {
     const SequenceStep result = m_pInstallingPage->lastResult();
+    const bool overInstall =
+        m_iInstallType == InstallTypeSameVersion || m_iInstallType == InstallTypeOlderInstalled;
     if (result == SequenceStep::Cancelled) {
         ui->m_pInstallStackedWidget->setCurrentWidget(flowPage());
-        const bool overInstall =
-            m_iInstallType == InstallTypeSameVersion || m_iInstallType == InstallTypeOlderInstalled;
-        warn(overInstall ? tr("TheRunWasCancelledVersionKeptNwYhTs")
-                         : tr("TheInstallationWasCancelledTakenBackRvXkPd"));
+        warn(overInstall                               ? tr("TheRunWasCancelledVersionKeptNwYhTs")
+             : m_iInstallType == InstallTypeUnfinished ? tr("TheCompletionWasCancelledStartAgainJwRtNp")
+                                                       : tr("TheInstallationWasCancelledTakenBackRvXkPd"));
         closeIfPending();
         return;
     }
@@ -310,7 +317,19 @@ void MainWindow::onFinishedInstall()
         const QString why = InstallProcessMgr::GetInstance()->LastFailure();
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
-        warn(text);
+        // A recorded folder that cannot be made again most likely lay on a disk that is not mounted.
+        const QString folder =
+            QString::fromLocal8Bit(InstallProcessMgr::GetInstance()->GetInstallDir().c_str());
+        if (m_iInstallType != InstallTypeNew && result == SequenceStep::CreateInstallDir &&
+            !QFileInfo::exists(folder))
+            text += QLatin1Char('\n') + tr("TheFolderMayBeOnAnUnmountedDiskHsZqVc").arg(folder);
+        // What a repair or update had replaced stays: the user must know Korvane now runs from
+        // mixed files, and how to mend it.
+        if (overInstall && InstallProcessMgr::GetInstance()->WroteFiles())
+            text += QLatin1Char('\n') + tr("ReplacedFilesStayRunTheRepairPkWvLd");
+        else if (m_iInstallType == InstallTypeUnfinished)
+            text += QLatin1Char('\n') + tr("TheInstallIsStillUnfinishedStartAgainTgMxKa");
+        warn(text, Morwick::ModalTipLarge);
         closeIfPending();
         return;
     }
@@ -335,6 +354,9 @@ void MainWindow::onFinishedUnInstall()
         closeIfPending();
         return;
     }
+    m_pUnInstallCompletedPage->setOutcome(
+        InstallProcessMgr::GetInstance()->LastFolderOutcome(),
+        QDir::toNativeSeparators(InstallProcessMgr::GetInstance()->LastFolder()));
     ui->m_pInstallStackedWidget->setCurrentWidget(m_pUnInstallCompletedPage);
     closeIfPending();
 }

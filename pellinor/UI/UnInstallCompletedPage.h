@@ -1,6 +1,8 @@
 // The last page of a removal; its button closes the program.
 #pragma once
 
+#include <Logic/InstallProcessMgr.h>
+
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +19,9 @@ class UnInstallCompletedPage : public QWidget
 public:
     explicit UnInstallCompletedPage(QWidget* parent = nullptr);
     ~UnInstallCompletedPage() override;
+
+    // What became of the install folder: only a folder that is gone lets the page say "uninstalled".
+    void setOutcome(FolderOutcome outcome, const QString& folder);
 
 signals:
     void signalClose();

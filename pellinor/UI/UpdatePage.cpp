@@ -34,6 +34,16 @@ void UpdatePage::setVersion(const QString& installedVersion, const QString& pack
         QObject::tr("TheSoftwareWillBeUpgfNYDaZlS").arg(m_strInstalledVersion).arg(m_strPackageVersion));
 }
 
+void UpdatePage::setUnfinished(const QString& packageVersion)
+{
+    m_strInstalledVersion.clear();
+    m_strPackageVersion = packageVersion;
+    ui->m_pTipLabel->setText(QObject::tr("AnUnfinishedInstallWillBeCompletedRkVwQz").arg(packageVersion));
+    ui->m_pTipLabel->setWordWrap(true);
+    ui->m_pTipLabel->setMaximumWidth(560);
+    ui->m_pNextStepBtn->setText(QObject::tr("CompleteTheInstallationBtnPqRz"));
+}
+
 void UpdatePage::onNextStepBtnClicked()
 {
     emit signalUpdate();

@@ -19,6 +19,8 @@ public:
     ~UpdatePage() override;
 
     void setVersion(const QString& installedVersion, const QString& packageVersion);
+    // An install that never finished (no version recorded): the page offers to complete it.
+    void setUnfinished(const QString& packageVersion);
 
 signals:
     void signalClose();

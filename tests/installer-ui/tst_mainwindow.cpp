@@ -23,6 +23,7 @@
 #include <Logic/RegistryHelper.h>
 #include <Platform/PlatformNames.h>
 #include <Platform/ProductLock.h>
+#include <Utils/FailureText.h>
 #include <morwick/ModalTipDialog.h>
 #include <morwick/PathFrame.h>
 #include <morwick/Prompts.h>
@@ -44,6 +45,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -135,6 +138,34 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// Runs the maintenance page's repair or uninstall (answering its question) to its end.
+void runMaintenance(MainWindow& window, const char* choice)
+{
+    auto* maintain = pageOf<MaintainPage>(window);
+    QCOMPARE(stackOf(window)->currentWidget(), maintain);
+    child<QCheckBox>(maintain, choice)->setChecked(true);
+    click(maintain, "m_pNextStepBtn");
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<InstallingPage>(window));
+    // The window leaves the progress page once it has taken the run's end.
+    QTRY_VERIFY_WITH_TIMEOUT(stackOf(window)->currentWidget() != pageOf<InstallingPage>(window),
+                             kRunTimeoutMs);
+}
+
+QString completedText(MainWindow& window)
+{
+    return child<QLabel>(pageOf<UnInstallCompletedPage>(window), "m_pInstallInfoLabel")->text();
+}
+
+// Fills the file system of folder until it takes no more.
+void fillUp(const QString& folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
 struct TsEntry
 {
     QString context;
@@ -206,6 +237,11 @@ private slots:
     void repairMakesAGoneFolderAnew_data();
     void repairMakesAGoneFolderAnew();
     void repairOfAFolderThatLostItsMarker();
+    void emptyRecordedFolderIsRepairedOrRemoved_data();
+    void emptyRecordedFolderIsRepairedOrRemoved();
+    void uninstallThatKeepsTheFolderSaysSo();
+    void failuresSayTheirReasonInChinese_data();
+    void failuresSayTheirReasonInChinese();
     void folderRefusalSaysWhy_data();
     void folderRefusalSaysWhy();
     void updateFlow();
@@ -353,7 +389,8 @@ void TestMainWindow::invalidGuidStopsAtStart()
                  !text.contains(QStringLiteral("removed")),
              qPrintable(text));
     if (guid.isEmpty())
-        saveMessageScreen([] { QVERIFY(!MainWindow().init()); }, QStringLiteral("installer_message_invalid_guid"));
+        saveMessageScreen([] { QVERIFY(!MainWindow().init()); },
+                          QStringLiteral("installer_message_invalid_guid"));
 }
 
 void TestMainWindow::newInstallFlow()
@@ -415,11 +452,14 @@ void TestMainWindow::failedInstallShowsTheStep_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("extract");
-    QTest::newRow("en") << "en" << "The installation failed: could not extract the components.";
-    QTest::newRow("zh") << "zh" << QString::fromUtf8("\xe5\xae\x89\xe8\xa3\x85\xe5\xa4\xb1\xe8\xb4\xa5\xef\xbc\x9a"
-                                                    "\xe6\x97\xa0\xe6\xb3\x95\xe5\xae\x8c\xe6\x88\x90\xe6\xad\xa4"
-                                                    "\xe6\xad\xa5\xe9\xaa\xa4\xef\xbc\x88\xe8\xa7\xa3\xe5\x8e\x8b"
-                                                    "\xe7\xbb\x84\xe4\xbb\xb6\xef\xbc\x89\xe3\x80\x82");
+    QTest::newRow("en") << "en"
+                        << "The installation failed: could not install the program files.";
+    QTest::newRow("zh") << "zh"
+                        << QString::fromUtf8("\xe5\xae\x89\xe8\xa3\x85\xe5\xa4\xb1\xe8\xb4\xa5\xef\xbc\x9a"
+                                             "\xe6\x97\xa0\xe6\xb3\x95\xe5\xae\x8c\xe6\x88\x90\xe6\xad\xa4"
+                                             "\xe6\xad\xa5\xe9\xaa\xa4\xef\xbc\x88\xe5\xae\x89\xe8\xa3\x85"
+                                             "\xe7\xa8\x8b\xe5\xba\x8f\xe6\x96\x87\xe4\xbb\xb6\xef\xbc\x89"
+                                             "\xe3\x80\x82");
 }
 
 void TestMainWindow::failedInstallShowsTheStep()
@@ -428,7 +468,8 @@ void TestMainWindow::failedInstallShowsTheStep()
     QFETCH(QString, language);
     QFETCH(QString, extract);
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral("pellinor_") + language, QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QVERIFY(translator.load(QStringLiteral("pellinor_") + language,
+                            QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
     QCoreApplication::installTranslator(&translator);
     uitest::writePackage(
         "<Components><x><Name>Gone</Name><FilePath>Components/missing.zip</FilePath></x></Components>");
@@ -453,7 +494,7 @@ void TestMainWindow::failedInstallShowsTheStep()
     }
     if (language == "zh") {
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
-        for (int step = int(SequenceStep::None); step <= int(SequenceStep::Cancelled); ++step)
+        for (int step = int(SequenceStep::None); step <= int(SequenceStep::WriteInstallList); ++step)
             QVERIFY2(!SequenceStepName(SequenceStep(step)).contains(latin),
                      qPrintable(SequenceStepName(SequenceStep(step))));
     }
@@ -747,18 +788,22 @@ void TestMainWindow::repairRefusesUnusableFolder()
 void TestMainWindow::repairMakesAGoneFolderAnew_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("repair") << 2;
-    QTest::newRow("update") << 3;
+    QTest::addColumn<QString>("gone"); // relative to the home folder
+    QTest::newRow("repair") << 2 << "Programs";
+    QTest::newRow("update") << 3 << "Programs";
+    // The folder alone deleted: the one the install made around it is still known.
+    QTest::newRow("repair, install folder alone") << 2 << "Programs/Korvane";
 }
 
 void TestMainWindow::repairMakesAGoneFolderAnew()
 {
     // The install folder deleted by hand: the very case a repair is for.
     QFETCH(int, type);
+    QFETCH(QString, gone);
     installDirectly();
     if (type == 3)
         QVERIFY(RegistryHelper::GetInstance()->SetDisplayVersion("1.9.0.0"));
-    QVERIFY(QDir(uitest::homeDir() + "/Programs").removeRecursively());
+    QVERIFY(QDir(uitest::homeDir() + "/" + gone).removeRecursively());
     uitest::PromptScript script;
     MainWindow window;
     QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
@@ -771,6 +816,9 @@ void TestMainWindow::repairMakesAGoneFolderAnew()
     QVERIFY(QFileInfo(uitest::installDir() + "/" + uitest::kProgram).isFile());
     QVERIFY(InstallProcessMgr::CanRemoveInstallDir(uitest::installDir()));
     QCOMPARE(RegistryHelper::GetInstance()->GetDisplayVersion(), std::string("2.0.0.0"));
+    // The uninstall after it removes the folders the first install made.
+    QCOMPARE(InstallProcessMgr::GetInstance()->UnInstall(), SequenceStep::None);
+    QVERIFY(!QFileInfo::exists(uitest::homeDir() + "/Programs"));
 }
 
 void TestMainWindow::repairOfAFolderThatLostItsMarker()
@@ -825,6 +873,223 @@ void TestMainWindow::repairOfAFolderThatLostItsMarker()
     }
     QCOMPARE(installertest::readFile(uitest::installDir() + "/notes.txt"), QByteArray("mine"));
     QVERIFY(RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::emptyRecordedFolderIsRepairedOrRemoved_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("language");
+    for (const char* kind : {"unmounted disk", "emptied folder"}) {
+        QTest::addRow("%s, repair", kind) << kind << "m_pRepairCheckBox"
+                                          << "en";
+        QTest::addRow("%s, uninstall", kind) << kind << "m_pUninstallCheckBox"
+                                             << "en";
+    }
+    QTest::newRow("unmounted disk, uninstall in Chinese") << "unmounted disk"
+                                                          << "m_pUninstallCheckBox"
+                                                          << "zh";
+}
+
+void TestMainWindow::emptyRecordedFolderIsRepairedOrRemoved()
+{
+    // The recorded folder is there but holds nothing: the install lives on a disk that is not mounted
+    // now (its mount point is empty), or its contents were deleted.
+    QFETCH(QString, kind);
+    QFETCH(QString, choice);
+    QFETCH(QString, language);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("pellinor_") + language,
+                            QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&translator);
+    const auto removeTranslator =
+        qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    std::unique_ptr<installertest::TmpfsMount> disk;
+    QString folder = uitest::installDir();
+    if (kind == "unmounted disk") {
+        folder = uitest::homeDir() + "/Disk/Korvane";
+        disk = std::make_unique<installertest::TmpfsMount>(folder, 16);
+        if (!disk->mounted())
+            QSKIP("no file system can be mounted here");
+        AppConfig::GetInstance()->SetTranslator(0);
+        AppConfig::GetInstance()->SetInstallDir(QFile::encodeName(uitest::homeDir() + "/Disk").toStdString());
+        QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
+        disk->unmount();
+    } else {
+        installDirectly();
+        for (const QString& name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QVERIFY(QFileInfo(folder + "/" + name).isDir() ? QDir(folder + "/" + name).removeRecursively()
+                                                           : QFile::remove(folder + "/" + name));
+        }
+    }
+    const auto removeDisk = qScopeGuard([] { QDir(uitest::homeDir() + "/Disk").removeRecursively(); });
+    QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    uitest::PromptScript script({1});
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    window.show();
+    runMaintenance(window, qPrintable(choice));
+    QCOMPARE(script.messages().size(), choice == "m_pUninstallCheckBox" ? 1 : 0); // the question alone
+    if (choice == "m_pRepairCheckBox") {
+        QCOMPARE(stackOf(window)->currentWidget(), pageOf<CompletedPage>(window));
+        QVERIFY(QFileInfo(folder + "/" + uitest::kProgram).isFile());
+        QVERIFY(InstallProcessMgr::CanRemoveInstallDir(folder));
+        QCOMPARE(InstallProcessMgr::GetInstance()->UnInstall(), SequenceStep::None);
+        return;
+    }
+    // The entry and the links go; the message says why no files were removed and where they may be.
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<UnInstallCompletedPage>(window));
+    QCOMPARE(completedText(window), QObject::tr("TheInstallFolderWasNotFoundZpKwRd").arg(folder));
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    QVERIFY(!QFileInfo::exists(platform::ApplicationsFolder() + "/Korvane"));
+    if (kind == "unmounted disk") {
+        // A mount point is not the install's to remove.
+        QVERIFY(QFileInfo(folder).isDir());
+        testsupport::saveScreen(&window, QStringLiteral("installer_uninstall_folder_not_found_") + language);
+    } else {
+        // The folders the install made go, though their list went with the files.
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QFileInfo::exists(uitest::homeDir() + "/Programs"));
+    }
+}
+
+void TestMainWindow::uninstallThatKeepsTheFolderSaysSo()
+{
+    installDirectly();
+    QVERIFY(installertest::writeFile(uitest::installDir() + "/notes.txt", "mine"));
+    uitest::PromptScript script({1});
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    window.show();
+    runMaintenance(window, "m_pUninstallCheckBox");
+    QCOMPARE(stackOf(window)->currentWidget(), pageOf<UnInstallCompletedPage>(window));
+    QCOMPARE(completedText(window), QObject::tr("TheInstallFolderWasKeptMbTqWs").arg(uitest::installDir()));
+    testsupport::saveScreen(&window, QStringLiteral("installer_uninstall_folder_kept"));
+    QCOMPARE(QDir(uitest::installDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"notes.txt"});
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+}
+
+void TestMainWindow::failuresSayTheirReasonInChinese_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error"); // 0: a reason of the program's own
+    // Met by a real run through the window.
+    QTest::newRow("repair on a full disk") << "full disk" << ENOSPC;
+    QTest::newRow("repair of a deleted folder on a read-only disk") << "read-only" << EROFS;
+    QTest::newRow("install of a name too long for the disk") << "long name" << ENAMETOOLONG;
+    QTest::newRow("repair with an archive missing") << "missing archive" << 0;
+    // The reasons the window cannot meet here, in the sentences that carry them.
+    for (const int error : {ENOSPC, EROFS, EACCES, EPERM, EDQUOT, ENAMETOOLONG})
+        QTest::addRow("reason %d", error) << "text" << error;
+}
+
+void TestMainWindow::failuresSayTheirReasonInChinese()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QTranslator chinese;
+    QVERIFY(
+        chinese.load(QStringLiteral("pellinor_zh"), QStringLiteral(PELLINOR_PROGRAM_DIR "/translations")));
+    QCoreApplication::installTranslator(&chinese);
+    const QString diskFolder = uitest::homeDir() + "/Disk";
+    const auto restore = qScopeGuard([&chinese, diskFolder] {
+        QCoreApplication::removeTranslator(&chinese);
+        QDir(diskFolder).removeRecursively();
+    });
+    // What is left once the paths, the product's and the component's names are taken out: no
+    // English sentence frame, no English reason.
+    const QRegularExpression path(QStringLiteral("/[^\\s\\x{201c}\\x{201d}\\x{ff1a}\\x{3002}]*"));
+    const auto checkChinese = [&path](QString text) {
+        const QString shown = text;
+        text.remove(path)
+            .remove(QStringLiteral("Korvane"))
+            .remove(QStringLiteral("Main"))
+            .remove(QStringLiteral("Gone"));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(shown));
+    };
+    const QString reason = error ? SystemReason(error) : QString();
+    QVERIFY2(!reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(reason));
+    if (kind == "text") {
+        const QString file = uitest::installDir() + "/korvane-client";
+        const QString failure = file + ": " + QString::fromLocal8Bit(strerror(error));
+        for (const QString& text :
+             {CannotWriteText(failure), CannotMakeFolderText(uitest::installDir(), error),
+              Translated("FailureComponentNotInstalledTzPfMa").arg("Main", CannotWriteText(failure))}) {
+            QVERIFY2(text.contains(reason) && text.contains(uitest::installDir()), qPrintable(text));
+            checkChinese(text);
+        }
+        return;
+    }
+
+    std::unique_ptr<installertest::TmpfsMount> disk;
+    if (kind == "full disk" || kind == "read-only") {
+        disk = std::make_unique<installertest::TmpfsMount>(diskFolder, 16);
+        if (!disk->mounted())
+            QSKIP("no file system can be mounted here");
+    }
+    const QString folder = disk ? diskFolder + "/Korvane" : uitest::installDir();
+    if (kind != "long name") {
+        AppConfig::GetInstance()->SetTranslator(1);
+        AppConfig::GetInstance()->SetInstallDir(QFile::encodeName(QFileInfo(folder).path()).toStdString());
+        QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
+    }
+    if (kind == "full disk") {
+        fillUp(diskFolder);
+    } else if (kind == "read-only") {
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(disk->makeReadOnly());
+    } else if (kind == "missing archive") {
+        uitest::writePackage(
+            "<Components><Component><Name>Main</Name><FilePath>Components/main.zip</FilePath>"
+            "</Component><Component><Name>Gone</Name><FilePath>Components/missing.zip</FilePath>"
+            "</Component></Components>");
+    } else {
+        installertest::writeZip(uitest::packageDir() + "/Components/main.zip",
+                                {{QString(256, 'k'), "too long a name", 0100644}});
+    }
+
+    uitest::PromptScript script;
+    MainWindow window;
+    QVERIFY(window.openFirstPage(InstallTypeDetector::Detect()));
+    window.show();
+    QWidget* first = stackOf(window)->currentWidget();
+    const auto run = [&] {
+        stackOf(window)->setCurrentWidget(first);
+        if (first == pageOf<StartPage>(window)) {
+            first = pageOf<NoComponentPage>(window);
+            stackOf(window)->setCurrentWidget(first);
+        }
+        if (first == pageOf<MaintainPage>(window))
+            child<QCheckBox>(first, "m_pRepairCheckBox")->setChecked(true);
+        click(first, first == pageOf<MaintainPage>(window) ? "m_pNextStepBtn" : "m_pInstallBtn");
+        QTRY_VERIFY_WITH_TIMEOUT(stackOf(window)->currentWidget() != pageOf<InstallingPage>(window),
+                                 kRunTimeoutMs);
+    };
+    run();
+    QCOMPARE(stackOf(window)->currentWidget(), first);
+    QCOMPARE(script.messages().size(), 1);
+    const QString message = script.messages().first().text;
+    const QStringList lines = message.split('\n');
+    const SequenceStep step = kind == "full disk"   ? SequenceStep::WriteInstallList
+                              : kind == "read-only" ? SequenceStep::CreateInstallDir
+                                                    : SequenceStep::ExtractComponents;
+    QCOMPARE(lines.first(), MainWindow::tr("TheInstallationFailedAtStepKdWqPz").arg(SequenceStepName(step)));
+    QVERIFY2(lines.size() >= 2 && lines.at(1).contains(reason), qPrintable(message));
+    checkChinese(message);
+    // A repair that failed once it had replaced files says so, and how to mend it; one that failed
+    // before does not. A recorded folder that cannot be made again names the likely cause.
+    QCOMPARE(lines.last() == MainWindow::tr("ReplacedFilesStayRunTheRepairPkWvLd"),
+             kind == "missing archive");
+    QCOMPARE(message.contains(MainWindow::tr("TheFolderMayBeOnAnUnmountedDiskHsZqVc").arg(folder)),
+             kind == "read-only");
+    // The message as the user sees it, in both languages, from the same run again (a name of 256
+    // letters does not wrap, and shows no more than that it is long).
+    if (kind == "long name")
+        return;
+    saveMessageScreen(run, QStringLiteral("installer_message_reason_") + QString(kind).replace(' ', '_'));
 }
 
 void TestMainWindow::folderRefusalSaysWhy_data()

@@ -153,6 +153,17 @@ public:
     TmpfsMount(const TmpfsMount&) = delete;
     TmpfsMount& operator=(const TmpfsMount&) = delete;
     bool mounted() const { return m_mounted; }
+    // Makes it read-only, as a disk mounted so.
+    bool makeReadOnly()
+    {
+        return m_mounted && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Ends the mount now: the folder is an empty mount point again, as when the disk is not mounted.
+    void unmount()
+    {
+        if (m_mounted && ::umount2(m_folder.constData(), MNT_DETACH) == 0)
+            m_mounted = false;
+    }
 
 private:
     QByteArray m_folder;

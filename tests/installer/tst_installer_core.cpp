@@ -361,7 +361,8 @@ void TestInstallerCore::installTypeFromRegistry_data()
     QTest::newRow("older installed") << "3.0.1.9" << int(InstallTypeOlderInstalled);
     QTest::newRow("newer installed") << "3.1" << int(InstallTypeNewerInstalled);
     QTest::newRow("shorter installed") << "3.0.2" << int(InstallTypeOlderInstalled);
-    QTest::newRow("entry without DisplayVersion") << "" << int(InstallTypeOlderInstalled);
+    // The version is written last: an entry without one is an install that never finished.
+    QTest::newRow("entry without DisplayVersion") << "" << int(InstallTypeUnfinished);
 }
 
 void TestInstallerCore::installTypeFromRegistry()

@@ -508,7 +508,9 @@ void TestInstallerSequence::repairOnAFullDiskKeepsEveryFile()
         const testsupport::FileSizeLimit full(16);
         result = mgr->Install();
     }
-    QCOMPARE(int(result), int(SequenceStep::CreateInstallDir));
+    // The folder is there: the step that failed is the list's, and the failure names the list.
+    QCOMPARE(int(result), int(SequenceStep::WriteInstallList));
+    QVERIFY2(mgr->LastFailure().contains(list), qPrintable(mgr->LastFailure()));
     QCOMPARE(filesBelow(folder), before);
     QCOMPARE(readFile(marker), bytes.at(before.indexOf(marker)));
     QCOMPARE(readFile(list), bytes.at(before.indexOf(list)));
@@ -779,6 +781,9 @@ void TestInstallerSequence::folderGuardsAgree_data()
     row("existing empty folder", FolderRefusal::None);
     row("empty mount point", FolderRefusal::None);
     row("folder with user files", FolderRefusal::OtherFiles);
+    // A run killed while it wrote the list left its temporary: the folder is still the product's.
+    row("a killed run's temporary of the list", FolderRefusal::None);
+    row("a temporary of a file the install never wrote", FolderRefusal::OtherFiles);
     row("link to an empty folder", FolderRefusal::Link);
     row("file", FolderRefusal::File);
     row("percent sign in the path", FolderRefusal::PercentSign);
@@ -805,6 +810,10 @@ void TestInstallerSequence::folderGuardsAgree()
             QSKIP("no file system can be mounted here");
     } else if (kind == "folder with user files") {
         QVERIFY(writeFile(folder + "/notes.txt", "mine"));
+    } else if (kind == "a killed run's temporary of the list") {
+        QVERIFY(writeFile(folder + "/." + InstallProcessMgr::InstallListName() + ".Qx7b2K", "F kor"));
+    } else if (kind == "a temporary of a file the install never wrote") {
+        QVERIFY(writeFile(folder + "/.notes.txt.Qx7b2K", "mine"));
     } else if (kind == "link to an empty folder") {
         QVERIFY(QDir().mkpath(m_installParent + "/empty"));
         QVERIFY(QFile::link(m_installParent + "/empty", folder));

@@ -90,6 +90,8 @@ private slots:
     void refusedStarts();
     void confirmedUninstallRemovesWhatTheInstallMade();
     void removalThatCannotFinishIsReported();
+    void menuFolderKeepsTheUsersFiles_data();
+    void menuFolderKeepsTheUsersFiles();
     void lostMarker_data();
     void lostMarker();
     void startDialogsAsShown();
@@ -247,6 +249,43 @@ void TestUninstall::confirmedUninstallRemovesWhatTheInstallMade()
     QCOMPARE(runWatching([](MainWindow&) { return true; }), -1);
     QCOMPARE(again.messages().size(), 1);
     QCOMPARE(again.messages().first().text, QObject::tr("ThisSoftwareIsNotCurmXqDCfI"));
+}
+
+void TestUninstall::menuFolderKeepsTheUsersFiles_data()
+{
+    QTest::addColumn<int>("translator");
+    QTest::newRow("English menu folder") << 0;
+    QTest::newRow("Chinese menu folder") << 1;
+}
+
+void TestUninstall::menuFolderKeepsTheUsersFiles()
+{
+    // A note and a folder of the user's beside the links: only the links the install wrote go.
+    QFETCH(int, translator);
+    uitest::writePackage();
+    AppConfig::GetInstance()->SetTranslator(translator);
+    QCOMPARE(InstallProcessMgr::GetInstance()->Install(), SequenceStep::None);
+    const QString menu = platform::ApplicationsFolder() + "/" +
+                         QString::fromLocal8Bit(AppConfig::GetInstance()->GetSoftwareName().c_str());
+    const QStringList links = QDir(menu).entryList(QDir::Files);
+    QCOMPARE(links.size(), 2); // the client and the uninstaller
+    QCOMPARE(QFileInfo(menu).fileName(), translator == 0
+                                             ? QStringLiteral("Korvane")
+                                             : QString::fromUtf8("Korvane \xe5\xbd\x95\xe5\x83\x8f"));
+    QVERIFY(installertest::writeFile(menu + "/note.txt", "mine\n"));
+    QVERIFY(installertest::writeFile(menu + "/Tools/tool.desktop", "[Desktop Entry]\n"));
+
+    uitest::PromptScript script({1});
+    const int result = runWatching([](MainWindow& window) {
+        return stackOf(window)->currentWidget() == window.findChild<UnInstallCompletedPage*>();
+    });
+    QCOMPARE(result, 0);
+    QVERIFY(!RegistryHelper::GetInstance()->IsInstalled());
+    for (const QString& link : links)
+        QVERIFY2(!QFileInfo::exists(menu + "/" + link), qPrintable(link));
+    QCOMPARE(installertest::readFile(menu + "/note.txt"), QByteArray("mine\n"));
+    QCOMPARE(installertest::readFile(menu + "/Tools/tool.desktop"), QByteArray("[Desktop Entry]\n"));
+    QVERIFY(QDir(menu).removeRecursively());
 }
 
 void TestUninstall::removalThatCannotFinishIsReported()

@@ -367,7 +367,7 @@
     </message>
     <message>
         <source>RestoreInstalledSystDuwWimKx</source>
-        <translation>restore every installed file and setting</translation>
+        <translation>install every program file again; your settings are kept</translation>
     </message>
     <message>
         <source>UninstallMxlOleEEx</source>
@@ -467,6 +467,22 @@
         <source>TheRunWasCancelledVersionKeptNwYhTs</source>
         <translation>The repair or update was cancelled. The installed version and language stay as they were; files it had already replaced stay in place, so run it again to complete them.</translation>
     </message>
+    <message>
+        <source>TheCompletionWasCancelledStartAgainJwRtNp</source>
+        <translation>Completing the installation was cancelled. Korvane is still not completely installed: start the installer again to complete it.</translation>
+    </message>
+    <message>
+        <source>TheFolderMayBeOnAnUnmountedDiskHsZqVc</source>
+        <translation>If &quot;%1&quot; lay on a disk that is not mounted now, mount that disk and start the installer again.</translation>
+    </message>
+    <message>
+        <source>ReplacedFilesStayRunTheRepairPkWvLd</source>
+        <translation>The files it had already replaced stay in place, so Korvane now runs from a mix of old and new files: run the repair to complete them.</translation>
+    </message>
+    <message>
+        <source>TheInstallIsStillUnfinishedStartAgainTgMxKa</source>
+        <translation>Korvane is still not completely installed: start the installer again to complete it.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -488,7 +504,7 @@
     </message>
     <message>
         <source>StepExtractComponentsMwTbGh</source>
-        <translation>extract the components</translation>
+        <translation>install the program files</translation>
     </message>
     <message>
         <source>StepInstallRunTimesZsYdKf</source>
@@ -548,7 +564,7 @@
     </message>
     <message>
         <source>InstallingComponentsqpVUotjv</source>
-        <translation>Installing components...</translation>
+        <translation>Installing the program files (your settings are kept)...</translation>
     </message>
     <message>
         <source>CreateAMenulzLNyDH</source>
@@ -577,6 +593,102 @@
     <message>
         <source>StepCancelledHwTzRk</source>
         <translation>finish: it was cancelled</translation>
+    </message>
+    <message>
+        <source>StepWriteInstallListMqTdVr</source>
+        <translation>write the list of installed files</translation>
+    </message>
+    <message>
+        <source>ReasonNoSpaceLeftQsWdNv</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>ReasonReadOnlyFileSystemHtKcPe</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>ReasonPermissionDeniedZmRwYb</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>ReasonDiskQuotaExceededLvGnXs</source>
+        <translation>your disk quota is used up</translation>
+    </message>
+    <message>
+        <source>ReasonNameTooLongBcJtRq</source>
+        <translation>a name is too long</translation>
+    </message>
+    <message>
+        <source>FailureCannotWriteHqZpVd</source>
+        <translation>&quot;%1&quot; cannot be written: %2.</translation>
+    </message>
+    <message>
+        <source>FailureCannotWriteNoReasonGsTwLc</source>
+        <translation>&quot;%1&quot; cannot be written.</translation>
+    </message>
+    <message>
+        <source>FailureFolderCannotBeMadeRnKsWa</source>
+        <translation>The folder &quot;%1&quot; cannot be made: %2.</translation>
+    </message>
+    <message>
+        <source>FailureVersionNotRecordedTkWsQm</source>
+        <translation>The version and language cannot be written into the uninstall entry.</translation>
+    </message>
+    <message>
+        <source>FailureEntryNotWrittenBvHsLq</source>
+        <translation>The uninstall entry cannot be written.</translation>
+    </message>
+    <message>
+        <source>FailureComponentNotInstalledTzPfMa</source>
+        <translation>Component %1 was not installed. %2</translation>
+    </message>
+    <message>
+        <source>FailureUninstallerNotDeployedXcRnJw</source>
+        <translation>The uninstaller was not put in place. %1</translation>
+    </message>
+    <message>
+        <source>FailureZipEntryRefusedDfPwKs</source>
+        <translation>The archive holds an entry that may not be unpacked: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>FailureZipDamagedGhRtWn</source>
+        <translation>The archive &quot;%1&quot; is damaged.</translation>
+    </message>
+    <message>
+        <source>FailureZipCannotOpenNcVqLs</source>
+        <translation>The archive &quot;%1&quot; cannot be opened.</translation>
+    </message>
+    <message>
+        <source>FailureZipDamagedEntryKmXbTe</source>
+        <translation>The entry &quot;%1&quot; of the archive is damaged.</translation>
+    </message>
+    <message>
+        <source>FailureZipTargetSvLmQa</source>
+        <translation>The folder &quot;%1&quot; cannot be unpacked into.</translation>
+    </message>
+    <message>
+        <source>FailureZipFolderInTheWayHwPcRz</source>
+        <translation>A folder stands where the file &quot;%1&quot; goes.</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderWasNotFoundZpKwRd</source>
+        <translation>The links and the uninstall entry of Korvane were removed. Its install folder &quot;%1&quot; was missing or empty, so no program files were removed; if it lies on a disk that is not mounted now, Korvane&#x27;s files are still on that disk.</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderWasKeptMbTqWs</source>
+        <translation>Korvane&#x27;s files, links and uninstall entry were removed. The folder &quot;%1&quot; was kept: it holds files that Korvane did not install.</translation>
+    </message>
+    <message>
+        <source>TheEmptyInstallFolderWasKeptHnRzQp</source>
+        <translation>Korvane&#x27;s files, links and uninstall entry were removed. The empty folder &quot;%1&quot; stays: it was there before the install.</translation>
+    </message>
+    <message>
+        <source>AnUnfinishedInstallWillBeCompletedRkVwQz</source>
+        <translation>An earlier installation of Korvane did not finish. It will be completed with V%1.</translation>
+    </message>
+    <message>
+        <source>CompleteTheInstallationBtnPqRz</source>
+        <translation>Complete</translation>
     </message>
 </context>
 <context>

@@ -367,7 +367,7 @@
     </message>
     <message>
         <source>RestoreInstalledSystDuwWimKx</source>
-        <translation>恢复已安装的文件和设置</translation>
+        <translation>重新安装所有程序文件，保留您的设置</translation>
     </message>
     <message>
         <source>UninstallMxlOleEEx</source>
@@ -467,6 +467,22 @@
         <source>TheRunWasCancelledVersionKeptNwYhTs</source>
         <translation>修复或更新已取消。已安装的版本和语言保持不变；已替换的文件保留原处，请再次运行以完成。</translation>
     </message>
+    <message>
+        <source>TheCompletionWasCancelledStartAgainJwRtNp</source>
+        <translation>完成安装已取消。Korvane 仍未完整安装，请再次运行安装程序以完成安装。</translation>
+    </message>
+    <message>
+        <source>TheFolderMayBeOnAnUnmountedDiskHsZqVc</source>
+        <translation>如果“%1”位于当前未挂载的磁盘上，请挂载该磁盘后再次运行安装程序。</translation>
+    </message>
+    <message>
+        <source>ReplacedFilesStayRunTheRepairPkWvLd</source>
+        <translation>已替换的文件保留原处，Korvane 现在由新旧文件混合运行，请运行修复以补全。</translation>
+    </message>
+    <message>
+        <source>TheInstallIsStillUnfinishedStartAgainTgMxKa</source>
+        <translation>Korvane 仍未完整安装，请再次运行安装程序以完成安装。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -488,7 +504,7 @@
     </message>
     <message>
         <source>StepExtractComponentsMwTbGh</source>
-        <translation>解压组件</translation>
+        <translation>安装程序文件</translation>
     </message>
     <message>
         <source>StepInstallRunTimesZsYdKf</source>
@@ -548,7 +564,7 @@
     </message>
     <message>
         <source>InstallingComponentsqpVUotjv</source>
-        <translation>正在安装组件...</translation>
+        <translation>正在安装程序文件（保留您的设置）...</translation>
     </message>
     <message>
         <source>CreateAMenulzLNyDH</source>
@@ -577,6 +593,102 @@
     <message>
         <source>StepCancelledHwTzRk</source>
         <translation>完成：已被取消</translation>
+    </message>
+    <message>
+        <source>StepWriteInstallListMqTdVr</source>
+        <translation>写入已安装文件的列表</translation>
+    </message>
+    <message>
+        <source>ReasonNoSpaceLeftQsWdNv</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>ReasonReadOnlyFileSystemHtKcPe</source>
+        <translation>磁盘为只读</translation>
+    </message>
+    <message>
+        <source>ReasonPermissionDeniedZmRwYb</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>ReasonDiskQuotaExceededLvGnXs</source>
+        <translation>磁盘配额已用完</translation>
+    </message>
+    <message>
+        <source>ReasonNameTooLongBcJtRq</source>
+        <translation>名称过长</translation>
+    </message>
+    <message>
+        <source>FailureCannotWriteHqZpVd</source>
+        <translation>无法写入“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>FailureCannotWriteNoReasonGsTwLc</source>
+        <translation>无法写入“%1”。</translation>
+    </message>
+    <message>
+        <source>FailureFolderCannotBeMadeRnKsWa</source>
+        <translation>无法创建文件夹“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>FailureVersionNotRecordedTkWsQm</source>
+        <translation>无法将版本和语言写入卸载信息。</translation>
+    </message>
+    <message>
+        <source>FailureEntryNotWrittenBvHsLq</source>
+        <translation>无法写入卸载信息。</translation>
+    </message>
+    <message>
+        <source>FailureComponentNotInstalledTzPfMa</source>
+        <translation>组件 %1 未安装。%2</translation>
+    </message>
+    <message>
+        <source>FailureUninstallerNotDeployedXcRnJw</source>
+        <translation>卸载程序未能就位。%1</translation>
+    </message>
+    <message>
+        <source>FailureZipEntryRefusedDfPwKs</source>
+        <translation>压缩包中含有不允许解压的条目：“%1”。</translation>
+    </message>
+    <message>
+        <source>FailureZipDamagedGhRtWn</source>
+        <translation>压缩包“%1”已损坏。</translation>
+    </message>
+    <message>
+        <source>FailureZipCannotOpenNcVqLs</source>
+        <translation>无法打开压缩包“%1”。</translation>
+    </message>
+    <message>
+        <source>FailureZipDamagedEntryKmXbTe</source>
+        <translation>压缩包中的条目“%1”已损坏。</translation>
+    </message>
+    <message>
+        <source>FailureZipTargetSvLmQa</source>
+        <translation>无法解压到文件夹“%1”。</translation>
+    </message>
+    <message>
+        <source>FailureZipFolderInTheWayHwPcRz</source>
+        <translation>文件“%1”的位置上已有一个文件夹。</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderWasNotFoundZpKwRd</source>
+        <translation>Korvane 的快捷方式和卸载信息已删除。其安装文件夹“%1”不存在或为空，因此未删除程序文件；如果该文件夹位于当前未挂载的磁盘上，Korvane 的文件仍在该磁盘上。</translation>
+    </message>
+    <message>
+        <source>TheInstallFolderWasKeptMbTqWs</source>
+        <translation>Korvane 的文件、快捷方式和卸载信息已删除。文件夹“%1”已保留，因为其中有不是 Korvane 安装的文件。</translation>
+    </message>
+    <message>
+        <source>TheEmptyInstallFolderWasKeptHnRzQp</source>
+        <translation>Korvane 的文件、快捷方式和卸载信息已删除。空文件夹“%1”已保留，因为它在安装之前就已存在。</translation>
+    </message>
+    <message>
+        <source>AnUnfinishedInstallWillBeCompletedRkVwQz</source>
+        <translation>上次的 Korvane 安装没有完成。将用 V%1 完成安装。</translation>
+    </message>
+    <message>
+        <source>CompleteTheInstallationBtnPqRz</source>
+        <translation>完成安装</translation>
     </message>
 </context>
 <context>
