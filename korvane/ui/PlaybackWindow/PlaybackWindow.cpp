@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kPaneCount = 16;
 constexpr int kLastPane = kPaneCount - 1;
+// How long a quit waits for a seek's or an opening's thread before the program goes on ending.
+constexpr unsigned long kQuitTaskWaitMs = 3000;
 
 bool hasStream(ZEM_KVN::CPlayBackInteraction* interaction)
 {
@@ -732,7 +734,7 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     busy->move(mapToGlobal(QPoint(0, 0)) +
                QPoint(width() / 2 - busy->width() / 2, height() / 2 - busy->height() / 2));
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
-    // and nothing here waits for the thread. The handler keeps what it takes in a holder of its
+    // and nothing here waits for the thread, but a quit. The handler keeps what it takes in a holder of its
     // own, never in this frame, and is the only thing that closes the dialog (Escape and the close
     // box leave it up): the thread's objects stay out of the user's reach until it is done.
     struct Outcome
@@ -744,14 +746,31 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     const QMetaObject::Connection done = KV_CONNECT(
         thread, &FindPosThread::signalDone, busy,
         [outcome, thread, busy] {
+            // Taken already by a quit (below); the thread may be gone since.
+            if (outcome->done)
+                return;
             outcome->result = thread->result();
             outcome->done = true;
             busy->onCloseDialog();
         },
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    while (!outcome->done)
+    while (!outcome->done) {
         busy->exec();
+        // Up after its loop has ended: the program's loops were ended (a quit or a termination
+        // signal; also when asked before the loop began). No loop handles an event from then on,
+        // so the queued handler never comes and the dialog's loop would return at once forever.
+        if (!outcome->done && busy->isVisible())
+            break;
+    }
+    if (!outcome->done) {
+        // The thread ends by itself; what it has not finished by then the window's destructor
+        // waits for.
+        if (thread->wait(kQuitTaskWaitMs))
+            outcome->result = thread->result();
+        outcome->done = true;
+        busy->onCloseDialog();
+    }
     QObject::disconnect(done);
     m_bTaskRunning = false;
     // A pane whose player did not restart looks at it again, and says why it failed.
