@@ -66,16 +66,23 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
 
 PlaybackWindow::~PlaybackWindow()
 {
-    // A task thread still ending reads its objects until it has.
+    waitForTasks();
+    // Stops the group and every player before the panes they draw into go.
+    m_pSession->releaseAll();
+    delete m_pSession;
+}
+
+void PlaybackWindow::waitForTasks()
+{
+    // A task thread still ending reads its objects until it has; after a quit it may still be
+    // restarting them (the quit waits for it only so long).
     for (const QPointer<FindPosThread>& task : qAsConst(m_tasks)) {
         if (task) {
             task->wait();
             delete task.data();
         }
     }
-    // Stops the group and every player before the panes they draw into go.
-    m_pSession->releaseAll();
-    delete m_pSession;
+    m_tasks.clear();
 }
 
 void PlaybackWindow::createDefaultScreen()
@@ -466,6 +473,7 @@ bool PlaybackWindow::hasOpenChannels() const
 
 void PlaybackWindow::releaseAll()
 {
+    waitForTasks();
     if (m_pSession->m_pSynPlayback->IsSyncOn())
         m_pSession->m_pSynPlayback->StopSync();
     for (SinglePlaybackWindow* pane : qAsConst(m_panes))
@@ -763,19 +771,21 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
         if (!outcome->done && busy->isVisible())
             break;
     }
+    bool ended = true;
     if (!outcome->done) {
-        // The thread ends by itself; what it has not finished by then the window's destructor
-        // waits for.
-        if (thread->wait(kQuitTaskWaitMs))
+        // The thread ends by itself; one that outlasts the wait the window's destructor waits for.
+        ended = thread->wait(kQuitTaskWaitMs);
+        if (ended)
             outcome->result = thread->result();
         outcome->done = true;
         busy->onCloseDialog();
     }
     QObject::disconnect(done);
     m_bTaskRunning = false;
-    // A pane whose player did not restart looks at it again, and says why it failed.
+    // A pane whose player did not restart looks at it again, and says why it failed; not while
+    // the thread may still restart it.
     for (SinglePlaybackWindow* pane : qAsConst(polling)) {
-        if (!outcome->result.value(pane->index()))
+        if (ended && !outcome->result.value(pane->index()))
             pane->startOsdTimer();
     }
     return outcome->result;

@@ -134,6 +134,8 @@ private:
     QMap<int, bool> runBehindBusyDialog(FindPosThread* thread, const QMap<int, SinglePlaybackWindow*>& panes);
     // What a start gives a pane once its player runs: draw callback, time display, controls.
     void afterStart(int pane);
+    // Waits for the task threads that have not ended yet and deletes them.
+    void waitForTasks();
 
     // The threads of seeks and openings that have not ended yet (each deletes itself at its end).
     QList<QPointer<FindPosThread>> m_tasks;
