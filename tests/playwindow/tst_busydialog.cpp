@@ -13,6 +13,7 @@
 #include "lunder/VideoSurface.h"
 
 #include <obrisk/ToolApplicationHull.h>
+#include <tolvaro/WarningDlg.h>
 
 #include <QPushButton>
 #include <QSemaphore>
@@ -287,20 +288,25 @@ void BusyDialogTest::quitWhileBusyEndsTheRun_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("quitFirst");
-    QTest::newRow("seek") << QStringLiteral("seek") << false;
-    QTest::newRow("open of panes") << QStringLiteral("open") << false;
-    QTest::newRow("pane close") << QStringLiteral("close") << false;
-    QTest::newRow("quit before the dialog") << QStringLiteral("seek") << true;
+    QTest::addColumn<bool>("heldPastQuit");
+    QTest::newRow("seek") << QStringLiteral("seek") << false << false;
+    QTest::newRow("open of panes") << QStringLiteral("open") << false << false;
+    QTest::newRow("pane close") << QStringLiteral("close") << false << false;
+    QTest::newRow("message box over the dialog") << QStringLiteral("message") << false << false;
+    QTest::newRow("quit before the dialog") << QStringLiteral("seek") << true << false;
+    QTest::newRow("restart outlasting the quit") << QStringLiteral("seek") << false << true;
 }
 
 // A termination request (as SIGTERM's) comes while the busy dialog is up and its restart is held,
 // or just before the dialog's loop begins; the restart then ends. The call that put the dialog up
 // returns, the program's loop ends, and the panes get what the restart did as they would have
-// without the quit. The program's loop runs here as in the program, so the quit ends it.
+// without the quit. The program's loop runs here as in the program, so the quit ends it. A restart
+// still held after the quit does not hold the call; the window's destructor waits for it.
 void BusyDialogTest::quitWhileBusyEndsTheRun()
 {
     QFETCH(QString, action);
     QFETCH(bool, quitFirst);
+    QFETCH(bool, heldPastQuit);
     const bool open = action == QLatin1String("open");
     if (!open)
         playInPaneZero(1);
@@ -314,6 +320,8 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
     // handle events for it any more.
     std::atomic<bool> quitAsked{false};
     std::thread releaser([&] {
+        if (heldPastQuit)
+            return;
         for (int i = 0; i < kWaitMs && !(gate.reached() && quitAsked); ++i)
             QThread::msleep(1);
         QThread::msleep(200);
@@ -345,6 +353,13 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
             xinput::click(xinput::pointIn(pane, close->geometry().center()));
         }
         upAtQuit = dialog->isVisible();
+        if (action == QLatin1String("message")) {
+            // A loop over the dialog's: the request comes from inside it.
+            TestSeam::setScripted(false);
+            QTimer::singleShot(0, qApp, [] { zem::ToolApplicationHull::requestQuit(); });
+            zemui::WarningDlg::ShowMessageInfo(QStringLiteral("Korvane"), QStringLiteral("Note"), dialog);
+            TestSeam::setScripted(true);
+        }
     };
     BusyScenario scenario([] { return true; }, quitWhileUp);
     bool returned = false;
@@ -368,11 +383,27 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
 
     QVERIFY(returned);
     QCOMPARE(code, 0);
-    QVERIFY(gate.passed());
+    QVERIFY(gate.passed() != heldPastQuit);
     QCOMPARE(scenario.shown, 1);
     QVERIFY(quitFirst || upAtQuit);
     for (const LoadingWidget* dialog : m_page->window()->findChildren<LoadingWidget*>())
         QVERIFY(!dialog->isVisible());
+    if (heldPastQuit) {
+        QVERIFY(!gate.passed());
+        // The page goes as at the program's end (everything released, then the window) while the
+        // restart is still held; it goes on a little later.
+        testsupport::Watchdog ending(60000,
+                                     "the page's end did not come after a restart that outlasted the quit");
+        std::thread late([&gate] {
+            QThread::msleep(300);
+            gate.open();
+        });
+        m_page.reset();
+        late.join();
+        ending.disarm();
+        QVERIFY(gate.passed());
+        return;
+    }
     // What the restart did reached the panes: each plays and is polled again, none is said to have
     // failed.
     const int panes = open ? 5 : 1;
