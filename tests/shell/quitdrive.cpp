@@ -1,8 +1,8 @@
 // quitdrive <folder>: Korvane's own run over the volume table <folder>/volumes.txt, with its program
 // and runtime folders in <folder>. It searches "Disk 1", opens the first device's channels in the
 // panes and holds their start until the busy square is asked to close (what a termination request
-// does first), or 20 s have passed. It prints "busy" once the square is up, and ends with the run's
-// status: the termination test signals it there.
+// does first), or 20 s have passed. It prints "busy" once the square is up and "asked to close" at
+// the request, and ends with the run's status: the termination test signals it there.
 #include "Common/LoadingWidget.h"
 #include "Drive.h"
 #include "Korvane/Korvane.h"
@@ -38,6 +38,8 @@ protected:
             std::fputs("busy\n", stdout);
             std::fflush(stdout);
         } else if (event->type() == QEvent::Close) {
+            std::fputs("asked to close\n", stdout);
+            std::fflush(stdout);
             g_release.release();
         }
         return false;

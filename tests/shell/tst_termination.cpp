@@ -108,17 +108,23 @@ private slots:
         }
         QVERIFY2(out.contains("busy\n"),
                  qPrintable("the busy square did not show: " + out + " / " + korvane.readAllStandardError()));
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
         for (int i = 0; i < times; ++i) {
             if (i > 0)
                 QTest::qSleep(100);
             QCOMPARE(::kill(pid_t(korvane.processId()), signal), 0);
         }
         const bool ended = korvane.waitForFinished(5000);
+        qInfo("Korvane ran %lld ms after the first signal", sinceSignal.elapsed());
         QVERIFY2(ended,
                  qPrintable(QStringLiteral("Korvane still ran 5 s after %1").arg(QTest::currentDataTag())));
         QCOMPARE(korvane.exitStatus(), QProcess::NormalExit);
         QVERIFY2(korvane.exitCode() == 0, korvane.readAllStandardError().constData());
-        QVERIFY(korvane.readAllStandardOutput().contains("ended 0"));
+        out += korvane.readAllStandardOutput();
+        // The signal was taken while the square was up, the opening still held.
+        QVERIFY2(out.contains("busy\nasked to close\n"), out.constData());
+        QVERIFY(out.contains("ended 0"));
         QCOMPARE(readFile(folder.filePath("Settings.xml")), settings);
     }
 
