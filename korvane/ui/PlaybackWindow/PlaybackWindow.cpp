@@ -742,9 +742,10 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     busy->move(mapToGlobal(QPoint(0, 0)) +
                QPoint(width() / 2 - busy->width() / 2, height() / 2 - busy->height() / 2));
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
-    // and nothing here waits for the thread, but a quit. The handler keeps what it takes in a holder of its
-    // own, never in this frame, and is the only thing that closes the dialog (Escape and the close
-    // box leave it up): the thread's objects stay out of the user's reach until it is done.
+    // and nothing here waits for the thread (but a quit, below). The handler keeps what it takes in
+    // a holder of its own, never in this frame, and is the only thing that closes the dialog
+    // (Escape and the close box leave it up): the thread's objects stay out of the user's reach
+    // until it is done.
     struct Outcome
     {
         bool done = false;
@@ -773,7 +774,8 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     }
     bool ended = true;
     if (!outcome->done) {
-        // The thread ends by itself; one that outlasts the wait the window's destructor waits for.
+        // The thread ends by itself; one that outlasts the wait is waited for before its objects
+        // are released (waitForTasks).
         ended = thread->wait(kQuitTaskWaitMs);
         if (ended)
             outcome->result = thread->result();
