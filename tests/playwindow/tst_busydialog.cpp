@@ -1,14 +1,19 @@
 // The busy dialog of a seek ends with the restart behind it: Escape and the window manager's close
 // box, pressed through the X server while the restart runs, leave it up, and what the user tries
 // meanwhile never reaches the objects the restart uses. A seek racing the pane's polling never
-// reports a restart that plays nothing.
+// reports a restart that plays nothing. A quit while the dialog is up ends the program's loop once
+// the restart has ended, with its result given to the panes.
 #include "Common/LoadingWidget.h"
 #include "PageFixture.h"
 #include "PlaybackWindow/FindPosThread.h"
 #include "Screens.h"
 #include "Skin.h"
+#include "Watchdog.h"
 #include "XInput.h"
 #include "lunder/VideoSurface.h"
+
+#include <obrisk/ToolApplicationHull.h>
+#include <tolvaro/WarningDlg.h>
 
 #include <QPushButton>
 #include <QSemaphore>
@@ -16,6 +21,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace pagefixture;
 using tolvaro::TestSeam;
@@ -115,6 +121,8 @@ private slots:
     void escapeAndCloseBoxWaitForTheRestart_data();
     void escapeAndCloseBoxWaitForTheRestart();
     void seekRacingThePaneTimerPlays();
+    void quitWhileBusyEndsTheRun_data();
+    void quitWhileBusyEndsTheRun();
 
 private:
     // Plays the channel row k in pane 0 and waits for its picture.
@@ -274,6 +282,140 @@ void BusyDialogTest::seekRacingThePaneTimerPlays()
             ++silent;
     }
     QCOMPARE(silent, 0);
+}
+
+void BusyDialogTest::quitWhileBusyEndsTheRun_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("quitFirst");
+    QTest::addColumn<bool>("heldPastQuit");
+    QTest::newRow("seek") << QStringLiteral("seek") << false << false;
+    QTest::newRow("open of panes") << QStringLiteral("open") << false << false;
+    QTest::newRow("pane close") << QStringLiteral("close") << false << false;
+    QTest::newRow("message box over the dialog") << QStringLiteral("message") << false << false;
+    QTest::newRow("quit before the dialog") << QStringLiteral("seek") << true << false;
+    QTest::newRow("restart outlasting the quit") << QStringLiteral("seek") << false << true;
+}
+
+// A termination request (as SIGTERM's) comes while the busy dialog is up and its restart is held,
+// or just before the dialog's loop begins; the restart then ends. The call that put the dialog up
+// returns, the program's loop ends, and the panes get what the restart did as they would have
+// without the quit. The program's loop runs here as in the program, so the quit ends it. A restart
+// still held after the quit does not hold the call; the window's destructor waits for it.
+void BusyDialogTest::quitWhileBusyEndsTheRun()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, quitFirst);
+    QFETCH(bool, heldPastQuit);
+    const bool open = action == QLatin1String("open");
+    if (!open)
+        playInPaneZero(1);
+    SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    ZEM_KVN::CPlayBackInteraction* const before = open ? nullptr : object(0);
+    m_page->session()->selectWindow(0);
+    TestSeam::clearRecords();
+
+    RestartGate gate;
+    // The restart goes on a little after the quit, from elsewhere: the GUI thread is not to
+    // handle events for it any more.
+    std::atomic<bool> quitAsked{false};
+    std::thread releaser([&] {
+        if (heldPastQuit)
+            return;
+        for (int i = 0; i < kWaitMs && !(gate.reached() && quitAsked); ++i)
+            QThread::msleep(1);
+        QThread::msleep(200);
+        gate.open();
+    });
+    struct Joiner
+    {
+        std::thread& thread;
+        ~Joiner() { thread.join(); }
+    } joiner{releaser};
+
+    bool upAtQuit = false;
+    const auto quitWhileUp = [&](LoadingWidget* dialog) {
+        if (quitFirst)
+            return;
+        struct Quitter
+        {
+            std::atomic<bool>& asked;
+            ~Quitter() // also when a check below gives up
+            {
+                zem::ToolApplicationHull::requestQuit();
+                asked = true;
+            }
+        } quitter{quitAsked};
+        QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kWaitMs);
+        if (action == QLatin1String("close")) {
+            const auto* close = pane->findChild<QPushButton*>("PlayFrame_CloseBtn");
+            xinput::moveTo(xinput::centreOf(pane));
+            xinput::click(xinput::pointIn(pane, close->geometry().center()));
+        }
+        upAtQuit = dialog->isVisible();
+        if (action == QLatin1String("message")) {
+            // A loop over the dialog's: the request comes from inside it.
+            TestSeam::setScripted(false);
+            QTimer::singleShot(0, qApp, [] { zem::ToolApplicationHull::requestQuit(); });
+            zemui::WarningDlg::ShowMessageInfo(QStringLiteral("Korvane"), QStringLiteral("Note"), dialog);
+            TestSeam::setScripted(true);
+        }
+    };
+    BusyScenario scenario([] { return true; }, quitWhileUp);
+    bool returned = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (quitFirst) {
+            zem::ToolApplicationHull::requestQuit();
+            quitAsked = true;
+        }
+        if (open)
+            emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+        else
+            emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 20)));
+        returned = true;
+    });
+    testsupport::Watchdog watchdog(60000,
+                                   QByteArray("the program's loop did not end after a quit during the busy "
+                                              "dialog (row: ") +
+                                       QTest::currentDataTag() + ")");
+    const int code = QApplication::exec();
+    watchdog.disarm();
+
+    QVERIFY(returned);
+    QCOMPARE(code, 0);
+    QVERIFY(gate.passed() != heldPastQuit);
+    QCOMPARE(scenario.shown, 1);
+    QVERIFY(quitFirst || upAtQuit);
+    for (const LoadingWidget* dialog : m_page->window()->findChildren<LoadingWidget*>())
+        QVERIFY(!dialog->isVisible());
+    if (heldPastQuit) {
+        QVERIFY(!gate.passed());
+        // The page goes as at the program's end (everything released, then the window) while the
+        // restart is still held; it goes on a little later.
+        testsupport::Watchdog ending(60000,
+                                     "the page's end did not come after a restart that outlasted the quit");
+        std::thread late([&gate] {
+            QThread::msleep(300);
+            gate.open();
+        });
+        m_page.reset();
+        late.join();
+        ending.disarm();
+        QVERIFY(gate.passed());
+        return;
+    }
+    // What the restart did reached the panes: each plays and is polled again, none is said to have
+    // failed.
+    const int panes = open ? 5 : 1;
+    for (int w = 0; w < panes; ++w) {
+        QVERIFY2(hasStream(object(w)), qPrintable(QStringLiteral("pane %1").arg(w)));
+        QVERIFY2(m_page->window()->panes().at(w)->isPolling(), qPrintable(QStringLiteral("pane %1").arg(w)));
+    }
+    if (!open) {
+        QCOMPARE(object(0), before);
+        QTRY_VERIFY_WITH_TIMEOUT(object(0)->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), kWaitMs);
+    }
+    QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
 }
 
 QTEST_MAIN(BusyDialogTest)

@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kPaneCount = 16;
 constexpr int kLastPane = kPaneCount - 1;
+// How long a quit waits for a seek's or an opening's thread before the program goes on ending.
+constexpr unsigned long kQuitTaskWaitMs = 3000;
 
 bool hasStream(ZEM_KVN::CPlayBackInteraction* interaction)
 {
@@ -64,16 +66,23 @@ PlaybackWindow::PlaybackWindow(PlaybackControlArea* parent)
 
 PlaybackWindow::~PlaybackWindow()
 {
-    // A task thread still ending reads its objects until it has.
+    waitForTasks();
+    // Stops the group and every player before the panes they draw into go.
+    m_pSession->releaseAll();
+    delete m_pSession;
+}
+
+void PlaybackWindow::waitForTasks()
+{
+    // A task thread still ending reads its objects until it has; after a quit it may still be
+    // restarting them (the quit waits for it only so long).
     for (const QPointer<FindPosThread>& task : qAsConst(m_tasks)) {
         if (task) {
             task->wait();
             delete task.data();
         }
     }
-    // Stops the group and every player before the panes they draw into go.
-    m_pSession->releaseAll();
-    delete m_pSession;
+    m_tasks.clear();
 }
 
 void PlaybackWindow::createDefaultScreen()
@@ -464,6 +473,7 @@ bool PlaybackWindow::hasOpenChannels() const
 
 void PlaybackWindow::releaseAll()
 {
+    waitForTasks();
     if (m_pSession->m_pSynPlayback->IsSyncOn())
         m_pSession->m_pSynPlayback->StopSync();
     for (SinglePlaybackWindow* pane : qAsConst(m_panes))
@@ -732,9 +742,10 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     busy->move(mapToGlobal(QPoint(0, 0)) +
                QPoint(width() / 2 - busy->width() / 2, height() / 2 - busy->height() / 2));
     // Queued from the thread once its result is written: the dialog's loop keeps the GUI going
-    // and nothing here waits for the thread. The handler keeps what it takes in a holder of its
-    // own, never in this frame, and is the only thing that closes the dialog (Escape and the close
-    // box leave it up): the thread's objects stay out of the user's reach until it is done.
+    // and nothing here waits for the thread (but a quit, below). The handler keeps what it takes in
+    // a holder of its own, never in this frame, and is the only thing that closes the dialog
+    // (Escape and the close box leave it up): the thread's objects stay out of the user's reach
+    // until it is done.
     struct Outcome
     {
         bool done = false;
@@ -744,19 +755,39 @@ QMap<int, bool> PlaybackWindow::runBehindBusyDialog(FindPosThread* thread,
     const QMetaObject::Connection done = KV_CONNECT(
         thread, &FindPosThread::signalDone, busy,
         [outcome, thread, busy] {
+            // Taken already by a quit (below); the thread may be gone since.
+            if (outcome->done)
+                return;
             outcome->result = thread->result();
             outcome->done = true;
             busy->onCloseDialog();
         },
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    while (!outcome->done)
+    while (!outcome->done) {
         busy->exec();
+        // Up after its loop has ended: the program's loops were ended (a quit or a termination
+        // signal; also when asked before the loop began). No loop handles an event from then on,
+        // so the queued handler never comes and the dialog's loop would return at once forever.
+        if (!outcome->done && busy->isVisible())
+            break;
+    }
+    bool ended = true;
+    if (!outcome->done) {
+        // The thread ends by itself; one that outlasts the wait is waited for before its objects
+        // are released (waitForTasks).
+        ended = thread->wait(kQuitTaskWaitMs);
+        if (ended)
+            outcome->result = thread->result();
+        outcome->done = true;
+        busy->onCloseDialog();
+    }
     QObject::disconnect(done);
     m_bTaskRunning = false;
-    // A pane whose player did not restart looks at it again, and says why it failed.
+    // A pane whose player did not restart looks at it again, and says why it failed; not while
+    // the thread may still restart it.
     for (SinglePlaybackWindow* pane : qAsConst(polling)) {
-        if (!outcome->result.value(pane->index()))
+        if (ended && !outcome->result.value(pane->index()))
             pane->startOsdTimer();
     }
     return outcome->result;

@@ -129,10 +129,13 @@ private:
     VideoTimeSliderWidget* m_pTimeSlider = nullptr;
     // Runs a task made ready on a new FindPosThread (given) behind the busy dialog; the result once
     // the thread has said it is done, and not before. The thread deletes itself when it ends. The
-    // panes of the task stop polling their players meanwhile.
+    // panes of the task stop polling their players meanwhile. A quit ends the dialog: the result is
+    // then taken from the thread after a bounded wait for it.
     QMap<int, bool> runBehindBusyDialog(FindPosThread* thread, const QMap<int, SinglePlaybackWindow*>& panes);
     // What a start gives a pane once its player runs: draw callback, time display, controls.
     void afterStart(int pane);
+    // Waits for the task threads that have not ended yet and deletes them.
+    void waitForTasks();
 
     // The threads of seeks and openings that have not ended yet (each deletes itself at its end).
     QList<QPointer<FindPosThread>> m_tasks;
