@@ -55,6 +55,28 @@ void* operator new[](std::size_t bytes)
     return operator new(bytes);
 }
 
+// The library's nothrow forms go through the same pair of malloc and free.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    ++t_newCalls;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept
+{
+    return operator new(bytes, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
