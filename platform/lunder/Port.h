@@ -155,10 +155,10 @@ private:
     HWND m_window = 0;
     bool m_paused = false;
     int m_stepRequests = 0;
-    int m_historyTarget = -1;    // a frame of the history to show (single frame back or forward)
-    bool m_repost = false;       // show the current frame again (refresh, new display region)
+    int m_historyTarget = -1;                // a frame of the history to show (single frame back or forward)
+    bool m_repost = false;                   // show the current frame again (refresh, new display region)
     std::atomic<bool> m_refreshAsked{false}; // a refresh, taken over into m_repost by the decode thread
-    bool m_surfaceStale = false; // the frame on screen was not handed to a busy surface yet
+    bool m_surfaceStale = false;             // the frame on screen was not handed to a busy surface yet
     int m_level = 0;
     unsigned m_throwB = 0;
     bool m_freeRun = false;

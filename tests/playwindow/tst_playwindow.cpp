@@ -27,8 +27,8 @@
 #include <chrono>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 
 using namespace pagefixture;
@@ -310,8 +310,8 @@ void PlayWindowTest::dayOfRecordingsOpensCheaply()
             for (int m = 0; m < kPerChannel; ++m) {
                 const std::string path = "E:\\Backup\\DVR Video\\" + folder + "\\" + std::to_string(m) +
                                          "_20261218000000_20261218000059.kvr";
-                t->m_files.push_back(new ZEM_KVN::CSingleFile(path, "", 100, midnight + m * 60,
-                                                              midnight + m * 60 + 59, m % 2 ? 1 : 2, folder, c));
+                t->m_files.push_back(new ZEM_KVN::CSingleFile(
+                    path, "", 100, midnight + m * 60, midnight + m * 60 + 59, m % 2 ? 1 : 2, folder, c));
             }
             tasks << t;
         }
@@ -361,9 +361,10 @@ void PlayWindowTest::dayOfRecordingsOpensCheaply()
     QVERIFY2(allocations < kPerChannel, qPrintable(QStringLiteral("%1 allocations for %2 recordings")
                                                        .arg(allocations)
                                                        .arg(kChannels * kPerChannel)));
-    QVERIFY2(bestNs <= kBudgetNs, qPrintable(QStringLiteral("opening %1 recordings took %2 ms of GUI-thread CPU")
-                                                 .arg(kChannels * kPerChannel)
-                                                 .arg(double(bestNs) / 1e6, 0, 'f', 1)));
+    QVERIFY2(bestNs <= kBudgetNs,
+             qPrintable(QStringLiteral("opening %1 recordings took %2 ms of GUI-thread CPU")
+                            .arg(kChannels * kPerChannel)
+                            .arg(double(bestNs) / 1e6, 0, 'f', 1)));
 }
 
 void PlayWindowTest::captions_data()
@@ -910,8 +911,8 @@ void PlayWindowTest::panesDoNotWaitForTheDecodeThreads()
 
     lunder::holdDecodeLocks(true);
     auto release = qScopeGuard([] { lunder::holdDecodeLocks(false); });
-    QTRY_VERIFY_WITH_TIMEOUT(lunder::decodeLocksHeld() > 0 && lunder::decodeLocksHeld() == lunder::openPortCount(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lunder::decodeLocksHeld() > 0 && lunder::decodeLocksHeld() == lunder::openPortCount(), 20000);
     const int held = lunder::decodeLocksHeld();
     std::atomic<bool> returned{false};
     std::atomic<bool> watchdogFired{false};

@@ -52,7 +52,8 @@ void CPlaybackReaper::Queue(std::function<void()> job)
 bool CPlaybackReaper::WaitUntilIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_jobs.empty() && !m_busy; });
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_jobs.empty() && !m_busy; });
 }
 
 void CPlaybackReaper::Run()

@@ -112,7 +112,8 @@ void SearchRecords::appendChannelRecords(const QModelIndex& channelRow,
 
 std::unique_ptr<SearchCondition> SearchRecords::recordForFiles(const QModelIndex& channelRow,
                                                                std::vector<ZEM_KVN::CSingleFile*> files,
-                                                               const QDateTime& from, const QDateTime& to) const
+                                                               const QDateTime& from,
+                                                               const QDateTime& to) const
 {
     auto record = std::make_unique<SearchCondition>();
     record->m_diskText = channelRow.data(DiskTextRole).toString();

@@ -57,7 +57,7 @@ private:
                                                     std::vector<ZEM_KVN::CSingleFile*> files,
                                                     const QDateTime& from, const QDateTime& to) const;
 
-    QVector<SearchCondition*> m_results; // owned
+    QVector<SearchCondition*> m_results;      // owned
     std::shared_ptr<const void> m_filesOwner; // the results' files
     std::vector<std::unique_ptr<SearchCondition>> m_filtered;
     QVector<SearchCondition*> m_shown; // the results or the filtered copies; owns nothing
