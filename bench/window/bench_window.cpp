@@ -19,6 +19,8 @@
 //   end        ten 720p panes reaching the end of their recordings together: from the first pane
 //              on its last second until every pane stopped (its surface blank, or its playback
 //              object no longer playing)
+//   close all  press "Close All" (after unsync) with the panes of a case playing: the longest GUI
+//              stall until no pane plays and 300 ms after
 //   memory     resident memory with no pane open after each of C cycles of opening the 16 panes
 //              (until every pane shows a frame) and closing them all
 //   many       a backup tree of 16 channels x 1,440 one-minute recordings: double-click its device
@@ -698,11 +700,16 @@ private:
 
     void closeAll()
     {
+        const int playing = kvdrive::playingPanes(m_window);
+        m_beat.reset();
         kvdrive::pressButton(m_window, QStringLiteral("btnUnSync"));
         kvdrive::pressButton(m_window, QStringLiteral("closeAllBtn"));
         if (!waitUntil([&] { return kvdrive::playingPanes(m_window) == 0; }, kWaitMs))
             std::printf("bench_window: panes still play after \"close all\"\n");
         runFor(300);
+        if (playing > 0)
+            std::printf("close all   %d panes: longest GUI stall %7.1f ms\n", playing, m_beat.longestMs());
+        std::fflush(stdout);
     }
 
     // The rounds of a seek case over the first `count` panes; the floor has `count` libavcodec

@@ -34,6 +34,11 @@ CSingleFile* CSingleFile::CopyWithRange(std::int64_t start, std::int64_t end) co
 
 } // namespace ZEM_KVN
 
+std::shared_ptr<const void> ShareRecordFiles(std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>> files)
+{
+    return std::make_shared<const std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>>>(std::move(files));
+}
+
 bool FindFileAndPos(FilePos& out, const std::vector<ZEM_KVN::CSingleFile*>& files, std::int64_t t)
 {
     out.index = -1;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,14 @@ public:
     QDate m_firstDay;
     QDate m_lastDay;
     std::vector<ZEM_KVN::CSingleFile*> m_files;
+    // Keeps m_files alive where they are shared (a search's results: no one changes them once
+    // made, so a play task refers to them instead of copying thousands); null where whoever holds
+    // the record owns its files.
+    std::shared_ptr<const void> m_filesOwner;
 };
+
+// Shared ownership of record files: they are freed when the last holder lets go.
+std::shared_ptr<const void> ShareRecordFiles(std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>> files);
 
 // Where playback of a time begins: the file's place in its list and the second to start at.
 struct FilePos

@@ -21,6 +21,8 @@ namespace lunder {
 namespace {
 
 std::atomic<int> g_openPorts{0};
+std::atomic<bool> g_holdDecodeLock{false};
+std::atomic<int> g_decodeLocksHeld{0};
 
 constexpr std::size_t kMinSourceBytes = 64 * 1024;
 constexpr std::size_t kMaxSourceBytes = 64 * 1024 * 1024;
@@ -84,6 +86,16 @@ int soundingPort()
     return Sound::instance().soundingPort();
 }
 
+void holdDecodeLocks(bool hold)
+{
+    g_holdDecodeLock = hold;
+}
+
+int decodeLocksHeld()
+{
+    return g_decodeLocksHeld.load();
+}
+
 Port::Port(int number)
     : m_number(number)
 {
@@ -114,8 +126,7 @@ bool Port::fail(int code)
 
 int Port::lastError()
 {
-    Lock lock(m_mutex);
-    return m_lastError;
+    return m_lastError.load();
 }
 
 bool Port::requireOpenLocked()
@@ -205,7 +216,7 @@ bool Port::openStream(const unsigned char* header, unsigned headerBytes, unsigne
     m_level = 0;
     m_throwB = 0;
     m_region = QRect();
-    m_current.reset();
+    setCurrent(nullptr);
     m_history.clear();
     m_historyCursor = -1;
     m_clockReset = true;
@@ -239,9 +250,10 @@ bool Port::play(HWND window)
     m_playing = true;
     m_historyTarget = -1;
     setPausedLocked(false);
+    bindSurface(window, m_number);
     lock.unlock();
     if (old && old != window)
-        clearSurface(old);
+        clearSurface(old, m_number);
     return true;
 }
 
@@ -324,7 +336,7 @@ bool Port::stop()
     const HWND window = m_window;
     m_wake.notify_all();
     lock.unlock();
-    clearSurface(window);
+    clearSurface(window, m_number);
     return true;
 }
 
@@ -357,7 +369,7 @@ bool Port::closeStream()
     // A closed member plays nothing: it must not keep the group's clock running.
     if (m_sync)
         SyncGroup::instance().setPaused(m_number, true);
-    m_current.reset();
+    setCurrent(nullptr);
     m_history.clear();
     m_historyCursor = -1;
     m_historyTarget = -1;
@@ -366,7 +378,7 @@ bool Port::closeStream()
     m_window = 0;
     m_wake.notify_all(); // a second closer waits for this
     lock.unlock();
-    clearSurface(window);
+    clearSurface(window, m_number);
     if (lastStream)
         giveBackFreeMemoryWhenIdle();
     return true;
@@ -450,10 +462,11 @@ bool Port::oneByOneBack()
 
 bool Port::refresh()
 {
-    Lock lock(m_mutex);
-    if (!requireOpenLocked())
-        return false;
-    m_repost = true;
+    if (!m_open.load())
+        return fail(VEXO_ORDER_ERROR);
+    // Taken over by the decode thread at its next step; a wake-up missed without the mutex only
+    // leaves it to the end of its wait slice.
+    m_refreshAsked = true;
     m_wake.notify_all();
     return true;
 }
@@ -477,8 +490,7 @@ bool Port::setSyncGroup(int group)
 
 std::uint32_t Port::specialData()
 {
-    Lock lock(m_mutex);
-    return m_current ? m_current->packed : 0xFFFFFFFFu;
+    return m_currentPacked.load();
 }
 
 bool Port::pictureSize(int* width, int* height)
@@ -516,10 +528,22 @@ bool Port::setDisplayRegion(const VEXO_RECT* rect, bool enable)
 
 bool Port::registerDrawFunction(VexoDrawFun function, void* user)
 {
-    Lock lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_drawMutex);
     m_drawFunction = function;
     m_drawUser = user;
     return true;
+}
+
+DrawHook Port::drawHook()
+{
+    std::lock_guard<std::mutex> lock(m_drawMutex);
+    return DrawHook{m_drawFunction, m_drawUser, m_number};
+}
+
+void Port::setCurrent(FramePtr frame)
+{
+    m_currentPacked = frame ? frame->packed : 0xFFFFFFFFu;
+    m_current = std::move(frame);
 }
 
 bool Port::playSound()
@@ -612,6 +636,13 @@ void Port::run()
     Clock::time_point idleSince = Clock::now();
 
     while (!m_quit) {
+        if (g_holdDecodeLock.load()) {
+            // Tests: the lock stays held as long as the hold, as across a preempted step.
+            ++g_decodeLocksHeld;
+            while (g_holdDecodeLock.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            --g_decodeLocksHeld;
+        }
         serviceLocked(lock);
         if (m_quit)
             break;
@@ -861,12 +892,12 @@ void Port::showLocked(Lock& lock, FramePtr frame, bool fromHistory)
         m_historyTarget = -1;
         m_lastShownMs = frame->wallMs;
     }
-    m_current = frame;
+    setCurrent(frame);
     ++m_framesShown;
     const VexoDisplayCallBack callback = m_displayCallback;
     const HWND window = m_window;
     const QRect region = m_region;
-    const DrawHook hook{m_drawFunction, m_drawUser, m_number};
+    const DrawHook hook = drawHook();
     lock.unlock();
     if (callback)
         callback(m_number, reinterpret_cast<char*>(const_cast<std::uint8_t*>(frame->pixels())),
@@ -881,6 +912,8 @@ void Port::showLocked(Lock& lock, FramePtr frame, bool fromHistory)
 // another kept frame. Entered and left with the lock held.
 void Port::serviceLocked(Lock& lock)
 {
+    if (m_refreshAsked.exchange(false))
+        m_repost = true;
     if (m_historyTarget >= 0) {
         const int target = m_historyTarget;
         m_historyTarget = -1;
@@ -906,7 +939,7 @@ void Port::repostLocked(Lock& lock)
     const FramePtr frame = m_current;
     const HWND window = m_window;
     const QRect region = m_region;
-    const DrawHook hook{m_drawFunction, m_drawUser, m_number};
+    const DrawHook hook = drawHook();
     lock.unlock();
     post(window, frame, region, hook, true);
     lock.lock();

@@ -114,6 +114,8 @@ private:
     void showLocked(Lock& lock, FramePtr frame, bool fromHistory);
     void serviceLocked(Lock& lock);
     void repostLocked(Lock& lock);
+    DrawHook drawHook();
+    void setCurrent(FramePtr frame);
     // False when the surface was still busy and the frame was not converted (unless forced).
     bool post(HWND window, const FramePtr& frame, QRect region, const DrawHook& hook, bool force);
 
@@ -124,10 +126,11 @@ private:
     // on a reset or close, and by wakeInput.
     std::condition_variable m_room;
     int m_roomWaiters = 0;
-    int m_lastError = VEXO_NOERROR;
+    std::atomic<int> m_lastError{VEXO_NOERROR};
 
     // Stream.
-    bool m_open = false;
+    std::atomic<bool> m_open{false}; // written under the mutex
+
     int m_openMode = VEXO_STREAM_FILE;
     VexoDisplayCallBack m_displayCallback = nullptr;
     kvsc::StreamHeader m_header;
@@ -152,19 +155,23 @@ private:
     HWND m_window = 0;
     bool m_paused = false;
     int m_stepRequests = 0;
-    int m_historyTarget = -1;    // a frame of the history to show (single frame back or forward)
-    bool m_repost = false;       // show the current frame again (refresh, new display region)
-    bool m_surfaceStale = false; // the frame on screen was not handed to a busy surface yet
+    int m_historyTarget = -1;                // a frame of the history to show (single frame back or forward)
+    bool m_repost = false;                   // show the current frame again (refresh, new display region)
+    std::atomic<bool> m_refreshAsked{false}; // a refresh, taken over into m_repost by the decode thread
+    bool m_surfaceStale = false;             // the frame on screen was not handed to a busy surface yet
     int m_level = 0;
     unsigned m_throwB = 0;
     bool m_freeRun = false;
     bool m_sync = false;
     QRect m_region; // empty = whole picture
+    // The draw callback, under a lock of its own held only to copy it.
+    std::mutex m_drawMutex;
     VexoDrawFun m_drawFunction = nullptr;
     void* m_drawUser = nullptr;
 
     // Frames shown.
     FramePtr m_current;
+    std::atomic<std::uint32_t> m_currentPacked{0xFFFFFFFFu}; // m_current's time, read without the mutex
     std::deque<FramePtr> m_history;
     int m_historyCursor = -1;
     quint64 m_framesShown = 0;

@@ -28,16 +28,23 @@ struct SurfaceSink
     QSize size;                // the surface's size, for the ports' conversion
     bool updateQueued = false; // one queued repaint at most
     quint64 received = 0;
+    // The port whose pictures the surface takes (the last to play into it; -1 before any did).
+    // A port that is still closing on another thread after its pane went on without it (a new
+    // stream, or none) reaches the surface no more.
+    int port = -1;
 };
 
 // The surface's size; an empty size when the handle names no surface.
 QSize surfaceSize(HWND window);
-// Hands a frame to the surface (nothing when the handle names none).
+// Makes the surface take the pictures of this port from now on, and no other port's.
+void bindSurface(HWND window, int port);
+// Hands a frame of hook.port to the surface (nothing when the handle names none, or the surface
+// is bound to another port).
 void presentToSurface(HWND window, const QImage& image, const DrawHook& hook);
 // True while the last frame handed over has not reached the GUI thread yet: a newer one would
 // only replace it, so a port need not convert one now.
 bool surfaceBusy(HWND window);
-// Blank the surface (the port stopped).
-void clearSurface(HWND window);
+// Blank the surface (the port stopped), unless another port plays into it by now.
+void clearSurface(HWND window, int port);
 
 } // namespace lunder

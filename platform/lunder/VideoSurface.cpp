@@ -99,6 +99,8 @@ void handOver(const Entry& entry, const QImage& image, const DrawHook& hook)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(entry.sink->mutex);
+        if (hook.port != entry.sink->port)
+            return;
         entry.sink->image = image;
         entry.sink->hook = hook;
         ++entry.sink->received;
@@ -123,6 +125,18 @@ QSize surfaceSize(HWND window)
     return it->second.sink->size;
 }
 
+void bindSurface(HWND window, int port)
+{
+    if (!window)
+        return;
+    std::lock_guard<std::mutex> lock(registryMutex());
+    const auto it = registry().find(window);
+    if (it == registry().end())
+        return;
+    std::lock_guard<std::mutex> sinkLock(it->second.sink->mutex);
+    it->second.sink->port = port;
+}
+
 void presentToSurface(HWND window, const QImage& image, const DrawHook& hook)
 {
     if (!window)
@@ -145,9 +159,11 @@ bool surfaceBusy(HWND window)
     return it->second.sink->updateQueued;
 }
 
-void clearSurface(HWND window)
+void clearSurface(HWND window, int port)
 {
-    presentToSurface(window, QImage(), DrawHook());
+    DrawHook none;
+    none.port = port;
+    presentToSurface(window, QImage(), none);
 }
 
 VideoSurface::VideoSurface(QWidget* parent)
@@ -196,6 +212,17 @@ void VideoSurface::registerHandle()
     }
     m_handle = handle;
     registry()[handle] = Entry{m_sink, this};
+}
+
+void VideoSurface::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sink->mutex);
+        m_sink->port = kReleased;
+        m_sink->image = QImage();
+        m_sink->hook = DrawHook();
+    }
+    update();
 }
 
 QImage VideoSurface::currentFrame() const

@@ -89,9 +89,9 @@ int barCount(VideoTimeSliderWidget* widget, int row)
     return count;
 }
 
-QList<CDateTimePair> itemsAt(const QList<int>& hours)
+QVector<CDateTimePair> itemsAt(const QList<int>& hours)
 {
-    QList<CDateTimePair> list;
+    QVector<CDateTimePair> list;
     for (int hour : hours)
         list.append(CDateTimePair(QDateTime(kDay, QTime(hour, 0)), QDateTime(kDay, QTime(hour, 30))));
     return list;
@@ -371,7 +371,7 @@ void PaneFramesTest::releaseWindow()
     timeBar.setDateRange(kDay, kDay);
     PlaybackSession session;
     session.m_pTimeSlider = &timeBar;
-    QMap<uint, QList<CDateTimePair>> rows;
+    QMap<uint, QVector<CDateTimePair>> rows;
     rows.insert(1, itemsAt({1, 2}));
     rows.insert(4, itemsAt({3}));
     timeBar.addAllRows(rows);
@@ -388,6 +388,8 @@ void PaneFramesTest::releaseWindow()
     QCOMPARE(barCount(&timeBar, 4), 1);
 
     session.releaseWindow(1);
+    // The object goes on the session's reaper, which joins its threads.
+    QVERIFY(session.waitForReaper(10000));
     QVERIFY(guard.isNull());
     QVERIFY(!session.m_interactions.contains(1));
     QVERIFY(!session.m_windowFiles.contains(1));

@@ -187,6 +187,8 @@ private slots:
     void alawDecoding();
     void callsOnClosedOrUnknownPorts();
     void closeFromTwoThreadsWaitsForTheDecodeThread();
+    void guiCallsDoNotWaitForTheDecodeThread_data();
+    void guiCallsDoNotWaitForTheDecodeThread();
     void decodedFramesMatchPlainDecoding_data();
     void decodedFramesMatchPlainDecoding();
     void spareFrameWaitsForAPicture();
@@ -683,6 +685,59 @@ void TestLunder::closeFromTwoThreadsWaitsForTheDecodeThread()
 QTEST_MAIN(TestLunder)
 // Frames handed over from a port's thread are painted together later on the GUI thread: every
 // surface that got one paints it, and a surface deleted in between is left out, not reached.
+void TestLunder::guiCallsDoNotWaitForTheDecodeThread_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("time on screen") << "time";
+    QTest::newRow("draw callback") << "draw";
+    QTest::newRow("refresh") << "refresh";
+}
+
+// What a pane asks of its port on the GUI thread while it plays returns while the decode thread
+// holds the port's mutex (as a decode thread preempted on a loaded machine does): it takes no lock
+// the decode thread holds. A call that waits returns only when the watchdog lets go of the lock.
+void TestLunder::guiCallsDoNotWaitForTheDecodeThread()
+{
+    QFETCH(QString, call);
+    lunder::VideoSurface surface;
+    surface.resize(200, 150);
+    surface.show();
+    PlayingPort player(m_recording, surface.videoHandle());
+    QVERIFY(player.opened);
+    QTRY_VERIFY_WITH_TIMEOUT(Vexo_GetSpecialData(player.port) != 0xFFFFFFFFu, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(surface.framesReceived() > 0, kWaitMs);
+
+    lunder::holdDecodeLocks(true);
+    auto release = qScopeGuard([] { lunder::holdDecodeLocks(false); });
+    QTRY_COMPARE_WITH_TIMEOUT(lunder::decodeLocksHeld(), 1, kWaitMs);
+    std::atomic<bool> returned{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int ms = 0; ms < 2000 && !returned; ms += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!returned) {
+            watchdogFired = true;
+            lunder::holdDecodeLocks(false);
+        }
+    });
+    bool ok = false;
+    if (call == QLatin1String("time"))
+        ok = Vexo_GetSpecialData(player.port) != 0xFFFFFFFFu;
+    else if (call == QLatin1String("draw"))
+        ok = Vexo_RegisterDrawFun(player.port, countDraw, &g_draws) != 0;
+    else if (call == QLatin1String("refresh"))
+        ok = Vexo_RefreshPlay(player.port) != 0;
+    const bool heldThroughout = lunder::decodeLocksHeld() == 1 && !watchdogFired;
+    returned = true;
+    watchdog.join();
+    lunder::holdDecodeLocks(false);
+    QVERIFY2(heldThroughout && !watchdogFired,
+             qPrintable(QStringLiteral("the %1 call waited for the decode thread's lock (released by the "
+                                       "watchdog after 2 s)")
+                            .arg(call)));
+    QVERIFY(ok);
+}
+
 void TestLunder::queuedRepaintsReachLiveSurfacesOnly()
 {
     QWidget window;

@@ -3,7 +3,10 @@
 #include "Common/LoadingWidget.h"
 #include "PlaybackWindow/PlayWndBottom.h"
 #include "PageFixture.h"
+#include "PlayBackPage/SearchRecords.h"
 #include "Screens.h"
+#include "ThreadCpuTime.h"
+#include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
 
 #include "TimeSlider/ChartSeries.h"
@@ -12,12 +15,20 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
+#include <cstdlib>
 #include <ctime>
 #include <dlfcn.h>
+#include <new>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <limits>
+#include <string>
+#include <thread>
 #include <utility>
 
 using namespace pagefixture;
@@ -27,7 +38,64 @@ namespace {
 // Local time conversions of the C library made on the calling thread (Qt's local QDateTime makes
 // them too): the library's own, counted on the way.
 thread_local long t_zoneConversions = 0;
+// C++ allocations made on the calling thread (a record file and its texts are made with new).
+thread_local long t_newCalls = 0;
 } // namespace
+
+void* operator new(std::size_t bytes)
+{
+    ++t_newCalls;
+    if (void* p = std::malloc(bytes ? bytes : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t bytes)
+{
+    return operator new(bytes);
+}
+
+// The library's nothrow forms go through the same pair of malloc and free.
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    ++t_newCalls;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept
+{
+    return operator new(bytes, tag);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 extern "C" std::time_t mktime(std::tm* fields)
 {
@@ -80,6 +148,8 @@ private slots:
     void screens();
     void playFourChannelsThenSixteen();
     void destructorReleasesPanes();
+    void panesDoNotWaitForTheDecodeThreads_data();
+    void panesDoNotWaitForTheDecodeThreads();
 
 private:
     QTemporaryDir m_dir;
@@ -192,7 +262,8 @@ void PlayWindowTest::taskCopiesAreFreed()
         // Reassigning the pane frees the task it held.
         session->assignChannels({task(1, false, "C", 400)}, 15);
         session->releaseAll();
-        return result == -1;
+        // The playback objects and their tasks go on the session's reaper.
+        return result == -1 && session->waitForReaper(10000);
     };
     QVERIFY(cycle());
     const std::size_t before = heapInUse();
@@ -214,30 +285,61 @@ void PlayWindowTest::holeInFileListHasNoBar()
     QCOMPARE(m_page->session()->firstRecordTime(2), time_t(secs(10, 0, 0)));
 }
 
-// A backup tree of 16 channels with a day of one-minute recordings each: what the GUI thread does
-// for every recording of an opening (the panes' time-bar items and the bars on the time bar) takes
-// no time-zone conversion of its own. At a few of them a recording, the GUI thread froze for a
-// noticeable time before the busy dialog (each conversion also reads the zone file's state when TZ
-// is not set, as on a user's machine).
+// A backup tree of 16 channels with a day of one-minute recordings each, as the search panel holds
+// it: what the GUI thread does for every recording of an opening (the window's copies of the play
+// tasks, the panes' time-bar items and the bars on the time bar) costs little CPU and no time-zone
+// conversion of its own. Copying every record took most of it, tens of milliseconds, and more with
+// the decoders' threads in the same heap. The panes keep their recordings after the panel let go
+// of them (a new search).
 void PlayWindowTest::dayOfRecordingsOpensCheaply()
 {
     constexpr int kChannels = 16;
     constexpr int kPerChannel = 1440;
+    // This thread's CPU time for the whole opening; the sanitizer's checks cost several times it.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBudgetNs = 300 * 1000000LL;
+#else
+    constexpr qint64 kBudgetNs = 30 * 1000000LL;
+#endif
     const qint64 midnight = QDateTime(kDay, QTime(0, 0)).toSecsSinceEpoch();
-    QVector<SearchCondition*> tasks;
-    for (int c = 1; c <= kChannels; ++c) {
-        SearchCondition* t = task(c, true, QStringLiteral("B"), 0);
-        for (int m = 0; m < kPerChannel; ++m)
-            t->m_files.push_back(new ZEM_KVN::CSingleFile("f", "", 100, midnight + m * 60,
-                                                          midnight + m * 60 + 59, m % 2 ? 1 : 2, "", c));
-        tasks << t;
-    }
+    const auto results = [&] {
+        QVector<SearchCondition*> tasks;
+        for (int c = 1; c <= kChannels; ++c) {
+            SearchCondition* t = task(c, true, QStringLiteral("B"), 0);
+            const std::string folder = "DVR Video_" + std::to_string(c);
+            for (int m = 0; m < kPerChannel; ++m) {
+                const std::string path = "E:\\Backup\\DVR Video\\" + folder + "\\" + std::to_string(m) +
+                                         "_20261218000000_20261218000059.kvr";
+                t->m_files.push_back(new ZEM_KVN::CSingleFile(
+                    path, "", 100, midnight + m * 60, midnight + m * 60 + 59, m % 2 ? 1 : 2, folder, c));
+            }
+            tasks << t;
+        }
+        return tasks;
+    };
     PlaybackSession* session = m_page->session();
-    const long before = t_zoneConversions;
-    QCOMPARE(session->assignChannels(tasks, 0), 0);
-    m_page->timeBar->setDateRange(kDay, kDay);
-    m_page->timeBar->addAllRows(session->m_windowItems);
-    const long conversions = t_zoneConversions - before;
+    qint64 bestNs = std::numeric_limits<qint64>::max();
+    long conversions = 0;
+    long allocations = 0;
+    for (int round = 0; round < 3; ++round) {
+        session->releaseAll();
+        SearchRecords panel;
+        panel.takeResults(results());
+        const long before = t_zoneConversions;
+        const long newBefore = t_newCalls;
+        const qint64 started = testsupport::threadCpuNs();
+        QCOMPARE(session->assignChannels(PlaybackWindow::copySearchConditions(panel.shown()), 0), 0);
+        m_page->timeBar->setDateRange(kDay, kDay);
+        m_page->timeBar->addAllRows(session->m_windowItems);
+        bestNs = std::min(bestNs, testsupport::threadCpuNs() - started);
+        conversions = t_zoneConversions - before;
+        allocations = t_newCalls - newBefore;
+    }
+    // The panel's next search frees its records; the panes' records stay.
+    const std::vector<ZEM_KVN::CSingleFile*> files = session->m_windowFiles.value(15);
+    QCOMPARE(int(files.size()), kPerChannel);
+    QCOMPARE(files.back()->m_endTime, midnight + kPerChannel * 60 - 1);
+    QCOMPARE(files.back()->m_channelName, std::string("DVR Video_16"));
 
     QCOMPARE(session->firstRecordTime(15), time_t(midnight));
     auto* slider = m_page->slider();
@@ -255,6 +357,14 @@ void PlayWindowTest::dayOfRecordingsOpensCheaply()
              qPrintable(QStringLiteral("%1 time-zone conversions for %2 recordings")
                             .arg(conversions)
                             .arg(kChannels * kPerChannel)));
+    // A few for each pane, none for a recording: the panes share the panel's records.
+    QVERIFY2(allocations < kPerChannel, qPrintable(QStringLiteral("%1 allocations for %2 recordings")
+                                                       .arg(allocations)
+                                                       .arg(kChannels * kPerChannel)));
+    QVERIFY2(bestNs <= kBudgetNs,
+             qPrintable(QStringLiteral("opening %1 recordings took %2 ms of GUI-thread CPU")
+                            .arg(kChannels * kPerChannel)
+                            .arg(double(bestNs) / 1e6, 0, 'f', 1)));
 }
 
 void PlayWindowTest::captions_data()
@@ -321,6 +431,7 @@ void PlayWindowTest::reassignReplacesThePane()
     QCOMPARE(session->assignChannels({task(1, false, "A", 3)}, 6), 0);
     QPointer<ZEM_KVN::CPlayBackInteraction> old = session->m_interactions.value(6);
     QCOMPARE(session->assignChannels({task(2, false, "B", 1)}, 6), 0);
+    QVERIFY(session->waitForReaper(10000)); // the old object is deleted on the reaper's thread
     QVERIFY(old.isNull());
     QCOMPARE(session->m_interactions.value(6)->GetChannel().m_number, 2);
     QCOMPARE(session->m_windowItems.value(6).size(), 1);
@@ -766,6 +877,93 @@ void PlayWindowTest::destructorReleasesPanes()
     area.reset();
     for (const auto& object : objects)
         QVERIFY(object.isNull());
+}
+
+void PlayWindowTest::panesDoNotWaitForTheDecodeThreads_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("time display") << "time";
+    QTest::newRow("paint") << "paint";
+    QTest::newRow("draw callback") << "draw";
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("close pane") << "close";
+    QTest::newRow("close all") << "closeAll";
+}
+
+// What the GUI thread does with playing panes returns while every decode thread holds its port's
+// mutex, as threads preempted in their work on a loaded machine do: no lock a decoder holds, no
+// join of a thread that waits for one. Stops and closes finish on their own thread once the
+// decoders go on. An action that waits returns only when the watchdog lets go of the locks.
+void PlayWindowTest::panesDoNotWaitForTheDecodeThreads()
+{
+    QFETCH(QString, action);
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    QVERIFY(m_page->search());
+    PlaybackSession* session = m_page->session();
+    session->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    QCOMPARE(session->m_interactions.size(), 5);
+    SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    ZEM_KVN::CPlayBackInteraction* object = session->m_interactions.value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(object->GetPlayer().GetCurrentTime() >= 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->videoSurface()->framesPainted() > 0, 20000);
+
+    lunder::holdDecodeLocks(true);
+    auto release = qScopeGuard([] { lunder::holdDecodeLocks(false); });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        lunder::decodeLocksHeld() > 0 && lunder::decodeLocksHeld() == lunder::openPortCount(), 20000);
+    const int held = lunder::decodeLocksHeld();
+    std::atomic<bool> returned{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int ms = 0; ms < 2000 && !returned; ms += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!returned) {
+            watchdogFired = true;
+            lunder::holdDecodeLocks(false);
+        }
+    });
+    if (action == QLatin1String("time")) {
+        QVERIFY(QMetaObject::invokeMethod(pane, "onUpdateOSDTime"));
+    } else if (action == QLatin1String("paint")) {
+        pane->repaint();
+    } else if (action == QLatin1String("draw")) {
+        object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, nullptr);
+        object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, pane);
+    } else if (action == QLatin1String("stop")) {
+        QVERIFY(QMetaObject::invokeMethod(pane, "onStop"));
+    } else if (action == QLatin1String("close")) {
+        auto* close = pane->findChild<QPushButton*>(QStringLiteral("PlayFrame_CloseBtn"));
+        QVERIFY(close);
+        close->click();
+    } else {
+        auto* closeAll = m_page->bar()->findChild<QToolButton*>(QStringLiteral("closeAllBtn"));
+        QVERIFY(closeAll && closeAll->isEnabled());
+        closeAll->click();
+    }
+    const bool heldThroughout = lunder::decodeLocksHeld() == held && !watchdogFired;
+    returned = true;
+    watchdog.join();
+    lunder::holdDecodeLocks(false);
+    QVERIFY2(heldThroughout, qPrintable(QStringLiteral("\"%1\" waited for a decode thread (released by the "
+                                                       "watchdog after 2 s)")
+                                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
+
+    // What was asked for is done once the decoders go on.
+    if (action == QLatin1String("stop") || action == QLatin1String("closeAll")) {
+        QVERIFY(!object->IsPlaying());
+        QVERIFY(session->waitForReaper(20000));
+        QCOMPARE(object->GetPlayer().GetCurrentIndex(), -1);
+        QVERIFY(pane->videoSurface()->currentFrame().isNull());
+    } else if (action == QLatin1String("close")) {
+        QVERIFY(!session->m_interactions.contains(0));
+        QVERIFY(session->waitForReaper(20000));
+        QCOMPARE(lunder::openPortCount(), 4);
+        QVERIFY(pane->videoSurface()->currentFrame().isNull());
+    } else {
+        QVERIFY(hasOpenStream(object));
+    }
 }
 
 int main(int argc, char** argv)

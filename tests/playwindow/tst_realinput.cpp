@@ -395,7 +395,9 @@ void RealInputTest::checkEffect(const QString& button)
         QVERIFY(played->IsSingleFrame());
     } else if (button == QLatin1String("PlayBottom_StopBtn")) {
         QTRY_COMPARE_WITH_TIMEOUT(timeText(p), QString::fromLatin1(kEmptyTime), kWaitMs);
-        QCOMPARE(played->GetPlayer().GetCurrentIndex(), -1);
+        QVERIFY(!played->HasStream());
+        // The stream itself stops on the session's reaper.
+        QTRY_COMPARE_WITH_TIMEOUT(played->GetPlayer().GetCurrentIndex(), -1, kWaitMs);
         QVERIFY(m_page->session()->m_interactions.contains(0)); // the channel stays
     } else {
         QFAIL(qPrintable(button));

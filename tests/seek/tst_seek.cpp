@@ -329,7 +329,8 @@ void SeekTest::syncGroupWithoutStreamLeavesTheTimeBar()
     QVERIFY(window->isSyncMode());
     CMultiTimeSlider* slider = m_page->slider();
     QTRY_VERIFY_WITH_TIMEOUT(slider->chartView()->timeText().contains(QLatin1String("10:00:")), kWaitMs);
-    window->onBtnStopClick(); // stops every pane of the group
+    window->onBtnStopClick(); // stops every pane of the group (on the session's reaper)
+    QVERIFY(m_page->session()->waitForReaper(kWaitMs));
     for (int pane = 0; pane < 5; ++pane)
         QVERIFY(!hasStream(object(pane)));
     const QString shown = slider->chartView()->timeText();

@@ -11,9 +11,9 @@ namespace {
 
 const QDate day(2024, 5, 10);
 
-QList<CDateTimePair> items(int count)
+QVector<CDateTimePair> items(int count)
 {
-    QList<CDateTimePair> list;
+    QVector<CDateTimePair> list;
     for (int i = 0; i < count; ++i)
         list.append(CDateTimePair(QDateTime(day, QTime(i, 0)), QDateTime(day, QTime(i, 30))));
     return list;
@@ -97,11 +97,11 @@ void PageWidgetTest::freshWidget()
 void PageWidgetTest::addAllRows()
 {
     m_widget->setDateRange(day, day);
-    QMap<uint, QList<CDateTimePair>> none;
+    QMap<uint, QVector<CDateTimePair>> none;
     m_widget->addAllRows(none);
     QCOMPARE(barCounts(m_slider), QVector<int>(16, 0));
 
-    QMap<uint, QList<CDateTimePair>> times;
+    QMap<uint, QVector<CDateTimePair>> times;
     times.insert(0, items(1));
     times.insert(3, items(2));
     times.insert(16, items(4)); // no such row
@@ -112,7 +112,7 @@ void PageWidgetTest::addAllRows()
     QCOMPARE(barCounts(m_slider), expected);
 
     // A row in the map is replaced; one not in it keeps its bars.
-    QMap<uint, QList<CDateTimePair>> again;
+    QMap<uint, QVector<CDateTimePair>> again;
     again.insert(3, items(5));
     m_widget->addAllRows(again);
     expected[3] = 5;
@@ -122,7 +122,7 @@ void PageWidgetTest::addAllRows()
 void PageWidgetTest::clearRowLeavesOthers()
 {
     m_widget->setDateRange(day, day);
-    QMap<uint, QList<CDateTimePair>> times;
+    QMap<uint, QVector<CDateTimePair>> times;
     for (uint row = 0; row < 16; ++row)
         times.insert(row, items(2));
     m_widget->addAllRows(times);
@@ -136,7 +136,7 @@ void PageWidgetTest::clearRowLeavesOthers()
 void PageWidgetTest::resetAll()
 {
     m_widget->setDateRange(day, day.addDays(1));
-    QMap<uint, QList<CDateTimePair>> times;
+    QMap<uint, QVector<CDateTimePair>> times;
     times.insert(2, items(3));
     times.insert(9, items(1));
     m_widget->addAllRows(times);

@@ -75,7 +75,7 @@ void RoleDataTest::copiesAreIndependent()
     QCOMPARE(original.data(TimeBarTypeRole), QVariant(4));
     QVERIFY(!original.data(TimeBarBrushRole).isValid());
 
-    QList<CDateTimePair> list{original};
+    QVector<CDateTimePair> list{original};
     list.first().setData(QVariant(), TimeBarTypeRole);
     QCOMPARE(original.data(TimeBarTypeRole), QVariant(4));
 }

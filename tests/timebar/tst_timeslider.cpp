@@ -399,7 +399,7 @@ void TimeSliderTest::badRowChangesNothing()
 {
     QCoreApplication::sendPostedEvents();
     const qint64 key = m_view->cachedChart().cacheKey();
-    const QList<CDateTimePair> items{item(at(0, 1), at(0, 3))};
+    const QVector<CDateTimePair> items{item(at(0, 1), at(0, 3))};
     m_slider->addRowItems(items, -1);
     m_slider->addRowItems(items, 16);
     m_slider->clearRowBars(16);

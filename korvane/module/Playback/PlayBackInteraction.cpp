@@ -70,6 +70,7 @@ void CPlayBackInteraction::Reset()
 
 bool CPlayBackInteraction::StartPlayback(HWND window, qint64 time, bool moveGroupClock)
 {
+    WaitForQueuedStops();
     // The whole start, from the stop of what played to the new thread, is one step of the player:
     // another start or a stop waits for it (a seek's restart against the pane's stop).
     CStreamPlayer::RunScope run(m_player);
@@ -114,8 +115,35 @@ void CPlayBackInteraction::Stop()
     m_bPlaying = false;
 }
 
+void CPlayBackInteraction::StopQueued()
+{
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    ++m_stopsQueued;
+    m_bPlaying = false;
+}
+
+void CPlayBackInteraction::StopDone()
+{
+    std::lock_guard<std::mutex> lock(m_stopMutex);
+    --m_stopsQueued;
+    m_stopsDone.notify_all();
+}
+
+bool CPlayBackInteraction::HasStream() const
+{
+    return m_stopsQueued.load() == 0 && m_player.GetCurrentIndex() != -1;
+}
+
+void CPlayBackInteraction::WaitForQueuedStops()
+{
+    // A stop asked for before this start or seek comes first; it ends as a stop does.
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    m_stopsDone.wait(lock, [this] { return m_stopsQueued.load() == 0; });
+}
+
 bool CPlayBackInteraction::SeekByTime(qint64 time)
 {
+    WaitForQueuedStops();
     bool clipWasOn = false;
     if (m_player.IsRecording()) {
         m_player.StopRecord();

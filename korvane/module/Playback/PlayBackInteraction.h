@@ -10,6 +10,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace ZEM_KVN {
@@ -42,6 +45,12 @@ public:
     // shown is the one at `time`. moveGroupClock: see CStreamPlayer::StartPlayback.
     [[nodiscard]] bool StartPlayback(HWND window, qint64 time, bool moveGroupClock = true);
     void Stop();
+    // A stop handed to another thread (CPlaybackReaper::StopLater): from StopQueued on the object
+    // no longer counts as playing, and a start or seek waits until StopDone.
+    void StopQueued();
+    void StopDone();
+    // A stream is open and no stop is queued for it.
+    bool HasStream() const;
     // A running clip is closed (its path announced) and a new one started at the new time.
     [[nodiscard]] bool SeekByTime(qint64 time);
 
@@ -88,10 +97,15 @@ private:
     CChannel m_channel;
     bool m_bSingleFrame = false;
     bool m_bPaused = false;
-    bool m_bPlaying = false;
+    std::atomic<bool> m_bPlaying{false};
     bool m_bBackupMode = false;
     QRT_Mutex m_controlMutex; // the reset of the player and the list
     QRT_Mutex m_listMutex;    // the file list while the byte estimate reads it
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopsDone;
+    std::atomic<int> m_stopsQueued{0}; // changed under m_stopMutex
+
+    void WaitForQueuedStops();
 };
 
 } // namespace ZEM_KVN

@@ -168,7 +168,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
 
 qint64 CStreamPlayer::GetCurrentTime()
 {
-    QRT_MutexLocker lock(m_mutex);
+    // No m_mutex: the pane's timer asks on the GUI thread, and a step may hold the mutex through
+    // the opening of the next file. The port's time is read without a lock.
     if (m_curIndex.load() == -1)
         return -1;
     return m_port.GetCurrentTime();
@@ -373,8 +374,11 @@ bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
         m_port.JoinSyncGroup();
         m_bSyncJoined = true;
     }
-    if (m_drawFn)
-        m_port.RegisterDrawFun(m_drawFn, m_drawUser);
+    {
+        std::lock_guard<std::mutex> lock(m_drawLock);
+        if (m_drawFn)
+            m_port.RegisterDrawFun(m_drawFn, m_drawUser);
+    }
     m_port.SetSpeed(level);
     return true;
 }
@@ -512,7 +516,7 @@ bool CStreamPlayer::SetDisplayRegion(float left, float top, float right, float b
 
 void CStreamPlayer::SetDrawCallback(VexoDrawFun fn, void* user)
 {
-    QRT_MutexLocker lock(m_headerLock);
+    std::lock_guard<std::mutex> lock(m_drawLock);
     if (fn == m_drawFn && user == m_drawUser)
         return;
     m_drawFn = fn;

@@ -154,7 +154,10 @@ private:
     // Read through GetCurrentFile from other threads, so always swapped atomically.
     std::shared_ptr<CSingleFile> m_curFile;
     std::atomic<int> m_curIndex{-1};
-    VexoDrawFun m_drawFn = nullptr; // guarded by m_headerLock
+    // Guarded by a lock of their own, held only to set or register them: the GUI thread sets them
+    // while the delivering thread may hold m_headerLock through the port's opening.
+    std::mutex m_drawLock;
+    VexoDrawFun m_drawFn = nullptr;
     void* m_drawUser = nullptr;
     std::atomic<int> m_speedLevel{0};
     std::atomic<bool> m_bRecording{false};

@@ -94,6 +94,12 @@ void SynPlaybackInteraction::RemoveInteraction(CPlayBackInteraction* member)
     m_members.erase(it);
 }
 
+void SynPlaybackInteraction::ForgetInteraction(CPlayBackInteraction* member)
+{
+    QRT_MutexLocker lock(m_mutex);
+    m_members.erase(std::remove(m_members.begin(), m_members.end(), member), m_members.end());
+}
+
 void SynPlaybackInteraction::ClearInteractions()
 {
     QRT_MutexLocker lock(m_mutex);

@@ -38,6 +38,9 @@ public:
     bool AddInteraction(CPlayBackInteraction* member);
     void RemoveInteraction(CPlayBackInteraction* member);
     // Empties the list without touching the players.
+    // Takes the member out of the list only; its own stop leaves the group's clock (a member
+    // released to be stopped elsewhere).
+    void ForgetInteraction(CPlayBackInteraction* member);
     void ClearInteractions();
     void Reset();
     std::vector<CPlayBackInteraction*> GetInteractions();

@@ -33,14 +33,11 @@ void SearchRecords::clear()
     m_itemTasks.clear();
     m_shown.clear();
     m_filtered.clear();
-    std::unordered_set<ZEM_KVN::CSingleFile*> files;
-    for (SearchCondition* record : m_results) {
-        files.insert(record->m_files.begin(), record->m_files.end());
+    // The files go once no play task shares them either.
+    for (SearchCondition* record : m_results)
         delete record;
-    }
     m_results.clear();
-    for (ZEM_KVN::CSingleFile* file : files)
-        delete file;
+    m_filesOwner.reset();
 }
 
 void SearchRecords::takeResults(QVector<SearchCondition*> results)
@@ -49,6 +46,18 @@ void SearchRecords::takeResults(QVector<SearchCondition*> results)
     m_results = std::move(results);
     m_results.removeAll(nullptr);
     m_shown = m_results;
+    // One owner for every file of the results, shared with the play tasks made from them.
+    std::unordered_set<ZEM_KVN::CSingleFile*> seen;
+    std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>> files;
+    for (const SearchCondition* record : m_results) {
+        for (ZEM_KVN::CSingleFile* file : record->m_files) {
+            if (file && seen.insert(file).second)
+                files.emplace_back(file);
+        }
+    }
+    m_filesOwner = ShareRecordFiles(std::move(files));
+    for (SearchCondition* record : m_results)
+        record->m_filesOwner = m_filesOwner;
 }
 
 void SearchRecords::setResultDays(const QDate& first, const QDate& last)
@@ -80,6 +89,7 @@ void SearchRecords::filter(int selectedType, const QDateTime& from, const QDateT
         copy->m_deviceText = record->m_deviceText;
         copy->m_channel = record->m_channel;
         copy->m_files = std::move(kept);
+        copy->m_filesOwner = m_filesOwner;
         copy->m_firstDay = from.date();
         copy->m_lastDay = to.date();
         m_shown << copy.get();
@@ -102,7 +112,8 @@ void SearchRecords::appendChannelRecords(const QModelIndex& channelRow,
 
 std::unique_ptr<SearchCondition> SearchRecords::recordForFiles(const QModelIndex& channelRow,
                                                                std::vector<ZEM_KVN::CSingleFile*> files,
-                                                               const QDateTime& from, const QDateTime& to)
+                                                               const QDateTime& from,
+                                                               const QDateTime& to) const
 {
     auto record = std::make_unique<SearchCondition>();
     record->m_diskText = channelRow.data(DiskTextRole).toString();
@@ -111,6 +122,7 @@ std::unique_ptr<SearchCondition> SearchRecords::recordForFiles(const QModelIndex
     record->m_channel.SetName(record->m_deviceText);
     record->m_channel.SetFlag(channelRow.data(BackupFlagRole).toBool());
     record->m_files = std::move(files);
+    record->m_filesOwner = m_filesOwner;
     record->m_firstDay = from.date();
     record->m_lastDay = to.date();
     return record;

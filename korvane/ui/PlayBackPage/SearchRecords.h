@@ -1,6 +1,7 @@
 // What the search panel holds of a search: the result records (with their record files), the
 // records the tree shows, and the play tasks made from rows. Each record has one owner here and
-// is freed when its list is emptied; the record files live as long as the results.
+// is freed when its list is emptied; the record files are shared by the results and every record
+// made from them (m_filesOwner), so a play task copied from one keeps them after a new search.
 #pragma once
 
 #include "EngineRecords.h"
@@ -52,11 +53,12 @@ private:
     // Appends the shown records of the channel row to tasks.
     void appendChannelRecords(const QModelIndex& channelRow, QVector<SearchCondition*>& tasks) const;
     // A new record for files of one channel row, with the filter range's days.
-    static std::unique_ptr<SearchCondition> recordForFiles(const QModelIndex& channelRow,
-                                                           std::vector<ZEM_KVN::CSingleFile*> files,
-                                                           const QDateTime& from, const QDateTime& to);
+    std::unique_ptr<SearchCondition> recordForFiles(const QModelIndex& channelRow,
+                                                    std::vector<ZEM_KVN::CSingleFile*> files,
+                                                    const QDateTime& from, const QDateTime& to) const;
 
-    QVector<SearchCondition*> m_results; // owned, with their files
+    QVector<SearchCondition*> m_results;      // owned
+    std::shared_ptr<const void> m_filesOwner; // the results' files
     std::vector<std::unique_ptr<SearchCondition>> m_filtered;
     QVector<SearchCondition*> m_shown; // the results or the filtered copies; owns nothing
     std::vector<std::unique_ptr<SearchCondition>> m_itemTasks;

@@ -38,7 +38,7 @@ void VideoTimeSliderWidget::setDateRange(const QDate& first, const QDate& last)
     ui->multiTimeSlider->setDateRange(first, last);
 }
 
-void VideoTimeSliderWidget::addAllRows(QMap<uint, QList<CDateTimePair>>& times)
+void VideoTimeSliderWidget::addAllRows(QMap<uint, QVector<CDateTimePair>>& times)
 {
     for (auto it = times.cbegin(); it != times.cend(); ++it)
         ui->multiTimeSlider->addRowItems(it.value(), int(it.key()));

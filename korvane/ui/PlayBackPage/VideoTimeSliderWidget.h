@@ -22,7 +22,7 @@ public:
 
     void setDateRange(const QDate& first, const QDate& last);
     // Puts each window's items on its row (the key); call setDateRange first.
-    void addAllRows(QMap<uint, QList<CDateTimePair>>& times);
+    void addAllRows(QMap<uint, QVector<CDateTimePair>>& times);
     void clearRow(int row);
     void resetAll();
     // false: the bar follows the playback again at once.

@@ -35,7 +35,7 @@ QToolButton* makeLayoutButton(QWidget* parent, const char* objectName, const QSt
 
 bool hasStream(ZEM_KVN::CPlayBackInteraction* interaction)
 {
-    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+    return interaction && interaction->HasStream();
 }
 
 } // namespace

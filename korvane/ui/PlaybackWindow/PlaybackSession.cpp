@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -20,9 +21,25 @@ void deleteTask(SearchCondition* task)
 {
     if (!task)
         return;
-    for (ZEM_KVN::CSingleFile* file : task->m_files)
-        delete file;
+    if (!task->m_filesOwner) {
+        for (ZEM_KVN::CSingleFile* file : task->m_files)
+            delete file;
+    }
     delete task;
+}
+
+// The owner of a task's files: the one it shares, or a new one that takes them.
+std::shared_ptr<const void> filesOwner(const SearchCondition& task)
+{
+    if (task.m_filesOwner)
+        return task.m_filesOwner;
+    std::vector<std::unique_ptr<ZEM_KVN::CSingleFile>> files;
+    files.reserve(task.m_files.size());
+    for (ZEM_KVN::CSingleFile* file : task.m_files) {
+        if (file)
+            files.emplace_back(file);
+    }
+    return ShareRecordFiles(std::move(files));
 }
 
 } // namespace
@@ -35,7 +52,14 @@ PlaybackSession::PlaybackSession()
 PlaybackSession::~PlaybackSession()
 {
     releaseAll();
+    // At the end everything released is joined: the players' threads and the decoders'.
+    static_cast<void>(m_reaper.WaitUntilIdle(std::numeric_limits<int>::max()));
     delete m_pSynPlayback;
+}
+
+bool PlaybackSession::waitForReaper(int timeoutMs)
+{
+    return m_reaper.WaitUntilIdle(timeoutMs);
 }
 
 void PlaybackSession::setWindows(const QVector<SinglePlaybackWindow*>& panes)
@@ -101,19 +125,30 @@ bool PlaybackSession::hasInteractions() const
     return !m_interactions.isEmpty();
 }
 
+void PlaybackSession::stopWindow(int window)
+{
+    m_reaper.StopLater(m_interactions.value(window, nullptr));
+}
+
 void PlaybackSession::releaseWindow(int window)
 {
     const auto it = m_interactions.find(window);
     if (it == m_interactions.end())
         return;
     ZEM_KVN::CPlayBackInteraction* interaction = it.value();
+    // Out of the group's list here; the stop leaves the group's clock on the reaper's thread.
     if (m_pSynPlayback)
-        m_pSynPlayback->RemoveInteraction(interaction);
+        m_pSynPlayback->ForgetInteraction(interaction);
     m_windowFiles.remove(window);
     m_windowItems.remove(uint(window));
     m_interactions.erase(it);
-    delete interaction;
-    m_ownedFiles.erase(window);
+    const auto owner = m_filesOwners.find(window);
+    std::shared_ptr<const void> files;
+    if (owner != m_filesOwners.end()) {
+        files = std::move(owner->second);
+        m_filesOwners.erase(owner);
+    }
+    m_reaper.Retire(interaction, std::move(files));
     if (m_pTimeSlider)
         m_pTimeSlider->clearRow(window);
 }
@@ -155,14 +190,15 @@ int PlaybackSession::assignChannels(QVector<SearchCondition*> tasks, int firstWi
         }
         interaction->SetBackupMode(channel.m_bBackup);
         interaction->SetFileList(files);
-        if (task)
+        if (task) {
+            m_filesOwners[pane] = filesOwner(*task);
             interaction->SetSearchCondition(task);
-        auto& owned = m_ownedFiles[pane];
-        owned.clear();
-        for (ZEM_KVN::CSingleFile* file : files)
-            owned.emplace_back(file);
+        } else {
+            m_filesOwners.erase(pane);
+        }
 
-        QList<CDateTimePair> items;
+        QVector<CDateTimePair> items;
+        items.reserve(int(files.size()));
         for (ZEM_KVN::CSingleFile* file : files) {
             if (!file)
                 continue; // a hole in the list has no span to show
@@ -181,10 +217,12 @@ void PlaybackSession::releaseAll()
     if (m_pSynPlayback)
         m_pSynPlayback->Reset();
     QMutexLocker lock(&m_mutex);
-    for (ZEM_KVN::CPlayBackInteraction* interaction : qAsConst(m_interactions))
-        delete interaction;
+    for (auto it = m_interactions.cbegin(); it != m_interactions.cend(); ++it) {
+        const auto owner = m_filesOwners.find(it.key());
+        m_reaper.Retire(it.value(), owner != m_filesOwners.end() ? owner->second : nullptr);
+    }
     m_interactions.clear();
-    m_ownedFiles.clear();
+    m_filesOwners.clear();
     if (m_pTimeSlider)
         m_pTimeSlider->resetAll();
 }

@@ -35,7 +35,7 @@ constexpr unsigned long kQuitTaskWaitMs = 3000;
 
 bool hasStream(ZEM_KVN::CPlayBackInteraction* interaction)
 {
-    return interaction && interaction->GetPlayer().GetCurrentIndex() != -1;
+    return interaction && interaction->HasStream();
 }
 
 void registerTimeType()
@@ -365,9 +365,13 @@ QVector<SearchCondition*> PlaybackWindow::copySearchConditions(const QVector<Sea
         if (!task)
             continue;
         auto* copy = new SearchCondition(*task);
-        for (ZEM_KVN::CSingleFile*& file : copy->m_files) {
-            if (file)
-                file = new ZEM_KVN::CSingleFile(*file);
+        // Shared files are never changed: the copy shares them too (a day of recordings in sixteen
+        // channels is tens of thousands of them).
+        if (!copy->m_filesOwner) {
+            for (ZEM_KVN::CSingleFile*& file : copy->m_files) {
+                if (file)
+                    file = new ZEM_KVN::CSingleFile(*file);
+            }
         }
         copies.append(copy);
     }

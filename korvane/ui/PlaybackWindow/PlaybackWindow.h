@@ -38,6 +38,9 @@ public:
     void disconnectTimeUpdate();
     void releaseAll();
     bool hasOpenChannels() const;
+    // The copies of play tasks the window hands to its session: they share the files of tasks
+    // that share theirs and own copies of the others' (the panel frees its tasks at its next call).
+    static QVector<SearchCondition*> copySearchConditions(const QVector<SearchCondition*>& tasks);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     PlaybackSession* session() const { return m_pSession; }
@@ -101,7 +104,6 @@ private:
     void playSelectionSynced(int start, qint64 time, int speed);
     void play(int start, Source source, const QModelIndex& index, bool synced, qint64 time, int speed);
     void playFrom(int id, Source source, const QModelIndex& index);
-    static QVector<SearchCondition*> copySearchConditions(const QVector<SearchCondition*>& tasks);
     void dateRangeOfPlayers(QDate& first, QDate& last) const;
     void growSplit(int n);
     void relayout();

@@ -216,7 +216,7 @@ CPlayBackInteraction* SinglePlaybackWindow::interaction() const
 bool SinglePlaybackWindow::hasStream() const
 {
     CPlayBackInteraction* object = interaction();
-    return object && object->GetPlayer().GetCurrentIndex() != -1;
+    return object && object->HasStream();
 }
 
 bool SinglePlaybackWindow::isSelectedPane() const
@@ -650,8 +650,11 @@ void SinglePlaybackWindow::onStop()
     if (!object)
         return;
     stopClip();
-    if ((object = interaction()))
-        object->Stop();
+    // The stop joins the player's threads: it runs on the session's reaper. The surface goes
+    // blank now and takes nothing more from the stream still closing.
+    if (interaction())
+        m_pSession->stopWindow(m_index);
+    m_pSurface->release();
     resetStoppedUi();
     refreshControls();
 }
@@ -902,7 +905,7 @@ void SinglePlaybackWindow::dropEvent(QDropEvent* e)
 void SinglePlaybackWindow::paintEvent(QPaintEvent* e)
 {
     if (CPlayBackInteraction* object = interaction()) {
-        if (object->GetPlayer().GetCurrentIndex() != -1)
+        if (object->HasStream())
             object->RefreshPlay();
     }
     CPlayerFrame::paintEvent(e);

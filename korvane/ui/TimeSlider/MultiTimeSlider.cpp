@@ -360,7 +360,7 @@ void CMultiTimeSlider::OnUpdateTimeSlider()
     postUpdate(ZEM_KVN::CUpdateEvent::HoverType);
 }
 
-void CMultiTimeSlider::addRowItems(const QList<CDateTimePair>& items, int row)
+void CMultiTimeSlider::addRowItems(const QVector<CDateTimePair>& items, int row)
 {
     if (row < 0 || row >= m_rowSeries.size())
         return;

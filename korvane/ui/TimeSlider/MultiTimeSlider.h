@@ -33,7 +33,7 @@ public:
     // Bars already on the rows keep positions of the previous range: add them again afterwards.
     void setDateRange(const QDate& first, const QDate& last);
     // Replaces the row's bars; items outside the date range are left out, the others clipped to it.
-    void addRowItems(const QList<CDateTimePair>& items, int row);
+    void addRowItems(const QVector<CDateTimePair>& items, int row);
     void clearRowBars(int row);
     void clearAllBars();
     // Centres the visible window on the played time unless the user is moving the window.

@@ -62,4 +62,9 @@ void wakeInput(int port);
 // The port whose sound plays (one at a time), or -1.
 int soundingPort();
 
+// Tests: while held, every decode thread keeps its port's mutex before its next step, as a thread
+// preempted in the middle of its work would; decodeLocksHeld counts the threads that do.
+void holdDecodeLocks(bool hold);
+int decodeLocksHeld();
+
 } // namespace lunder

@@ -26,6 +26,10 @@ public:
     // The handle to pass to Vexo_Play (the widget's WId).
     HWND videoHandle() const { return m_handle; }
 
+    // Blanks the surface and takes no port's pictures until a port plays into it again: the
+    // pane let go of its stream, which may still be closing on another thread.
+    void release();
+
     // The newest frame handed over (null when none, or after the port stopped).
     QImage currentFrame() const;
     // Frames handed over since construction (some may never be painted: newest wins).
@@ -41,6 +45,7 @@ private slots:
     void onFrameReady();
 
 private:
+    static constexpr int kReleased = -2; // bound to no port
     void registerHandle();
 
     std::shared_ptr<SurfaceSink> m_sink;
