@@ -125,6 +125,17 @@ Scaler::~Scaler()
     sws_freeContext(m_context);
 }
 
+void Scaler::release()
+{
+    sws_freeContext(m_context);
+    m_context = nullptr;
+    for (std::vector<std::uint8_t>& buffer : m_halves)
+        std::vector<std::uint8_t>().swap(buffer);
+    for (QImage& image : m_images)
+        image = QImage();
+    m_nextImage = 0;
+}
+
 Scaler::Planes Scaler::i420Planes(const std::uint8_t* i420, int width, int height)
 {
     Planes planes;
