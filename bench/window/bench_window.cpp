@@ -19,8 +19,10 @@
 //   end        ten 720p panes reaching the end of their recordings together: from the first pane
 //              on its last second until every pane stopped (its surface blank, or its playback
 //              object no longer playing)
-//   memory     resident memory with no pane open after each of C cycles of opening the 16 panes
-//              (until every pane shows a frame) and closing them all
+//   memory     resident memory with no pane open after each of C cycles of opening P panes
+//              (until every pane shows a frame) and closing them all ("Close All"), and the heap in
+//              use then (before the first cycle and after the last): 16 panes by double-clicking the
+//              device row, fewer by double-clicking as many channel rows
 //   many       a backup tree of 16 channels x 1,440 one-minute recordings: double-click its device
 //              row; the longest GUI stall until the 16 panes play
 //   search     a search of N records: from the search thread's result until the record tree is
@@ -31,12 +33,15 @@
 // are (see seekTarget). The time bar is clicked through its own click signal (a pixel is several
 // seconds wide at any zoom). A benchmark: it never fails on a figure.
 //
-//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--cycles C] [--many 0|1] [--dir DIR]
+//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--cycles C] [--panes P] [--many 0|1]
+//                [--only memory] [--dir DIR]
 //     --seconds  length of the 720p and 1080p recordings (default 20, at least 14)
 //     --rounds   seeks per seek case (default 3)
 //     --play     measured stretch of 1x play for the CPU figure (default 6)
 //     --records  records of the search case (default 100000; 0 leaves the case out)
 //     --cycles   open-and-close cycles of the memory case (default 25; 0 leaves the case out)
+//     --panes    panes of the memory case (default 16)
+//     --only     memory: the memory case alone
 //     --many     0 leaves out the case of 23,040 recordings (default 1)
 //     --dir      keep the generated disks here and reuse them on the next run with the same sizes
 // The disks take about a minute of kvgen; with --dir the next runs skip that.
@@ -78,6 +83,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +118,8 @@ struct Options
     int play = 6;
     int records = 100000;
     int cycles = 25;
+    int memoryPanes = kPanes;
+    bool memoryOnly = false;
     bool many = true;
     QString dir;
 };
@@ -124,6 +132,13 @@ double residentMb()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+// Bytes in use on the heap (blocks mapped on their own included), in MB.
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double processCpuSeconds()
@@ -594,6 +609,8 @@ public:
 
     void run()
     {
+        if (m_o.memoryOnly)
+            return memoryCase();
         gridCase();
         memoryCase();
         onePaneCase();
@@ -648,12 +665,13 @@ private:
         return true;
     }
 
-    // Double-clicks the device row and waits for `count` panes to show a frame.
+    // Double-clicks the device row (or channel rows) and waits for `count` panes to show a frame.
+    // Fewer panes than the device has channels: its first channel rows, double-clicked one by one.
     bool open(const char* what, int count, bool quiet = false)
     {
         m_panes.arm();
         m_beat.reset();
-        if (!kvdrive::playFirstDevice(m_window)) {
+        if (!(count < kPanes ? kvdrive::playFirstChannels(m_window, count) : kvdrive::playFirstDevice(m_window))) {
             std::printf("bench_window: no device row to double-click\n");
             return false;
         }
@@ -795,15 +813,17 @@ private:
         closeAll();
     }
 
-    // Opens the 16 panes and closes them again, C times; resident memory with no pane open after each.
+    // Opens the panes and closes them again, C times; resident memory with no pane open after each.
     void memoryCase()
     {
         if (m_o.cycles <= 0 || !search(QStringLiteral("Disk 1")))
             return;
+        const int panes = m_o.memoryPanes;
         std::vector<double> closed;
         double playing = 0;
+        const double heapBefore = heapInUseMb();
         for (int cycle = 0; cycle < m_o.cycles; ++cycle) {
-            if (!open("memory", kPanes, true))
+            if (!open("memory", panes, true))
                 return closeAll();
             runFor(500);
             playing = std::max(playing, residentMb());
@@ -813,11 +833,11 @@ private:
             closed.push_back(residentMb());
         }
         const auto after = [&](std::size_t n) { return closed[std::min(n, closed.size()) - 1]; };
-        std::printf("memory      no pane open: %.0f MB after 1 cycle, %.0f MB after 10, %.0f MB after %zu "
+        std::printf("memory      %d panes, no pane open: %.0f MB after 1 cycle, %.0f MB after 10, %.0f MB after %zu "
                     "(%+.0f MB); "
-                    "at most %.0f MB with %d panes playing\n",
-                    after(1), after(10), closed.back(), closed.size(), closed.back() - closed.front(),
-                    playing, kPanes);
+                    "at most %.0f MB with %d panes playing; heap in use %.0f MB before, %.0f MB after\n",
+                    panes, after(1), after(10), closed.back(), closed.size(), closed.back() - closed.front(),
+                    playing, panes, heapBefore, heapInUseMb());
         std::fflush(stdout);
     }
 
@@ -1073,6 +1093,10 @@ int main(int argc, char** argv)
             o.records = std::max(0, value.toInt());
         else if (name == "--cycles")
             o.cycles = std::max(0, value.toInt());
+        else if (name == "--panes")
+            o.memoryPanes = std::max(1, std::min(kPanes, value.toInt()));
+        else if (name == "--only")
+            o.memoryOnly = value == QLatin1String("memory");
         else if (name == "--many")
             o.many = value.toInt() != 0;
         else if (name == "--dir")
