@@ -82,65 +82,32 @@ bool searchDone(Korvane* window)
         && tree->view()->model()->rowCount() > 0;
 }
 
-namespace {
-
-// A real double-click on the row, as a user gives it: the view decides what it plays.
-bool doubleClickRow(GroupTreeView* view, const QModelIndex& row)
+bool playFirstDevice(Korvane* window)
 {
-    view->scrollTo(row);
-    const QRect rect = view->visualRect(row);
-    if (rect.isEmpty())
+    SearchBarWidget* panel = window->searchBar();
+    auto* tree = panel ? panel->findChild<ChaseTree*>(QStringLiteral("treeRecordFileList")) : nullptr;
+    if (!tree || !tree->view() || !tree->view()->model())
+        return false;
+    QAbstractItemModel* model = tree->view()->model();
+    const QModelIndex disk = model->index(0, 0);
+    const QModelIndex device = model->index(0, 0, disk);
+    if (!device.isValid())
+        return false;
+    // A real double-click on the row, as a user gives it: the view decides what it plays.
+    GroupTreeView* view = tree->view();
+    view->expand(disk);
+    view->scrollTo(device);
+    const QRect row = view->visualRect(device);
+    if (row.isEmpty())
         return false;
     QWidget* viewport = view->viewport();
-    const QPoint at = rect.center();
+    const QPoint at = row.center();
     const QPoint global = viewport->mapToGlobal(at);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                               QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
-    }
-    return true;
-}
-
-GroupTreeView* recordTree(Korvane* window)
-{
-    SearchBarWidget* panel = window->searchBar();
-    auto* tree = panel ? panel->findChild<ChaseTree*>(QStringLiteral("treeRecordFileList")) : nullptr;
-    return tree && tree->view() && tree->view()->model() ? tree->view() : nullptr;
-}
-
-} // namespace
-
-bool playFirstDevice(Korvane* window)
-{
-    GroupTreeView* view = recordTree(window);
-    if (!view)
-        return false;
-    QAbstractItemModel* model = view->model();
-    const QModelIndex disk = model->index(0, 0);
-    const QModelIndex device = model->index(0, 0, disk);
-    if (!device.isValid())
-        return false;
-    view->expand(disk);
-    return doubleClickRow(view, device);
-}
-
-bool playFirstChannels(Korvane* window, int count)
-{
-    GroupTreeView* view = recordTree(window);
-    if (!view)
-        return false;
-    QAbstractItemModel* model = view->model();
-    const QModelIndex disk = model->index(0, 0);
-    const QModelIndex device = model->index(0, 0, disk);
-    if (model->rowCount(device) < count)
-        return false;
-    view->expand(disk);
-    view->expand(device);
-    for (int i = 0; i < count; ++i) {
-        if (!doubleClickRow(view, model->index(i, 0, device)))
-            return false;
     }
     return true;
 }

@@ -20,9 +20,6 @@ bool searchDone(Korvane* window);
 // Double-clicks the first device row of the tree with the mouse: its channels play in the panes.
 // False when there is no such row to click.
 bool playFirstDevice(Korvane* window);
-// Double-clicks the first `count` channel rows of the first device, one after the other: each
-// plays in a pane of its own. False when there are fewer such rows.
-bool playFirstChannels(Korvane* window, int count);
 // How many panes have a playback object that is playing.
 int playingPanes(Korvane* window);
 // The time the selected pane shows (-1 for none).
