@@ -52,6 +52,43 @@ SearchThread::SearchThread() = default;
 SearchThread::~SearchThread()
 {
     wait();
+    {
+        std::lock_guard<std::mutex> lock(m_workerLock);
+        m_workerQuit = true;
+    }
+    m_workerWake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join(); // frees what it was given (no lock held)
+}
+
+void SearchThread::Post(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(m_workerLock);
+    if (!m_worker.joinable())
+        m_worker = std::thread(&SearchThread::WorkerLoop, this);
+    m_jobs.push_back(std::move(work));
+    m_workerWake.notify_all();
+}
+
+void SearchThread::WorkerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_workerLock);
+    for (;;) {
+        m_workerWake.wait(lock, [this] { return m_workerQuit || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return; // asked to quit, nothing left
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr; // what the job holds goes here too
+        lock.lock();
+    }
+}
+
+void SearchThread::Dispose(std::function<void()> work)
+{
+    Post(std::move(work));
 }
 
 void SearchThread::SetDiskMode(int mode)
@@ -91,6 +128,25 @@ void SearchThread::GetResults(QVector<SearchCondition*>& results)
 
 void SearchThread::run()
 {
+    // The search runs on the worker; this thread waits for it. A stop ends it as before.
+    std::mutex doneLock;
+    std::condition_variable doneWake;
+    bool done = false;
+    Post([&] {
+        Search();
+        std::lock_guard<std::mutex> lock(doneLock);
+        done = true;
+        doneWake.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(doneLock);
+        doneWake.wait(lock, [&] { return done; });
+    }
+    emit signalSendWriteOver();
+}
+
+void SearchThread::Search()
+{
     m_results.clear();
     for (int i = 0; i < m_disks.size() && !m_range.empty(); ++i) {
         const QString disk = m_disks.at(i);
@@ -105,7 +161,6 @@ void SearchThread::run()
                 break;
         }
     }
-    emit signalSendWriteOver();
 }
 
 bool SearchThread::SearchRecorderDisk(const QString& diskText)

@@ -1,5 +1,11 @@
 // The record search: turns a list of disks and a time range into one result per channel with
 // its record files, on a thread of its own.
+//
+// Each search (a QThread run) does its work on one worker thread that lives as long as this object,
+// and so does the freeing of old results handed to Dispose: the heap a thread allocates from is
+// chosen when the thread starts, so with a fresh thread per search every result took its memory
+// from whichever heap that thread got, and the memory of the results before it, freed into other
+// heaps, was not taken again.
 #pragma once
 
 #include "EngineRecords.h"
@@ -10,7 +16,12 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class SearchThread : public QThread
@@ -30,6 +41,9 @@ public:
     void Stop();
     // Hands the last run's results over; from then on they belong to the caller.
     void GetResults(QVector<SearchCondition*>& results);
+    // Runs `work` (the freeing of results) on the search's worker, after what was handed to it
+    // before and before the next search; returns at once.
+    void Dispose(std::function<void()> work);
 
 signals:
     void signalSendWriteOver();
@@ -41,6 +55,10 @@ protected:
     void run() override;
 
 private:
+    void Search();
+    void Post(std::function<void()> work);
+    void WorkerLoop();
+
     // Lists one opened find; false when a stop ended it (nothing of the disk is kept then).
     [[nodiscard]] bool ListFindResults(int handle, const QByteArray& folderPath, const QString& diskText,
                                        int folderIndex);
@@ -56,4 +74,11 @@ private:
     std::atomic<bool> m_running{false};
     std::vector<time_t> m_range;
     QMutex m_lock;
+
+    // The worker: jobs in order; it ends after the last one once asked to quit.
+    std::mutex m_workerLock;
+    std::condition_variable m_workerWake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_workerQuit = false;
+    std::thread m_worker;
 };
