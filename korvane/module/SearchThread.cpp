@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -52,43 +53,29 @@ SearchThread::SearchThread() = default;
 SearchThread::~SearchThread()
 {
     wait();
-    {
-        std::lock_guard<std::mutex> lock(m_workerLock);
-        m_workerQuit = true;
-    }
-    m_workerWake.notify_all();
-    if (m_worker.joinable())
-        m_worker.join(); // frees what it was given (no lock held)
-}
-
-void SearchThread::Post(std::function<void()> work)
-{
-    std::lock_guard<std::mutex> lock(m_workerLock);
-    if (!m_worker.joinable())
-        m_worker = std::thread(&SearchThread::WorkerLoop, this);
-    m_jobs.push_back(std::move(work));
-    m_workerWake.notify_all();
-}
-
-void SearchThread::WorkerLoop()
-{
-    std::unique_lock<std::mutex> lock(m_workerLock);
-    for (;;) {
-        m_workerWake.wait(lock, [this] { return m_workerQuit || !m_jobs.empty(); });
-        if (m_jobs.empty())
-            return; // asked to quit, nothing left
-        std::function<void()> job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        lock.unlock();
-        job();
-        job = nullptr; // what the job holds goes here too
-        lock.lock();
-    }
+    RunDisposals();
 }
 
 void SearchThread::Dispose(std::function<void()> work)
 {
-    Post(std::move(work));
+    std::lock_guard<std::mutex> lock(m_disposalLock);
+    m_disposals.push_back(std::move(work));
+}
+
+void SearchThread::RunDisposals()
+{
+    std::vector<std::function<void()>> disposals;
+    {
+        std::lock_guard<std::mutex> lock(m_disposalLock);
+        disposals.swap(m_disposals);
+    }
+    for (std::function<void()>& work : disposals) {
+        work();
+        work = nullptr; // what it holds goes too
+    }
+    // The pages of what was freed go back to the system before the next result is made.
+    if (!disposals.empty())
+        malloc_trim(0);
 }
 
 void SearchThread::SetDiskMode(int mode)
@@ -128,20 +115,9 @@ void SearchThread::GetResults(QVector<SearchCondition*>& results)
 
 void SearchThread::run()
 {
-    // The search runs on the worker; this thread waits for it. A stop ends it as before.
-    std::mutex doneLock;
-    std::condition_variable doneWake;
-    bool done = false;
-    Post([&] {
-        Search();
-        std::lock_guard<std::mutex> lock(doneLock);
-        done = true;
-        doneWake.notify_all();
-    });
-    {
-        std::unique_lock<std::mutex> lock(doneLock);
-        doneWake.wait(lock, [&] { return done; });
-    }
+    // Old results are freed here rather than on the GUI thread, and before the new ones are made.
+    RunDisposals();
+    Search();
     emit signalSendWriteOver();
 }
 

@@ -1,11 +1,5 @@
 // The record search: turns a list of disks and a time range into one result per channel with
 // its record files, on a thread of its own.
-//
-// Each search (a QThread run) does its work on one worker thread that lives as long as this object,
-// and so does the freeing of old results handed to Dispose: the heap a thread allocates from is
-// chosen when the thread starts, so with a fresh thread per search every result took its memory
-// from whichever heap that thread got, and the memory of the results before it, freed into other
-// heaps, was not taken again.
 #pragma once
 
 #include "EngineRecords.h"
@@ -16,12 +10,9 @@
 #include <QVector>
 
 #include <atomic>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class SearchThread : public QThread
@@ -41,8 +32,8 @@ public:
     void Stop();
     // Hands the last run's results over; from then on they belong to the caller.
     void GetResults(QVector<SearchCondition*>& results);
-    // Runs `work` (the freeing of results) on the search's worker, after what was handed to it
-    // before and before the next search; returns at once.
+    // Keeps `work` (the freeing of old results) for the next run, which does it on its thread
+    // before it searches; what no run took is done by the destructor.
     void Dispose(std::function<void()> work);
 
 signals:
@@ -55,9 +46,8 @@ protected:
     void run() override;
 
 private:
+    void RunDisposals();
     void Search();
-    void Post(std::function<void()> work);
-    void WorkerLoop();
 
     // Lists one opened find; false when a stop ended it (nothing of the disk is kept then).
     [[nodiscard]] bool ListFindResults(int handle, const QByteArray& folderPath, const QString& diskText,
@@ -74,11 +64,6 @@ private:
     std::atomic<bool> m_running{false};
     std::vector<time_t> m_range;
     QMutex m_lock;
-
-    // The worker: jobs in order; it ends after the last one once asked to quit.
-    std::mutex m_workerLock;
-    std::condition_variable m_workerWake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_workerQuit = false;
-    std::thread m_worker;
+    std::mutex m_disposalLock;
+    std::vector<std::function<void()>> m_disposals;
 };
