@@ -127,8 +127,7 @@ Scaler::~Scaler()
 
 void Scaler::release()
 {
-    sws_freeContext(m_context);
-    m_context = nullptr;
+    // The context stays: it is small, and making it again would slow each restart of a port.
     for (std::vector<std::uint8_t>& buffer : m_halves)
         std::vector<std::uint8_t>().swap(buffer);
     for (QImage& image : m_images)
