@@ -21,8 +21,10 @@
 //              object no longer playing)
 //   close all  press "Close All" (after unsync) with the panes of a case playing: the longest GUI
 //              stall until no pane plays and 300 ms after
-//   memory     resident memory with no pane open after each of C cycles of opening the 16 panes
-//              (until every pane shows a frame) and closing them all
+//   memory     resident memory with no pane open after each of C cycles of opening P panes
+//              (until every pane shows a frame) and closing them all ("Close All"), and the heap in
+//              use then (before the first cycle and after the last): 16 panes by double-clicking the
+//              device row; 4 by clicking each of the first 4 panes and double-clicking a channel row
 //   many       a backup tree of 16 channels x 1,440 one-minute recordings: double-click its device
 //              row; the longest GUI stall until the 16 panes play
 //   search     a search of N records: from the search thread's result until the record tree is
@@ -33,12 +35,18 @@
 // are (see seekTarget). The time bar is clicked through its own click signal (a pixel is several
 // seconds wide at any zoom). A benchmark: it never fails on a figure.
 //
-//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--cycles C] [--many 0|1] [--dir DIR]
+//   bench_window [--seconds S] [--rounds N] [--play S] [--records N] [--cycles C] [--panes P] [--many 0|1]
+//                [--search-rounds R] [--only CASES] [--dir DIR]
 //     --seconds  length of the 720p and 1080p recordings (default 20, at least 14)
 //     --rounds   seeks per seek case (default 3)
 //     --play     measured stretch of 1x play for the CPU figure (default 6)
 //     --records  records of the search case (default 100000; 0 leaves the case out)
 //     --cycles   open-and-close cycles of the memory case (default 25; 0 leaves the case out)
+//     --panes    panes of the memory case (default 16)
+//     --search-rounds  searches of the search case, one after the other (default 1), each
+//                followed by its keys; after each, the resident memory, the heap in use and the
+//                GUI thread's CPU time in the click that replaced the previous result
+//     --only     the cases named (memory, search; comma-separated) alone
 //     --many     0 leaves out the case of 23,040 recordings (default 1)
 //     --dir      keep the generated disks here and reuse them on the next run with the same sizes
 // The disks take about a minute of kvgen; with --dir the next runs skip that.
@@ -70,16 +78,19 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +125,9 @@ struct Options
     int play = 6;
     int records = 100000;
     int cycles = 25;
+    int memoryPanes = kPanes;
+    int searchRounds = 1;
+    QStringList only; // empty: every case
     bool many = true;
     QString dir;
 };
@@ -126,6 +140,20 @@ double residentMb()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+// Bytes in use on the heap (blocks mapped on their own included), in MB.
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double processCpuSeconds()
@@ -596,6 +624,13 @@ public:
 
     void run()
     {
+        if (!m_o.only.isEmpty()) {
+            if (m_o.only.contains(QStringLiteral("memory")))
+                memoryCase();
+            if (m_o.only.contains(QStringLiteral("search")))
+                searchCase();
+            return;
+        }
         gridCase();
         memoryCase();
         onePaneCase();
@@ -655,7 +690,7 @@ private:
     {
         m_panes.arm();
         m_beat.reset();
-        if (!kvdrive::playFirstDevice(m_window)) {
+        if (!(count < kPanes ? playChannels(count) : kvdrive::playFirstDevice(m_window))) {
             std::printf("bench_window: no device row to double-click\n");
             return false;
         }
@@ -670,6 +705,44 @@ private:
         if (!shown)
             std::printf("bench_window: not every pane showed a frame within %d s\n", kWaitMs / 1000);
         return shown;
+    }
+
+    // Clicks each of the first `count` panes (selecting it) and double-clicks the next channel row
+    // of the first device: it plays in that pane.
+    bool playChannels(int count)
+    {
+        PlaybackControlArea* area = m_window->playbackControlArea();
+        auto* tree = m_window->searchBar()->findChild<ChaseTree*>(QStringLiteral("treeRecordFileList"));
+        if (!area || !area->playbackWindow() || !tree || !tree->view() || !tree->view()->model())
+            return false;
+        GroupTreeView* view = tree->view();
+        QAbstractItemModel* model = view->model();
+        const QModelIndex device = model->index(0, 0, model->index(0, 0));
+        const QVector<SinglePlaybackWindow*>& panes = area->playbackWindow()->panes();
+        if (model->rowCount(device) < count || panes.size() < count)
+            return false;
+        view->expand(device.parent());
+        view->expand(device);
+        const auto send = [](QWidget* widget, QPoint at, std::initializer_list<QEvent::Type> types) {
+            for (QEvent::Type type : types) {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+                QApplication::sendEvent(widget, &event);
+            }
+        };
+        for (int i = 0; i < count; ++i) {
+            send(panes[i], panes[i]->rect().center(), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+            const QModelIndex channel = model->index(i, 0, device);
+            view->scrollTo(channel);
+            const QRect row = view->visualRect(channel);
+            if (row.isEmpty())
+                return false;
+            send(view->viewport(), row.center(),
+                 {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                  QEvent::MouseButtonRelease});
+            runFor(50);
+        }
+        return true;
     }
 
     // A click on the time bar at target; waits until the first `count` panes show it.
@@ -802,17 +875,21 @@ private:
         closeAll();
     }
 
-    // Opens the 16 panes and closes them again, C times; resident memory with no pane open after each.
+    // Opens the panes and closes them again, C times; resident memory with no pane open after each.
     void memoryCase()
     {
         if (m_o.cycles <= 0 || !search(QStringLiteral("Disk 1")))
             return;
+        const int panes = m_o.memoryPanes;
         std::vector<double> closed;
         double playing = 0;
+        const double heapBefore = heapInUseMb();
+        int playingPanesSeen = 0;
         for (int cycle = 0; cycle < m_o.cycles; ++cycle) {
-            if (!open("memory", kPanes, true))
+            if (!open("memory", panes, true))
                 return closeAll();
             runFor(500);
+            playingPanesSeen = std::max(playingPanesSeen, kvdrive::playingPanes(m_window));
             playing = std::max(playing, residentMb());
             closeAll();
             // The player library hands memory back once no stream has been open for half a second.
@@ -820,11 +897,11 @@ private:
             closed.push_back(residentMb());
         }
         const auto after = [&](std::size_t n) { return closed[std::min(n, closed.size()) - 1]; };
-        std::printf("memory      no pane open: %.0f MB after 1 cycle, %.0f MB after 10, %.0f MB after %zu "
+        std::printf("memory      %d panes, no pane open: %.0f MB after 1 cycle, %.0f MB after 10, %.0f MB after %zu "
                     "(%+.0f MB); "
-                    "at most %.0f MB with %d panes playing\n",
-                    after(1), after(10), closed.back(), closed.size(), closed.back() - closed.front(),
-                    playing, kPanes);
+                    "at most %.0f MB with %d panes playing; heap in use %.0f MB before, %.0f MB after\n",
+                    panes, after(1), after(10), closed.back(), closed.size(), closed.back() - closed.front(),
+                    playing, playingPanesSeen, heapBefore, heapInUseMb());
         std::fflush(stdout);
     }
 
@@ -904,23 +981,47 @@ private:
 
     void searchCase()
     {
+        for (int round = 1; round <= m_o.searchRounds; ++round) {
+            const double cpu0 = threadCpuMs();
+            if (!searchRound(cpu0))
+                return;
+            if (m_o.searchRounds > 1) {
+                std::printf(
+                    "search      round %d: resident %.0f MB, heap in use %.0f MB; GUI thread CPU in the "
+                    "click %.1f ms\n",
+                    round, residentMb(), heapInUseMb(), m_searchClickMs);
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    // One search of the big disk and the keys typed after it.
+    bool searchRound(double cpu0)
+    {
         if (m_o.records <= 0)
-            return;
+            return false;
         SearchBarWidget* panel = m_window->searchBar();
         auto* button = panel->findChild<QAbstractButton*>(QStringLiteral("btnSearchRecord"));
         auto* tree = panel->findChild<ChaseTree*>(QStringLiteral("treeRecordFileList"));
-        if (!button || !tree || !tree->view())
-            return report("bench_window: the search panel has no button or tree");
+        if (!button || !tree || !tree->view()) {
+            report("bench_window: the search panel has no button or tree");
+            return false;
+        }
         SearchWatch watch(button, tree->view(), [this] { m_beat.reset(); });
         const Answering answering;
         const qint64 clicked = nowNs();
         const QDate first = kStart.date();
         const qint64 days = qint64(m_o.records / kSearchChannels) * 60 / 86400 + 1;
         if (!kvdrive::startSearch(m_window, {QStringLiteral("B:\\")}, QDateTime(first, QTime(0, 0)),
-                                  QDateTime(first.addDays(days), QTime(0, 0))))
-            return report("bench_window: B:\\ is not offered");
-        if (!waitUntil([&] { return watch.resultNs >= 0; }, 10 * kWaitMs))
-            return report("bench_window: the big search did not end");
+                                  QDateTime(first.addDays(days), QTime(0, 0)))) {
+            report("bench_window: B:\\ is not offered");
+            return false;
+        }
+        m_searchClickMs = threadCpuMs() - cpu0;
+        if (!waitUntil([&] { return watch.resultNs >= 0; }, 10 * kWaitMs)) {
+            report("bench_window: the big search did not end");
+            return false;
+        }
         const bool shown = waitUntil([&] { return watch.shownNs >= 0; }, 10 * kWaitMs);
         const double shownMs = shown ? double(watch.shownNs - watch.resultNs) / 1e6 : -1;
         runFor(1000);
@@ -931,8 +1032,10 @@ private:
 
         // Keys typed into the tree's search box, a second apart.
         auto* box = panel->findChild<QLineEdit*>(QStringLiteral("locationViewWidget"));
-        if (!box)
-            return report("bench_window: the search panel has no search box");
+        if (!box) {
+            report("bench_window: the search panel has no search box");
+            return false;
+        }
         box->setFocus();
         std::vector<double> stalls;
         for (const QChar key : QStringLiteral("105")) {
@@ -951,6 +1054,7 @@ private:
         std::fflush(stdout);
         box->clear();
         runFor(300);
+        return true;
     }
 
     // What pane i's port has shown and handed to its surface so far, and the surface's size.
@@ -1056,6 +1160,7 @@ private:
     };
     std::vector<PaneReference> m_reference;
     double m_gridCpu = 0;
+    double m_searchClickMs = 0;
     double m_gridSeconds = 0;
 };
 
@@ -1080,6 +1185,12 @@ int main(int argc, char** argv)
             o.records = std::max(0, value.toInt());
         else if (name == "--cycles")
             o.cycles = std::max(0, value.toInt());
+        else if (name == "--panes")
+            o.memoryPanes = std::max(1, std::min(kPanes, value.toInt()));
+        else if (name == "--only")
+            o.only = value.split(QLatin1Char(','));
+        else if (name == "--search-rounds")
+            o.searchRounds = std::max(1, value.toInt());
         else if (name == "--many")
             o.many = value.toInt() != 0;
         else if (name == "--dir")

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include <lunder/LunderControl.h>
 #include <tolvaro/WarningDlg.h>
 
 #include <QCoreApplication>
@@ -23,9 +24,10 @@ QString versionFromAboutText(const QString& aboutText)
 
 void keepLargeBlocksInTheHeap()
 {
-    // Setting these also stops the allocator from moving them itself.
+    // Setting these also stops the allocator from moving them itself. The heaps keep their free
+    // tops only while streams play: the player library lowers the bound once none is open.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    lunder::keepFreedMemoryWhilePlaying(64 * 1024 * 1024);
     // A bounded number of heaps: a restarted decoder runs on a new thread, and the allocator makes
     // a new heap for a new thread while the old ones are still taken (up to eight per processor),
     // each keeping up to the trim bound for itself, so memory climbed with every reopening of the

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -52,6 +53,29 @@ SearchThread::SearchThread() = default;
 SearchThread::~SearchThread()
 {
     wait();
+    RunDisposals();
+}
+
+void SearchThread::Dispose(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(m_disposalLock);
+    m_disposals.push_back(std::move(work));
+}
+
+void SearchThread::RunDisposals()
+{
+    std::vector<std::function<void()>> disposals;
+    {
+        std::lock_guard<std::mutex> lock(m_disposalLock);
+        disposals.swap(m_disposals);
+    }
+    for (std::function<void()>& work : disposals) {
+        work();
+        work = nullptr; // what it holds goes too
+    }
+    // The pages of what was freed go back to the system before the next result is made.
+    if (!disposals.empty())
+        malloc_trim(0);
 }
 
 void SearchThread::SetDiskMode(int mode)
@@ -91,6 +115,14 @@ void SearchThread::GetResults(QVector<SearchCondition*>& results)
 
 void SearchThread::run()
 {
+    // Old results are freed here rather than on the GUI thread, and before the new ones are made.
+    RunDisposals();
+    Search();
+    emit signalSendWriteOver();
+}
+
+void SearchThread::Search()
+{
     m_results.clear();
     for (int i = 0; i < m_disks.size() && !m_range.empty(); ++i) {
         const QString disk = m_disks.at(i);
@@ -105,7 +137,6 @@ void SearchThread::run()
                 break;
         }
     }
-    emit signalSendWriteOver();
 }
 
 bool SearchThread::SearchRecorderDisk(const QString& diskText)

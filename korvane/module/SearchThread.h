@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 class SearchThread : public QThread
@@ -30,6 +32,9 @@ public:
     void Stop();
     // Hands the last run's results over; from then on they belong to the caller.
     void GetResults(QVector<SearchCondition*>& results);
+    // Keeps `work` (the freeing of old results) for the next run, which does it on its thread
+    // before it searches; what no run took is done by the destructor.
+    void Dispose(std::function<void()> work);
 
 signals:
     void signalSendWriteOver();
@@ -41,6 +46,9 @@ protected:
     void run() override;
 
 private:
+    void RunDisposals();
+    void Search();
+
     // Lists one opened find; false when a stop ended it (nothing of the disk is kept then).
     [[nodiscard]] bool ListFindResults(int handle, const QByteArray& folderPath, const QString& diskText,
                                        int folderIndex);
@@ -56,4 +64,6 @@ private:
     std::atomic<bool> m_running{false};
     std::vector<time_t> m_range;
     QMutex m_lock;
+    std::mutex m_disposalLock;
+    std::vector<std::function<void()>> m_disposals;
 };

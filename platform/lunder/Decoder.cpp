@@ -255,6 +255,8 @@ void Decoder::close()
     std::lock_guard<std::mutex> lock(m_poolMutex);
     av_buffer_pool_uninit(&m_pool); // frames still held keep their buffers until they go
     m_poolBytes = 0;
+    for (std::vector<std::uint8_t>& scratch : m_bandScratch)
+        std::vector<std::uint8_t>().swap(scratch);
 }
 
 void Decoder::setDiscard(int level)

@@ -125,6 +125,16 @@ Scaler::~Scaler()
     sws_freeContext(m_context);
 }
 
+void Scaler::release()
+{
+    // The context stays: it is small, and making it again would slow each restart of a port.
+    for (std::vector<std::uint8_t>& buffer : m_halves)
+        std::vector<std::uint8_t>().swap(buffer);
+    for (QImage& image : m_images)
+        image = QImage();
+    m_nextImage = 0;
+}
+
 Scaler::Planes Scaler::i420Planes(const std::uint8_t* i420, int width, int height)
 {
     Planes planes;

@@ -42,6 +42,8 @@ public:
     // The same from planes of any stride (a decoder's own picture).
     QImage toDisplay(const std::uint8_t* const data[3], const int stride[3], int width, int height,
                      QRect crop, QSize target, const std::uint8_t* reduced = nullptr, int reducedLevel = 0);
+    // Frees the buffers and the images kept for the next picture.
+    void release();
     // How many times toDisplay halves the whole of a width x height picture for target.
     static int halvingsFor(int width, int height, QSize target);
 

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -43,34 +45,107 @@ constexpr std::size_t kMaxPendingTimes = 512;
 // A restart (a seek, the sync button) closes a port's stream and opens it again at once; only a
 // stream left closed this long counts as the panes closed.
 constexpr auto kTrimQuiet = std::chrono::milliseconds(500);
+// The allocator's own bound on a heap's free top, in force while no stream is open.
+constexpr std::size_t kIdleTrimBytes = 128 * 1024;
+// A block freed into a thread's heap is what makes the allocator trim that heap's top (malloc_trim
+// leaves the tops of the threads' heaps alone): each decode thread leaves one behind. Large enough
+// that its free always does so.
+constexpr std::size_t kHeapMarkerBytes = 64 * 1024;
+// Markers of decode threads started since the last idle moment; beyond this the oldest go (the
+// heaps are few, and the recent threads have used them all).
+constexpr std::size_t kMaxHeapMarkers = 64;
 
-struct Trim
+// While streams open and close the heaps keep the memory of freed pictures for the next decoder
+// (the program asks for that through keepFreedMemoryWhilePlaying); once no stream has been open
+// for a while it goes back to the system, or closed panes would hold on to it.
+struct HeapPolicy
 {
-    std::mutex mutex;
+    std::mutex mutex; // a leaf: nothing else is taken under it
     std::condition_variable wake;
     std::chrono::steady_clock::time_point due;
     bool waiting = false;
+    std::size_t playingTrimBytes = 0; // 0: the allocator's bounds are left as they are
+    bool lowered = false;             // the idle bound is in force
+    std::deque<void*> markers;
 };
 
-// The heap keeps the memory of freed pictures for the next decoder while streams close and open
-// (the program asks it to); once no stream has been open for a while it goes back to the system,
-// or closed panes would hold on to it. On a thread of its own: the closer may be the GUI thread.
+HeapPolicy& heapPolicy()
+{
+    static HeapPolicy* const policy = new HeapPolicy; // never destroyed: the waiting thread may outlive main
+    return *policy;
+}
+
+// On a decode thread, before it allocates anything else: a block in the heap this thread uses.
+void markThreadHeap()
+{
+    HeapPolicy& policy = heapPolicy();
+    void* marker = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(policy.mutex);
+        if (policy.playingTrimBytes == 0)
+            return;
+    }
+    void* block = std::malloc(kHeapMarkerBytes);
+    if (!block)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(policy.mutex);
+        policy.markers.push_back(block);
+        if (policy.markers.size() > kMaxHeapMarkers) {
+            marker = policy.markers.front();
+            policy.markers.pop_front();
+        }
+    }
+    std::free(marker);
+}
+
+// A stream opens (after it counts as open): freed pictures stay in the heaps again.
+void keepFreedMemory()
+{
+    HeapPolicy& policy = heapPolicy();
+    std::lock_guard<std::mutex> lock(policy.mutex);
+    if (policy.lowered) {
+        mallopt(M_TRIM_THRESHOLD, int(policy.playingTrimBytes));
+        policy.lowered = false;
+    }
+}
+
+void giveBackFreeMemoryNow()
+{
+    HeapPolicy& policy = heapPolicy();
+    std::deque<void*> markers;
+    {
+        // Under the lock: a stream that opens after the count was read puts the bound back after us.
+        std::lock_guard<std::mutex> lock(policy.mutex);
+        if (g_openPorts.load() != 0)
+            return;
+        if (policy.playingTrimBytes != 0 && !policy.lowered) {
+            mallopt(M_TRIM_THRESHOLD, int(kIdleTrimBytes));
+            policy.lowered = true;
+        }
+        markers.swap(policy.markers);
+    }
+    for (void* marker : markers)
+        std::free(marker); // trims the top of the marker's heap to the idle bound
+    malloc_trim(0);        // the main heap's top and the free pages inside every heap
+}
+
+// On a thread of its own: the closer may be the GUI thread.
 void giveBackFreeMemoryWhenIdle()
 {
-    static Trim* const trim = new Trim; // never destroyed: the waiting thread may outlive main
-    std::lock_guard<std::mutex> lock(trim->mutex);
-    trim->due = std::chrono::steady_clock::now() + kTrimQuiet;
-    if (trim->waiting)
+    HeapPolicy& policy = heapPolicy();
+    std::lock_guard<std::mutex> lock(policy.mutex);
+    policy.due = std::chrono::steady_clock::now() + kTrimQuiet;
+    if (policy.waiting)
         return; // the waiting thread waits until the new time
-    trim->waiting = true;
-    std::thread([] {
-        std::unique_lock<std::mutex> lock(trim->mutex);
-        while (std::chrono::steady_clock::now() < trim->due)
-            trim->wake.wait_until(lock, trim->due);
-        trim->waiting = false;
+    policy.waiting = true;
+    std::thread([&policy] {
+        std::unique_lock<std::mutex> lock(policy.mutex);
+        while (std::chrono::steady_clock::now() < policy.due)
+            policy.wake.wait_until(lock, policy.due);
+        policy.waiting = false;
         lock.unlock();
-        if (g_openPorts.load() == 0)
-            malloc_trim(0);
+        giveBackFreeMemoryNow();
     }).detach();
 }
 
@@ -79,6 +154,15 @@ void giveBackFreeMemoryWhenIdle()
 int openPortCount()
 {
     return g_openPorts.load();
+}
+
+void keepFreedMemoryWhilePlaying(std::size_t trimThresholdBytes)
+{
+    HeapPolicy& policy = heapPolicy();
+    std::lock_guard<std::mutex> lock(policy.mutex);
+    policy.playingTrimBytes = trimThresholdBytes;
+    policy.lowered = false;
+    mallopt(M_TRIM_THRESHOLD, int(trimThresholdBytes));
 }
 
 int soundingPort()
@@ -158,6 +242,22 @@ void Port::setPausedLocked(bool paused)
     m_wake.notify_all();
 }
 
+void Port::releaseStreamMemoryLocked()
+{
+    // A closed port keeps nothing of its stream: a restart takes the memory back from the heap at
+    // once, and a stopped pane must not hold on to it.
+    m_ring.reset();
+    m_ringCapacity = 0;
+    m_ringHead = 0;
+    m_ringSize = 0;
+    m_ready.clear();
+    m_spare.reset();
+    m_pendingTimes.clear();
+    m_accessUnit = std::vector<std::uint8_t>();
+    m_demuxer = kvsc::Demuxer();
+    m_scaler.release();
+}
+
 void Port::resetRingLocked(std::size_t capacity)
 {
     if (capacity != m_ringCapacity) {
@@ -222,6 +322,7 @@ bool Port::openStream(const unsigned char* header, unsigned headerBytes, unsigne
     m_clockReset = true;
     m_open = true;
     ++g_openPorts;
+    keepFreedMemory();
     m_thread = std::thread(&Port::run, this);
     return true;
 }
@@ -361,8 +462,7 @@ bool Port::closeStream()
     m_decoder.close();
     m_open = false;
     const bool lastStream = g_openPorts.fetch_sub(1) == 1;
-    m_ringHead = 0; // the buffer stays for the next stream; shutdown() frees it
-    m_ringSize = 0;
+    releaseStreamMemoryLocked();
     m_demuxBytes = 0;
     m_playing = false;
     m_paused = false;
@@ -622,6 +722,7 @@ void Port::setFreeRun(bool on)
 
 void Port::run()
 {
+    markThreadHeap();
     Lock lock(m_mutex);
     std::uint64_t generation = m_generation;
     m_decodeGeneration = generation;

@@ -100,6 +100,8 @@ private:
     void setPausedLocked(bool paused);
     // Makes the source buffer hold `capacity` bytes, empty.
     void resetRingLocked(std::size_t capacity);
+    // Frees the source buffer and what the decode thread kept between pictures; after the join.
+    void releaseStreamMemoryLocked();
 
     // Decode thread.
     void run();
@@ -135,8 +137,8 @@ private:
     VexoDisplayCallBack m_displayCallback = nullptr;
     kvsc::StreamHeader m_header;
     int m_displayBuffers = 15;
-    // Source buffer: made without clearing (only bytes written are read) and kept from one stream
-    // to the next, as a seek or the next file re-opens the stream with the same size.
+    // Source buffer: made without clearing (only bytes written are read) when a stream opens,
+    // freed when it closes.
     std::unique_ptr<std::uint8_t[]> m_ring;
     std::size_t m_ringCapacity = 0;
     std::size_t m_ringHead = 0;

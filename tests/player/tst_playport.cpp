@@ -3,6 +3,7 @@
 #include "PlayerFixtures.h"
 
 #include "ClipFeed.h"
+#include "HeapInUse.h"
 #include "EngineRecords.h"
 #include "PlayPort.h"
 #include "Settings.h"
@@ -147,6 +148,7 @@ private slots:
     void unpackPlayerTime();
     void speedSteps();
     void playsIntoSurfaceWithGrowingTime();
+    void closedPortsKeepNothingOfTheirStreams();
     void displayRegionFractions();
     void registryAfterFailedOpen();
     void stopInputAndCloseReleaseAFullFeed();
@@ -281,6 +283,59 @@ void TestPlayPort::playsIntoSurfaceWithGrowingTime()
     port.Close();
     QVERIFY(!port.IsSameHeader(headerOf(m_recording)));
     QTRY_VERIFY_WITH_TIMEOUT(surface.currentFrame().isNull(), kWaitMs); // a closed port blanks its window
+}
+
+// A stopped pane keeps its port: what the port held for its stream (source buffer, pictures shown
+// and decoded ahead, conversion buffers, the clip feed's blocks) goes when the stream closes.
+void TestPlayPort::closedPortsKeepNothingOfTheirStreams()
+{
+    constexpr int kPorts = 4;
+    const auto play = [this](std::vector<std::unique_ptr<CPlayPort>>& ports,
+                             std::vector<std::unique_ptr<lunder::VideoSurface>>& surfaces) {
+        std::vector<std::unique_ptr<Feeder>> feeders;
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            if (!ports[i]->OpenStream(headerOf(m_recording), 40, surfaces[i]->videoHandle()))
+                return false;
+            feeders.emplace_back(new Feeder(*ports[i], m_recording));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        const auto allShowing = [&] {
+            return std::all_of(ports.begin(), ports.end(), [&](const std::unique_ptr<CPlayPort>& port) {
+                return framesShown(*port) >= 20;
+            });
+        };
+        while (!allShowing() && waited.elapsed() < kWaitMs)
+            QTest::qWait(20);
+        const bool showing = allShowing();
+        for (auto& port : ports)
+            port->Close();
+        return showing;
+    };
+    const auto make = [](int count, std::vector<std::unique_ptr<CPlayPort>>* ports,
+                         std::vector<std::unique_ptr<lunder::VideoSurface>>* surfaces) {
+        for (int i = 0; i < count; ++i) {
+            surfaces->emplace_back(new lunder::VideoSurface);
+            surfaces->back()->resize(160, 120);
+            ports->emplace_back(new CPlayPort);
+        }
+    };
+    {
+        // What the process makes once (the codec's and the surfaces' first use) is made here.
+        std::vector<std::unique_ptr<CPlayPort>> ports;
+        std::vector<std::unique_ptr<lunder::VideoSurface>> surfaces;
+        make(kPorts, &ports, &surfaces);
+        QVERIFY2(play(ports, surfaces), "the ports did not show their frames");
+    }
+    std::vector<std::unique_ptr<CPlayPort>> ports;
+    std::vector<std::unique_ptr<lunder::VideoSurface>> surfaces;
+    make(kPorts, &ports, &surfaces);
+    const std::size_t before = heapInUse();
+    QVERIFY2(play(ports, surfaces), "the ports did not show their frames");
+    const qint64 kept = qint64(heapInUse()) - qint64(before);
+    // A port that kept its 2 MiB source buffer alone would exceed this.
+    QVERIFY2(kept < kPorts * 256 * 1024,
+             qPrintable(QStringLiteral("%1 closed ports hold %2 KiB").arg(kPorts).arg(kept / 1024)));
 }
 
 void TestPlayPort::displayRegionFractions()

@@ -30,7 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "../searchpanel/HeapInUse.h"
+#include "HeapInUse.h"
 
 namespace pagefixture {
 

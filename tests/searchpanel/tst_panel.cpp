@@ -7,6 +7,7 @@
 #include "Screens.h"
 #include "Skin.h"
 #include "TestMain.h"
+#include "ThreadCpuTime.h"
 #include "TreeHelpers.h"
 
 #include <tolvaro/ComboBox.h>
@@ -747,6 +748,54 @@ private slots:
                 marked += found(model.index(f, 0, channel)) ? 1 : 0;
         }
         QCOMPARE(marked, kChannels);
+    }
+
+    // A new search lets go of the last one's records, the panel's own memory for a big result: they
+    // are freed off the GUI thread, which spends a small part of what freeing them costs; and
+    // search after search the heap holds no more than one result.
+    void bigResultReplacedOffTheGuiThread()
+    {
+        constexpr int kRecords = 400000;
+        constexpr int kChannels = 16;
+        const QString image = path("big.img");
+        QVERIFY(benchsupport::writeManyRecordsDisk(image, kRecords, QDateTime(kDay, QTime(0, 0)), kChannels));
+        useVolumeTable(m_table, {"letter N " + image});
+        SearchBarWidget panel;
+        Parts parts(&panel);
+        QVERIFY(parts.complete() && parts.tick("N:\\"));
+        const QDate last = kDay.addDays(kRecords / kChannels / (24 * 60) + 1);
+        QVERIFY(parts.search(kDay, last));
+        QCOMPARE(parts.model()->rowCount(), 1);
+
+        // What freeing as many records costs this thread.
+        std::vector<ZEM_KVN::CSingleFile*> files;
+        for (int i = 0; i < kRecords; ++i)
+            files.push_back(new ZEM_KVN::CSingleFile("r" + std::to_string(i) + ".kvr", "N:\\", 40, i, i + 59, 1, "", 1));
+        const qint64 freeStart = testsupport::threadCpuNs();
+        qDeleteAll(files);
+        const qint64 freeing = testsupport::threadCpuNs() - freeStart;
+
+        const std::size_t oneResult = heapInUse();
+        for (int round = 0; round < 2; ++round) {
+            // The click alone: the search itself runs on its thread.
+            const qint64 clickStart = testsupport::threadCpuNs();
+            QTest::mouseClick(parts.searchButton, Qt::LeftButton);
+            const qint64 click = testsupport::threadCpuNs() - clickStart;
+            QVERIFY(parts.waitForEnd());
+            QCOMPARE(parts.model()->rowCount(), 1);
+            QVERIFY2(click < freeing / 2,
+                     qPrintable(QStringLiteral("round %1: the click took %2 ms of the GUI thread, freeing %3 records "
+                                               "%4 ms")
+                                    .arg(round)
+                                    .arg(click / 1e6)
+                                    .arg(kRecords)
+                                    .arg(freeing / 1e6)));
+        }
+        // The last result's predecessors are freed by now or soon.
+        QTRY_VERIFY2_WITH_TIMEOUT(qint64(heapInUse()) - qint64(oneResult) < 8 * 1024 * 1024,
+                                  qPrintable(QStringLiteral("%1 MiB more than with one result")
+                                                 .arg((qint64(heapInUse()) - qint64(oneResult)) / 1048576)),
+                                  20000);
     }
 
     // What the screen shows of a search-box match: the panel's window as last flushed, not a fresh

@@ -9,13 +9,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include "RunKvgen.h"
+
 #include <kvsc/StreamCoding.h>
+#include <lunder/LunderControl.h>
 #include <lunder/Vexo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +38,92 @@ void writeFile(const QString& path, const QByteArray& data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1.0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// Whether a block of 16 MiB at the top of the main heap, written and freed, goes back to the system
+// at once (the top shrinks) or stays in the heap for the next taker. Blocks that come from free
+// room lower down (left by earlier work) are held meanwhile, so that one comes from the top.
+bool freedBlockGoesBack()
+{
+    const std::size_t bytes = 16 * 1024 * 1024;
+    std::vector<void*> lower;
+    bool goesBack = false;
+    for (int i = 0; i < 16; ++i) {
+        auto* block = static_cast<char*>(std::malloc(bytes));
+        if (!block)
+            break;
+        std::memset(block, 1, bytes);
+        auto* heapEnd = static_cast<char*>(sbrk(0));
+        const bool atTop = block + bytes <= heapEnd &&
+                           std::size_t(heapEnd - (block + bytes)) < mallinfo2().keepcost + 4096;
+        if (!atTop) {
+            lower.push_back(block);
+            continue;
+        }
+        std::free(block);
+        goesBack = mallinfo2().keepcost < bytes;
+        break;
+    }
+    for (void* block : lower)
+        std::free(block);
+    return goesBack;
+}
+
+// Opens a stream on every port, feeds each the whole recording from a thread of its own (as the
+// delivering threads do) and closes them once each has shown `frames` frames. False when they do
+// not within a minute.
+bool playAndClose(const std::vector<int>& ports, const QByteArray& recording, quint64 frames)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
+    for (int port : ports) {
+        if (!Vexo_OpenStream(port, bytes, 40, 0) || !Vexo_Play(port, 0))
+            return false;
+        static_cast<void>(lunder::setFreeRun(port, true));
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> feeders;
+    for (int port : ports) {
+        feeders.emplace_back([port, bytes, &recording, &stop] {
+            for (int at = 40; at < recording.size() && !stop;) {
+                const unsigned n = unsigned(std::min(8192, int(recording.size()) - at));
+                if (Vexo_InputData(port, bytes + at, n))
+                    at += int(n);
+                else
+                    static_cast<void>(lunder::waitForInputRoom(port, n, 250, &stop));
+            }
+        });
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const auto allShown = [&] {
+        for (int port : ports) {
+            lunder::PortInfo info;
+            if (!lunder::portInfo(port, &info) || info.framesShown < frames)
+                return false;
+        }
+        return true;
+    };
+    while (!allShown() && waited.elapsed() < 60000)
+        QTest::qWait(20);
+    const bool shown = allShown();
+    stop = true;
+    for (int port : ports)
+        lunder::wakeInput(port);
+    for (auto& feeder : feeders)
+        feeder.join();
+    for (int port : ports)
+        Vexo_CloseStream(port);
+    if (!shown)
+        qWarning("the ports did not show %llu frames each within a minute", frames);
+    return shown;
 }
 
 } // namespace
@@ -84,13 +175,6 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's allocator is not the one the program sets up");
 #endif
-        const auto residentMiB = [] {
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            if (!statm.open(QIODevice::ReadOnly))
-                return -1.0;
-            return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) /
-                   (1024 * 1024);
-        };
         const auto header = kvsc::StreamHeader::make(320, 240, 25, false).encode();
         int port = -1;
         QVERIFY(Vexo_GetPort(&port));
@@ -140,6 +224,59 @@ private slots:
                 std::free(block);
         }
         QVERIFY(Vexo_FreePort(port));
+    }
+
+    // The heaps keep freed blocks while a stream is open, so that a restart takes them back, and
+    // not once none has been open for a while: then a block freed at the top of a heap goes back
+    // at once, until a stream opens again.
+    void freedBlocksKeptOnlyWhileAStreamIsOpen()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator is not the one the program sets up");
+#endif
+        const auto header = kvsc::StreamHeader::make(320, 240, 25, false).encode();
+        int port = -1;
+        QVERIFY(Vexo_GetPort(&port));
+        QVERIFY(Vexo_OpenStream(port, header.data(), unsigned(header.size()), 0));
+        QVERIFY(!freedBlockGoesBack());
+        QVERIFY(Vexo_CloseStream(port));
+        QTRY_VERIFY2_WITH_TIMEOUT(freedBlockGoesBack(), "freed blocks stay in the heap with no stream open", 10000);
+        QVERIFY(Vexo_OpenStream(port, header.data(), unsigned(header.size()), 0));
+        QVERIFY2(!freedBlockGoesBack(), "an open stream does not keep freed blocks in the heap");
+        QVERIFY(Vexo_CloseStream(port));
+        QVERIFY(Vexo_FreePort(port));
+    }
+
+    // Sixteen ports decode real pictures on their own threads, each in a heap of its own, and close;
+    // once no stream is open the memory of those heaps goes back to the system too (not only the
+    // main heap's), cycle after cycle.
+    void memoryOfDecodersGivenBack()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator is not the one the program sets up");
+#endif
+        const QString path = m_dir.filePath("decoders.kvr");
+        QVERIFY(testsupport::runKvgen({"stream", "--out", path, "--start", "2024-03-05 10:00:00", "--seconds",
+                                       "4", "--width", "640", "--height", "480", "--fps", "25"}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray recording = file.readAll();
+        QVERIFY(recording.size() > 40);
+        std::vector<int> ports(16, -1);
+        for (int& port : ports)
+            QVERIFY(Vexo_GetPort(&port));
+        const double before = residentMiB();
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            QVERIFY(playAndClose(ports, recording, 60));
+            QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before + 24,
+                                      qPrintable(QStringLiteral("cycle %1: %2 MiB resident, %3 MiB before")
+                                                     .arg(cycle)
+                                                     .arg(residentMiB())
+                                                     .arg(before)),
+                                      10000);
+        }
+        for (int port : ports)
+            QVERIFY(Vexo_FreePort(port));
     }
 
     void secondCopySaysSo()

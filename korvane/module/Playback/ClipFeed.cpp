@@ -26,6 +26,17 @@ void CClipFeed::Reset()
         m_clipWaiting = true;
 }
 
+void CClipFeed::Release()
+{
+    Reset();
+    m_demuxer = kvsc::Demuxer();
+    m_demuxer.setCollectPayloads(false);
+    std::vector<Block>().swap(m_spare);
+    std::deque<Block>().swap(m_blocks);
+    std::deque<Pack>().swap(m_packs);
+    std::vector<unsigned char>().swap(m_joined);
+}
+
 void CClipFeed::Add(const unsigned char* data, std::size_t length)
 {
     if (!data || length == 0)

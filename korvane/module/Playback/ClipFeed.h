@@ -30,6 +30,8 @@ public:
     // A new stream or a source reset: what is held belongs to the old position. A running clip
     // goes on from the next key frame shown.
     void Reset();
+    // Reset, and the memory taken for blocks goes too: the stream has closed.
+    void Release();
     // A block the player took, in the order it took them.
     void Add(const unsigned char* data, std::size_t length);
     // A frame was shown: stamp is the display callback's (lunder::wallTimeMs of the frame's time).

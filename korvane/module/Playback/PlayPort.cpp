@@ -192,7 +192,7 @@ void CPlayPort::Close()
     m_window = 0;
     QRT_MutexLocker lock(m_lock);
     m_headerCopy = StreamHeader();
-    m_clipFeed.Reset();
+    m_clipFeed.Release();
 }
 
 void CPlayPort::SetStopInput(bool stop)

@@ -67,6 +67,8 @@ SearchBarWidget::SearchBarWidget(QWidget* parent)
     ui->setupUi(this);
     ui->stackedWidget->setCurrentIndex(TipsPage);
     m_searchThread = std::make_unique<SearchThread>();
+    // Old results are freed by the next search's thread, not between two searches on this one.
+    m_records.setDisposer([this](std::function<void()> work) { m_searchThread->Dispose(std::move(work)); });
     m_model = new recordtree::RecordTreeModel(ui->treeRecordFileList->view());
     ui->treeRecordFileList->showBlankPage(false);
     loadDiskInfo();

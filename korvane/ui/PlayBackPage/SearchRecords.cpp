@@ -20,24 +20,63 @@ ZEM_KVN::CSingleFile* rowFile(const QModelIndex& row)
 
 } // namespace
 
+// What the records of a search owned, taken out to be freed: the files of a big result take a good
+// part of a second to free.
+struct SearchRecords::Owned
+{
+    Owned() = default;
+    Owned(Owned&&) = default;
+    Owned& operator=(Owned&&) = delete;
+
+    QVector<SearchCondition*> results;
+    std::vector<std::unique_ptr<SearchCondition>> filtered;
+    std::vector<std::unique_ptr<SearchCondition>> itemTasks;
+    std::vector<std::unique_ptr<SearchCondition>> selectionMade;
+    std::shared_ptr<const void> filesOwner;
+
+    ~Owned()
+    {
+        // The copies and tasks point at the results' files: they go first.
+        selectionMade.clear();
+        itemTasks.clear();
+        filtered.clear();
+        for (SearchCondition* record : results)
+            delete record;
+        // The files go once no play task shares them either.
+        filesOwner.reset();
+    }
+};
+
 SearchRecords::~SearchRecords()
 {
-    clear();
+    Owned owned = takeOwned(); // freed here: whoever would free it for us may be gone
+}
+
+void SearchRecords::setDisposer(std::function<void(std::function<void()>)> dispose)
+{
+    m_dispose = std::move(dispose);
+}
+
+SearchRecords::Owned SearchRecords::takeOwned()
+{
+    // Nothing here points at them any more once they are taken out.
+    m_selectionTasks.clear();
+    m_shown.clear();
+    Owned owned;
+    owned.results.swap(m_results);
+    owned.filtered.swap(m_filtered);
+    owned.itemTasks.swap(m_itemTasks);
+    owned.selectionMade.swap(m_selectionMade);
+    owned.filesOwner.swap(m_filesOwner);
+    return owned;
 }
 
 void SearchRecords::clear()
 {
-    // Everything that points at a result record or file goes first.
-    m_selectionTasks.clear();
-    m_selectionMade.clear();
-    m_itemTasks.clear();
-    m_shown.clear();
-    m_filtered.clear();
-    // The files go once no play task shares them either.
-    for (SearchCondition* record : m_results)
-        delete record;
-    m_results.clear();
-    m_filesOwner.reset();
+    auto owned = std::make_shared<Owned>(takeOwned());
+    if (!m_dispose || (owned->results.isEmpty() && owned->filtered.empty()))
+        return; // freed here
+    m_dispose([owned]() mutable { owned.reset(); });
 }
 
 void SearchRecords::takeResults(QVector<SearchCondition*> results)

@@ -24,8 +24,12 @@ public:
     SearchRecords& operator=(const SearchRecords&) = delete;
     ~SearchRecords();
 
-    // Frees everything: tasks, filtered copies, results and their record files.
+    // Frees everything: tasks, filtered copies, results and their record files; through the
+    // disposer when one is set (the caller's pointers to them are dead from now on either way).
     void clear();
+    // Who frees what clear() lets go of: dispose runs the work it is given on a thread of its own.
+    // The destructor frees in place.
+    void setDisposer(std::function<void(std::function<void()>)> dispose);
     // Takes a search's results over (after freeing the previous ones); the shown records become
     // the results themselves.
     void takeResults(QVector<SearchCondition*> results);
@@ -50,6 +54,9 @@ public:
                                                  const QDateTime& from, const QDateTime& to);
 
 private:
+    struct Owned;
+    Owned takeOwned();
+
     // Appends the shown records of the channel row to tasks.
     void appendChannelRecords(const QModelIndex& channelRow, QVector<SearchCondition*>& tasks) const;
     // A new record for files of one channel row, with the filter range's days.
@@ -64,4 +71,5 @@ private:
     std::vector<std::unique_ptr<SearchCondition>> m_itemTasks;
     std::vector<std::unique_ptr<SearchCondition>> m_selectionMade;
     QVector<SearchCondition*> m_selectionTasks; // owns nothing
+    std::function<void(std::function<void()>)> m_dispose;
 };

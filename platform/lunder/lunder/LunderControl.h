@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace kvsc {
@@ -40,6 +41,14 @@ bool setFreeRun(int port, bool on);
 
 // Ports with an open stream.
 int openPortCount();
+
+// Sets the allocator's bound on a heap's free top (M_TRIM_THRESHOLD) to trimThresholdBytes while a
+// stream is open, so that a restarted decoder takes its pictures' memory from the heap instead of
+// fresh pages. Once no stream has been open for half a second the bound goes down to the
+// allocator's usual one and the free memory of every heap goes back to the system; the next stream
+// puts it back. Without this call the allocator's bounds are left alone (the free memory still
+// goes back once no stream is open, as far as they allow).
+void keepFreedMemoryWhilePlaying(std::size_t trimThresholdBytes);
 
 // Frames of the port's current input earlier than the local wall-clock time `from` are decoded
 // but not shown; the port's clock starts at the first frame shown. A member of the synchronous group

@@ -1,5 +1,6 @@
 // Bytes the test program holds on the heap now: the sanitizer's count in a sanitizer build, the C
-// library's otherwise. Used to show that repeated work leaves nothing behind.
+// library's otherwise (blocks it mapped on their own included). Used to show that repeated work
+// leaves nothing behind.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@ inline std::size_t heapInUse()
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
