@@ -559,6 +559,7 @@ void PaneTest::failureIsHandledOnceThePlayerThreadHasEnded()
     player.Stop(); // the thread ends
     QTRY_COMPARE_WITH_TIMEOUT(Seam::count(Seam::Kind::Notice), 1, kWaitMs);
     QCOMPARE(Seam::last().text, QStringLiteral("Failed to play video."));
+    QVERIFY(m_session.waitForReaper(kWaitMs)); // the pane's stop runs on the reaper's thread
     QCOMPARE(player.GetCurrentIndex(), -1);
     QVERIFY(!player.GetPort().IsOpen());
 }
