@@ -487,12 +487,26 @@ private slots:
         // A reopened port would hold no frame at this point.
         QVERIFY(player.GetCurrentTime() != -1);
 
-        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(other.data()), other.size(), &player);
-        QVERIFY(player.GetPort().IsOpen());
-        QVERIFY(player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(other.constData())));
-        QCOMPARE(player.GetPort().GetSpeedLevel(), 1);
+        // The port is looked at as the header has reopened it: the stream was delivered long ago, so
+        // the reopened port is empty and the player may end the playing right after.
+        bool reopened = false;
+        bool sameAsOther = false;
+        int speedLevel = 0;
+        bool infoRead = false;
         lunder::PortInfo info;
-        QVERIFY(lunder::portInfo(player.GetPort().GetPort(), &info));
+        CStreamPlayer::setMidStreamHeaderHook([&](bool opened) {
+            reopened = opened && player.GetPort().IsOpen();
+            sameAsOther =
+                player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(other.constData()));
+            speedLevel = player.GetPort().GetSpeedLevel();
+            infoRead = lunder::portInfo(player.GetPort().GetPort(), &info);
+        });
+        const auto unhook = qScopeGuard([] { CStreamPlayer::setMidStreamHeaderHook({}); });
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(other.data()), other.size(), &player);
+        QVERIFY(reopened);
+        QVERIFY(sameAsOther);
+        QCOMPARE(speedLevel, 1);
+        QVERIFY(infoRead);
         QCOMPARE(info.speedLevel, 1);
         // The reopened port drops what the old one still held; a short file may already have been
         // delivered whole, so the player may have moved on since, but never by a failure.
@@ -530,14 +544,14 @@ private slots:
         if (holdGap) {
             // Held until the player has moved on by itself (or 2 s): a player that reads the refusal
             // with the port's state cannot make a pass while the gap is held.
-            CStreamPlayer::setAfterRefusedHeaderHook([&player, index] {
+            CStreamPlayer::setMidStreamHeaderHook([&player, index](bool) {
                 QElapsedTimer held;
                 held.start();
                 while (!player.IsFinished() && player.GetCurrentIndex() == index && held.elapsed() < 2000)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
             });
         }
-        const auto unhook = qScopeGuard([] { CStreamPlayer::setAfterRefusedHeaderHook({}); });
+        const auto unhook = qScopeGuard([] { CStreamPlayer::setMidStreamHeaderHook({}); });
         CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(broken.data()), broken.size(),
                                       &player);
         QVERIFY(!player.GetPort().IsOpen());

@@ -22,7 +22,7 @@ constexpr int kPosDone = 100;
 constexpr int kPosFailed = 200;
 
 std::mutex g_hookLock;
-std::function<void()> g_afterRefusedHeader;
+std::function<void(bool)> g_midStreamHeader;
 
 void marker(const char* name)
 {
@@ -31,10 +31,10 @@ void marker(const char* name)
 
 } // namespace
 
-void CStreamPlayer::setAfterRefusedHeaderHook(std::function<void()> hook)
+void CStreamPlayer::setMidStreamHeaderHook(std::function<void(bool opened)> hook)
 {
     std::lock_guard<std::mutex> lock(g_hookLock);
-    g_afterRefusedHeader = std::move(hook);
+    g_midStreamHeader = std::move(hook);
 }
 
 CStreamPlayer::RunScope::RunScope(CStreamPlayer& player)
@@ -370,16 +370,16 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
         return;
     // The old stream is closed by now: a header the port refuses ends the playing as a failed
     // read, not as a picture frozen until the stream ends.
-    if (!OpenPortOnHeader(copy, length)) {
-        std::function<void()> hook;
-        {
-            std::lock_guard<std::mutex> hookLock(g_hookLock);
-            hook = g_afterRefusedHeader;
-        }
-        if (hook)
-            hook();
-        m_headerRefused = true;
+    const bool opened = OpenPortOnHeader(copy, length);
+    std::function<void(bool)> hook;
+    {
+        std::lock_guard<std::mutex> hookLock(g_hookLock);
+        hook = g_midStreamHeader;
     }
+    if (hook)
+        hook(opened);
+    if (!opened)
+        m_headerRefused = true;
 }
 
 bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)

@@ -119,10 +119,10 @@ public:
 
     // The stream source's data callback (runs on the delivering thread).
     static void StreamCallback(int handle, int type, unsigned char* data, int length, void* user);
-    // Tests only: called when the port has refused a header in mid-stream (and is closed) before the
-    // refusal is marked, under the header lock, so that a test can hold that moment. Empty (the
-    // default) in the product.
-    static void setAfterRefusedHeaderHook(std::function<void()> hook);
+    // Tests only: called when a header in mid-stream has reopened the port (opened) or been refused
+    // (the port closed, the refusal not marked yet), under the header lock, so that a test can look
+    // at or hold that moment. Empty (the default) in the product.
+    static void setMidStreamHeaderHook(std::function<void(bool opened)> hook);
 
 protected:
     bool OnThreadLoop() override;
