@@ -487,34 +487,78 @@ private slots:
         // A reopened port would hold no frame at this point.
         QVERIFY(player.GetCurrentTime() != -1);
 
-        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(other.data()), other.size(), &player);
-        QVERIFY(player.GetPort().IsOpen());
-        QVERIFY(player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(other.constData())));
-        QCOMPARE(player.GetPort().GetSpeedLevel(), 1);
+        // The port is looked at as the header has reopened it: the stream was delivered long ago, so
+        // the reopened port is empty and the player may end the playing right after.
+        bool reopened = false;
+        bool sameAsOther = false;
+        int speedLevel = 0;
+        bool infoRead = false;
         lunder::PortInfo info;
-        QVERIFY(lunder::portInfo(player.GetPort().GetPort(), &info));
+        CStreamPlayer::setMidStreamHeaderHook([&](bool opened) {
+            reopened = opened && player.GetPort().IsOpen();
+            sameAsOther =
+                player.GetPort().IsSameHeader(reinterpret_cast<const StreamHeader*>(other.constData()));
+            speedLevel = player.GetPort().GetSpeedLevel();
+            infoRead = lunder::portInfo(player.GetPort().GetPort(), &info);
+        });
+        const auto unhook = qScopeGuard([] { CStreamPlayer::setMidStreamHeaderHook({}); });
+        CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(other.data()), other.size(), &player);
+        QVERIFY(reopened);
+        QVERIFY(sameAsOther);
+        QCOMPARE(speedLevel, 1);
+        QVERIFY(infoRead);
         QCOMPARE(info.speedLevel, 1);
         // The reopened port drops what the old one still held; a short file may already have been
         // delivered whole, so the player may have moved on since, but never by a failure.
         QCOMPARE(player.GetStatus(), 0);
     }
 
+    void refusedMidStreamHeader_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("holdGap");
+        // Disk channel 1 is one file; channel 0's first file has others after it.
+        QTest::newRow("at once") << 1 << false;
+        QTest::newRow("loop runs in the gap, last file") << 1 << true;
+        QTest::newRow("loop runs in the gap, a file follows") << 0 << true;
+    }
+
     // A header in mid-stream that the port refuses (its checksum broken): the playing ends as a
-    // failed read, at once, instead of a frozen picture that ends as if the video had.
+    // failed read, at once, instead of a frozen picture that ends as if the video had. The port is
+    // closed a moment before the refusal is marked; a loop pass in that moment, with the stream
+    // delivered, must not take the closed port for a drained one and move on.
     void refusedMidStreamHeader()
     {
+        QFETCH(int, channel);
+        QFETCH(bool, holdGap);
         QByteArray broken = streamHeader(m_dir, 320, 240);
         QVERIFY(broken.size() == 40);
         broken[broken.size() - 1] = char(broken.at(broken.size() - 1) ^ 0x5A);
         CStreamPlayer player;
-        QVERIFY(start(player, false, 1, secs(10, 0, 0)));
+        QVERIFY(start(player, false, channel, secs(10, 0, 0)));
         QVERIFY(firstShown(player) != -1);
+        // Paused, the file cannot play out by itself before the header comes.
+        QVERIFY(player.Pause(true));
+        const int index = player.GetCurrentIndex();
+        QCOMPARE(index, 0);
+        if (holdGap) {
+            // Held until the player has moved on by itself (or 2 s): a player that reads the refusal
+            // with the port's state cannot make a pass while the gap is held.
+            CStreamPlayer::setMidStreamHeaderHook([&player, index](bool) {
+                QElapsedTimer held;
+                held.start();
+                while (!player.IsFinished() && player.GetCurrentIndex() == index && held.elapsed() < 2000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        }
+        const auto unhook = qScopeGuard([] { CStreamPlayer::setMidStreamHeaderHook({}); });
         CStreamPlayer::StreamCallback(0, 1, reinterpret_cast<unsigned char*>(broken.data()), broken.size(),
                                       &player);
         QVERIFY(!player.GetPort().IsOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(player.GetStatus(), int(CStreamPlayer::StatusReadFailed), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!player.IsThreadRunning(), 10000);
+        QCOMPARE(player.GetStatus(), int(CStreamPlayer::StatusReadFailed));
         QVERIFY(!player.IsFinished());
+        QCOMPARE(player.GetCurrentIndex(), -1);
     }
 
     void seek()

@@ -2,9 +2,11 @@
 // which window a press reaches (a video surface has a window of its own), and each check reads the
 // effect (the pane's time, a file written, the panes shown), never the event.
 #include "DecodePackage.h"
+#include "Korvane/Download/PlaybackDownLoad.h"
 #include "PageFixture.h"
 #include "PlaybackFixture.h"
 #include "PlaybackWindow/PlayWndBottom.h"
+#include "Screens.h"
 #include "Settings.h"
 #include "XInput.h"
 #include "lunder/LunderControl.h"
@@ -13,7 +15,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -105,6 +109,8 @@ private slots:
     void gridButtons_data();
     void gridButtons();
     void menuSnapshot();
+    void barsHideAfterMenuDialog_data();
+    void barsHideAfterMenuDialog();
 
 private:
     // Searches, then double-clicks the device row: its five channels play in panes 0..4.
@@ -118,8 +124,9 @@ private:
     // The pointer comes from outside the page onto the pane's video, so the pane sees it enter.
     void hover(SinglePlaybackWindow* p);
     QPoint videoPoint(SinglePlaybackWindow* p, double fx = 0.5, double fy = 0.4) const;
-    // Right-click on the pane's video and choose the menu's entry.
-    bool chooseFromMenu(SinglePlaybackWindow* p, const char* action);
+    // Right-click on the pane's video (at a fraction of its height) and choose the menu's entry;
+    // where the entry was clicked goes to *at.
+    bool chooseFromMenu(SinglePlaybackWindow* p, const char* action, double fy = 0.4, QPoint* at = nullptr);
     // Hovers the pane and clicks the bar's button (opening the overflow window first when it is there);
     // with a name, the screen is saved just before the click.
     bool pressBarButton(SinglePlaybackWindow* p, const char* name, const QString& screen = QString());
@@ -197,20 +204,22 @@ void RealInputTest::hover(SinglePlaybackWindow* p)
     xi::moveTo(videoPoint(p));
 }
 
-bool RealInputTest::chooseFromMenu(SinglePlaybackWindow* p, const char* action)
+bool RealInputTest::chooseFromMenu(SinglePlaybackWindow* p, const char* action, double fy, QPoint* at)
 {
     bool chosen = false;
     QObject scope;
     whenPopupShown(&scope, [&](QMenu* menu) {
-        const QPoint at = actionPoint(menu, action);
-        if (at.x() < 0) {
+        const QPoint point = actionPoint(menu, action);
+        if (point.x() < 0) {
             menu->close();
             return;
         }
         chosen = true;
-        xi::click(at);
+        if (at)
+            *at = point;
+        xi::click(point);
     });
-    xi::click(videoPoint(p), 3);
+    xi::click(videoPoint(p, 0.5, fy), 3);
     return QTest::qWaitFor([&] { return chosen && !QApplication::activePopupWidget(); }, kWaitMs);
 }
 
@@ -542,6 +551,60 @@ void RealInputTest::menuSnapshot()
     QCOMPARE(shots.size(), 1);
     QVERIFY2(shots.first().contains(QStringLiteral("Capture/")), qPrintable(shots.first()));
     QCOMPARE(QImage(shots.first()).size(), QSize(160, 120));
+}
+
+void RealInputTest::barsHideAfterMenuDialog_data()
+{
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("entryBelow");
+    QTest::addColumn<QString>("screen");
+    // Where on pane 0 the menu opens: low, its DownLoad entry lies over the pane under it.
+    QTest::newRow("entry over the next pane") << 0.7 << true << "realinput-after-download-dialog";
+    QTest::newRow("entry over the same pane") << 0.1 << false << "realinput-after-download-dialog-same-pane";
+}
+
+// A dialog opened from a pane's menu and closed with its own button: once the pointer has left the
+// grid, no pane shows its bar or close button, neither the pane whose menu it was nor the one the
+// menu's entry lay over.
+void RealInputTest::barsHideAfterMenuDialog()
+{
+    QFETCH(double, height);
+    QFETCH(bool, entryBelow);
+    QFETCH(QString, screen);
+    QVERIFY(openDevice());
+    PlaybackWindow* window = m_page->window();
+    SinglePlaybackWindow* under = pane(entryBelow ? 1 + window->splitMode() : 0);
+    QVERIFY(under->channelCaption().size() > 0); // a playing pane, which has a bar to show
+    QPoint entry;
+    QVERIFY(chooseFromMenu(pane(0), "SinglePlaybackWin_DownloadAction", height, &entry));
+    QVERIFY(QRect(under->mapToGlobal(QPoint(0, 0)), under->size()).contains(entry));
+    QPointer<CPlaybackDownLoad> dialog;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = pane(0)->downloadDialog()) && dialog->isVisible(), kWaitMs);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QWidget* cancel = dialog->findChild<QWidget*>("m_pCancelBtn");
+    QVERIFY(cancel);
+    xi::click(xi::centreOf(cancel));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), kWaitMs);
+
+    // Off the grid, over the control bar under it.
+    xi::moveTo(xi::centreOf(m_page->bar()));
+    xi::settle(300);
+    const QRect grid(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QVERIFY(!grid.contains(QCursor::pos()));
+    // Pane 0 and the pane under it, as the server shows them.
+    const QRect shot(pane(0)->mapToGlobal(QPoint(0, 0)), QSize(pane(0)->width(), 2 * pane(0)->height()));
+    QScreen* server = QGuiApplication::primaryScreen();
+    QVERIFY(server);
+    QVERIFY(server->grabWindow(0, shot.x(), shot.y(), shot.width(), shot.height())
+                .save(testsupport::screensDir() + QLatin1Char('/') + screen + QStringLiteral(".png")));
+    QStringList shown;
+    for (int i = 0; i < 16; ++i) {
+        if (pane(i)->bottomBar()->isVisible())
+            shown << QStringLiteral("bar of pane %1").arg(i);
+        if (pane(i)->findChild<QPushButton*>("PlayFrame_CloseBtn")->isVisible())
+            shown << QStringLiteral("close button of pane %1").arg(i);
+    }
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral(", "))));
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 // Threads: the GUI thread (and the page's seek thread) drive the player; the player's own thread
 // runs OnThreadLoop; the stream's delivering thread runs StreamCallback.
@@ -20,12 +21,21 @@ namespace {
 constexpr int kPosDone = 100;
 constexpr int kPosFailed = 200;
 
+std::mutex g_hookLock;
+std::function<void(bool)> g_midStreamHeader;
+
 void marker(const char* name)
 {
     qCDebug(lcDiagnostics) << name << QDateTime::currentDateTime();
 }
 
 } // namespace
+
+void CStreamPlayer::setMidStreamHeaderHook(std::function<void(bool opened)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_midStreamHeader = std::move(hook);
+}
 
 CStreamPlayer::RunScope::RunScope(CStreamPlayer& player)
     : m_player(player)
@@ -192,6 +202,7 @@ bool CStreamPlayer::LocateFileAndPlay(qint64 time, qint64 showFrom, bool moveGro
         QRT_MutexLocker lock(m_headerLock);
         m_showFromTime = showFrom;
         m_showFromMovesGroup = moveGroupClock;
+        m_headerRefused = false; // a refusal in the stream left behind is no fault of the new place
     }
     const bool opened = GetStreamAndPlayFile(file);
     {
@@ -219,7 +230,6 @@ bool CStreamPlayer::GetStreamAndPlayFile(const std::shared_ptr<CSingleFile>& fil
     {
         QRT_MutexLocker lock(m_headerLock);
         m_streamLive = false;
-        m_headerRefused = false;
         if (m_headerSem) {
             QRT_SemDestroy(m_headerSem);
             m_headerSem = nullptr;
@@ -361,7 +371,15 @@ void CStreamPlayer::InputStreamData(const unsigned char* data, int length, bool 
         return;
     // The old stream is closed by now: a header the port refuses ends the playing as a failed
     // read, not as a picture frozen until the stream ends.
-    if (!OpenPortOnHeader(copy, length))
+    const bool opened = OpenPortOnHeader(copy, length);
+    std::function<void(bool)> hook;
+    {
+        std::lock_guard<std::mutex> hookLock(g_hookLock);
+        hook = g_midStreamHeader;
+    }
+    if (hook)
+        hook(opened);
+    if (!opened)
         m_headerRefused = true;
 }
 
@@ -387,11 +405,18 @@ bool CStreamPlayer::OnThreadLoop()
 {
     m_mutex.Lock();
     int pos = m_source.GetPos();
-    if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0 && EndedBeforeItsRecord())
+    bool drained = false;
+    bool refused = false;
+    {
+        // A refused header closes the port before the refusal is marked, both under this lock: read
+        // apart, the closed port would pass for a drained one and the refusal would be lost.
+        QRT_MutexLocker lock(m_headerLock);
+        drained = m_port.GetSourceBufferRemain() == 0;
+        refused = m_headerRefused.exchange(false);
+    }
+    if (refused || (pos == kPosDone && drained && EndedBeforeItsRecord()))
         pos = kPosFailed;
-    if (m_headerRefused.exchange(false))
-        pos = kPosFailed;
-    if (pos == kPosDone && m_port.GetSourceBufferRemain() == 0) {
+    if (pos == kPosDone && drained) {
         const int next = m_curIndex.load() + 1;
         if (next < int(m_files.size())) {
             m_curIndex = next;

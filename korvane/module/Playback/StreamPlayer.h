@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -118,6 +119,10 @@ public:
 
     // The stream source's data callback (runs on the delivering thread).
     static void StreamCallback(int handle, int type, unsigned char* data, int length, void* user);
+    // Tests only: called when a header in mid-stream has reopened the port (opened) or been refused
+    // (the port closed, the refusal not marked yet), under the header lock, so that a test can look
+    // at or hold that moment. Empty (the default) in the product.
+    static void setMidStreamHeaderHook(std::function<void(bool opened)> hook);
 
 protected:
     bool OnThreadLoop() override;
@@ -171,7 +176,9 @@ private:
     // A header outside a wait is taken only for the stream being played; a late one for a wait
     // already given up is dropped.
     std::atomic<bool> m_streamLive{false};
-    std::atomic<bool> m_headerRefused{false}; // a header in mid-stream the port could not open
+    // A header in mid-stream the port could not open: set under m_headerLock and taken under it by
+    // the loop; only a start or a seek clears it otherwise.
+    std::atomic<bool> m_headerRefused{false};
     // From the open until the stream has been moved to its time: the header waits, and a block
     // (which could only come from the wrong place) is dropped.
     // Written through SetPositioning only, which wakes the held header when it ends.

@@ -24,11 +24,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 using ZEM_KVN::CPlayBackInteraction;
 
@@ -854,7 +856,19 @@ void SinglePlaybackWindow::onRightMouseResponse(const QPoint&)
         m_pRecordAction->setIcon(QIcon(QString::fromLatin1(recording ? kMenuRecording : kMenuRecord)));
         m_pRecordAction->setText(recording ? tr("Stop Recording") : tr("Start Recording"));
     }
-    menu.exec(QCursor::pos());
+    // The chosen entry runs once the menu has returned, not from inside the menu's click: Qt takes
+    // the menu for the widget under the mouse when that click has been delivered, so a dialog opened
+    // from inside it would make the page's Leave skip the pane under the pointer, whose bar then
+    // stays (a window manager's crossing events hide this).
+    QAction* chosen = nullptr;
+    {
+        std::vector<QSignalBlocker> held;
+        for (QAction* action : menu.actions())
+            held.emplace_back(action);
+        chosen = menu.exec(QCursor::pos());
+    }
+    if (chosen)
+        chosen->trigger();
 }
 
 // ---- Mouse, painting, geometry --------------------------------------------------------------------
