@@ -6,6 +6,7 @@
 #include "Korvane/TitleBar.h"
 #include "Korvane/UpgradeTool.h"
 #include "Run.h"
+#include "UpdateUi.h"
 
 #include <LocalHttpServer.h>
 #include <Screens.h>
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 using tolvaro::TestSeam;
+using updateui::pressCheckUpdate;
+using updateui::timedWarnings;
+using updateui::updateNotice;
 
 namespace {
 
@@ -29,41 +33,6 @@ void writeUpgradeSettings(const QString& path, const QByteArray& address)
     file.write("<Upgrade><ServerAddressEn><Value>" + address +
                "</Value></ServerAddressEn><ServerAddressZh><Value>" + address +
                "</Value></ServerAddressZh><Prompt><Value>1</Value></Prompt></Upgrade>");
-}
-
-UpgradeTool* updateNotice()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* tool = qobject_cast<UpgradeTool*>(widget))
-            return tool;
-    return nullptr;
-}
-
-QStringList timedWarnings()
-{
-    QStringList texts;
-    for (const TestSeam::Record& record : TestSeam::records())
-        if (record.kind == TestSeam::Kind::TimedWarning)
-            texts << record.text;
-    return texts;
-}
-
-// Presses "Check Update" in the about menu as a user does.
-bool pressCheckUpdate(Korvane* window)
-{
-    QWidget* panel = window->titleBar()->aboutPanel()->panel();
-    auto* aboutButton = window->titleBar()->findChild<QToolButton*>("aboutBtn");
-    QTest::mouseClick(aboutButton, Qt::LeftButton);
-    auto* menu = qobject_cast<QMenu*>(panel->window());
-    if (!menu || !QTest::qWaitForWindowExposed(menu))
-        return false;
-    for (QToolButton* button : panel->findChildren<QToolButton*>()) {
-        if (button->text() == QLatin1String("Check Update")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace

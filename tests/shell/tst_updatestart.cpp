@@ -6,6 +6,7 @@
 #include "Korvane/TitleBar.h"
 #include "Korvane/UpgradeTool.h"
 #include "Run.h"
+#include "UpdateUi.h"
 
 #include <Screens.h>
 #include <tolvaro/TestSeam.h>
@@ -18,6 +19,9 @@
 #include <QtTest>
 
 using tolvaro::TestSeam;
+using updateui::pressCheckUpdate;
+using updateui::timedWarnings;
+using updateui::updateNotice;
 
 namespace {
 
@@ -26,40 +30,6 @@ void writeFile(const QString& path, const QByteArray& data)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
-}
-
-UpgradeTool* updateNotice()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* tool = qobject_cast<UpgradeTool*>(widget))
-            return tool;
-    return nullptr;
-}
-
-QStringList timedWarnings()
-{
-    QStringList texts;
-    for (const TestSeam::Record& record : TestSeam::records())
-        if (record.kind == TestSeam::Kind::TimedWarning)
-            texts << record.text;
-    return texts;
-}
-
-// Presses "Check Update" in the about menu as a user does.
-bool pressCheckUpdate(Korvane* window)
-{
-    QWidget* panel = window->titleBar()->aboutPanel()->panel();
-    QTest::mouseClick(window->titleBar()->findChild<QToolButton*>("aboutBtn"), Qt::LeftButton);
-    auto* menu = qobject_cast<QMenu*>(panel->window());
-    if (!menu || !QTest::qWaitForWindowExposed(menu))
-        return false;
-    for (QToolButton* button : panel->findChildren<QToolButton*>()) {
-        if (button->text() == QLatin1String("Check Update")) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
