@@ -88,6 +88,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <malloc.h>
@@ -690,7 +691,10 @@ private:
     {
         m_panes.arm();
         m_beat.reset();
-        if (!(count < kPanes ? playChannels(count) : kvdrive::playFirstDevice(m_window))) {
+        // The memory case's smaller counts open their panes one channel row at a time; every other
+        // case opens a device (whose channels are all the panes it needs).
+        const bool byChannel = std::strcmp(what, "memory") == 0 && count < kPanes;
+        if (!(byChannel ? playChannels(count) : kvdrive::playFirstDevice(m_window))) {
             std::printf("bench_window: no device row to double-click\n");
             return false;
         }
