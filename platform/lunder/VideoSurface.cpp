@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace lunder {
@@ -75,15 +77,31 @@ void flushRepaints()
         QMetaObject::invokeMethod(surface, "onFrameReady", Qt::DirectConnection);
 }
 
-void queueRepaint(VideoSurface* surface)
+std::atomic<bool> g_holdRepaintPosts{false};
+std::atomic<int> g_repaintPostsHeld{0};
+
+// Queues the surface's repaint. True when the caller is to post the flush, once it holds none of
+// the locks the GUI thread takes: a poster preempted on a loaded machine then keeps no lock held.
+[[nodiscard]] bool queueRepaint(VideoSurface* surface)
 {
     RepaintQueue& queue = repaintQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.surfaces.push_back(surface);
-    if (!queue.scheduled) {
-        queue.scheduled = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &flushRepaints, Qt::QueuedConnection);
+    if (queue.scheduled)
+        return false;
+    queue.scheduled = true;
+    return true;
+}
+
+void postFlush()
+{
+    if (g_holdRepaintPosts.load()) {
+        ++g_repaintPostsHeld;
+        while (g_holdRepaintPosts.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        --g_repaintPostsHeld;
     }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &flushRepaints, Qt::QueuedConnection);
 }
 
 void forgetRepaint(VideoSurface* surface)
@@ -93,22 +111,21 @@ void forgetRepaint(VideoSurface* surface)
     queue.surfaces.erase(std::remove(queue.surfaces.begin(), queue.surfaces.end(), surface), queue.surfaces.end());
 }
 
-// Runs with the registry mutex held.
-void handOver(const Entry& entry, const QImage& image, const DrawHook& hook)
+// Runs with the registry mutex held. True when a flush is to be posted (see queueRepaint).
+[[nodiscard]] bool handOver(const Entry& entry, const QImage& image, const DrawHook& hook)
 {
-    bool post = false;
+    bool queue = false;
     {
         std::lock_guard<std::mutex> lock(entry.sink->mutex);
         if (hook.port != entry.sink->port)
-            return;
+            return false;
         entry.sink->image = image;
         entry.sink->hook = hook;
         ++entry.sink->received;
-        post = !entry.sink->updateQueued;
+        queue = !entry.sink->updateQueued;
         entry.sink->updateQueued = true;
     }
-    if (post)
-        queueRepaint(entry.surface);
+    return queue && queueRepaint(entry.surface);
 }
 
 } // namespace
@@ -141,10 +158,14 @@ void presentToSurface(HWND window, const QImage& image, const DrawHook& hook)
 {
     if (!window)
         return;
-    std::lock_guard<std::mutex> lock(registryMutex());
-    const auto it = registry().find(window);
-    if (it != registry().end())
-        handOver(it->second, image, hook);
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        const auto it = registry().find(window);
+        post = it != registry().end() && handOver(it->second, image, hook);
+    }
+    if (post)
+        postFlush();
 }
 
 bool surfaceBusy(HWND window)
@@ -290,6 +311,16 @@ bool VideoSurface::event(QEvent* event)
     if (event->type() == QEvent::WinIdChange)
         registerHandle();
     return QWidget::event(event);
+}
+
+void holdRepaintPosts(bool hold)
+{
+    g_holdRepaintPosts = hold;
+}
+
+int repaintPostsHeld()
+{
+    return g_repaintPostsHeld.load();
 }
 
 } // namespace lunder

@@ -2,6 +2,7 @@
 // single frames, display region, snapshots, the bounded source buffer and sound; decoded pictures
 // and their conversion for painting.
 #include "PlayerFixtures.h"
+#include "Watchdog.h"
 
 #include "Decoder.h"
 #include "Picture.h"
@@ -195,6 +196,8 @@ private slots:
     void displayPictureMatchesExactConversion_data();
     void displayPictureMatchesExactConversion();
     void queuedRepaintsReachLiveSurfacesOnly();
+    void repaintPostKeepsNoGuiLock_data();
+    void repaintPostKeepsNoGuiLock();
 
 private:
     QTemporaryDir m_dir;
@@ -710,16 +713,7 @@ void TestLunder::guiCallsDoNotWaitForTheDecodeThread()
     lunder::holdDecodeLocks(true);
     auto release = qScopeGuard([] { lunder::holdDecodeLocks(false); });
     QTRY_COMPARE_WITH_TIMEOUT(lunder::decodeLocksHeld(), 1, kWaitMs);
-    std::atomic<bool> returned{false};
-    std::atomic<bool> watchdogFired{false};
-    std::thread watchdog([&] {
-        for (int ms = 0; ms < 2000 && !returned; ms += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!returned) {
-            watchdogFired = true;
-            lunder::holdDecodeLocks(false);
-        }
-    });
+    testsupport::LetGoAfter watchdog(2000, [] { lunder::holdDecodeLocks(false); });
     bool ok = false;
     if (call == QLatin1String("time"))
         ok = Vexo_GetSpecialData(player.port) != 0xFFFFFFFFu;
@@ -727,11 +721,10 @@ void TestLunder::guiCallsDoNotWaitForTheDecodeThread()
         ok = Vexo_RegisterDrawFun(player.port, countDraw, &g_draws) != 0;
     else if (call == QLatin1String("refresh"))
         ok = Vexo_RefreshPlay(player.port) != 0;
-    const bool heldThroughout = lunder::decodeLocksHeld() == 1 && !watchdogFired;
-    returned = true;
-    watchdog.join();
+    const bool stillHeld = lunder::decodeLocksHeld() == 1;
+    const bool heldThroughout = !watchdog.returned() && stillHeld;
     lunder::holdDecodeLocks(false);
-    QVERIFY2(heldThroughout && !watchdogFired,
+    QVERIFY2(heldThroughout,
              qPrintable(QStringLiteral("the %1 call waited for the decode thread's lock (released by the "
                                        "watchdog after 2 s)")
                             .arg(call)));
@@ -774,6 +767,68 @@ void TestLunder::queuedRepaintsReachLiveSurfacesOnly()
 }
 
 #include "tst_lunder.moc"
+void TestLunder::repaintPostKeepsNoGuiLock_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("new surface") << "new";
+    QTest::newRow("surface deleted") << "delete";
+}
+
+// A thread that hands a surface its frame and is preempted where it posts the repaint (held by the
+// hook) keeps no lock that the GUI thread takes to make or delete a surface. A call that waits
+// returns only when the watchdog lets the poster go.
+void TestLunder::repaintPostKeepsNoGuiLock()
+{
+    QFETCH(QString, call);
+    QWidget window;
+    auto* layout = new QGridLayout(&window);
+    auto* shown = new lunder::VideoSurface(&window);
+    auto* other = new lunder::VideoSurface(&window);
+    layout->addWidget(shown, 0, 0);
+    layout->addWidget(other, 0, 1);
+    window.resize(320, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const HWND handle = shown->videoHandle();
+
+    lunder::holdRepaintPosts(true);
+    auto release = qScopeGuard([] { lunder::holdRepaintPosts(false); });
+    std::atomic<bool> stop{false};
+    std::thread port([&] {
+        // A flush may still be queued from before; the first frame after it posts anew.
+        while (!stop) {
+            lunder::presentToSurface(handle, picture, lunder::DrawHook());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    auto joinPort = qScopeGuard([&] {
+        stop = true;
+        lunder::holdRepaintPosts(false);
+        port.join();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(lunder::repaintPostsHeld(), 1, kWaitMs);
+    testsupport::LetGoAfter watchdog(2000, [] { lunder::holdRepaintPosts(false); });
+    if (call == QLatin1String("new")) {
+        auto* added = new lunder::VideoSurface(&window);
+        layout->addWidget(added, 1, 0);
+        QVERIFY(added->videoHandle() != 0);
+    } else {
+        delete other;
+    }
+    const bool stillHeld = lunder::repaintPostsHeld() == 1;
+    const bool heldThroughout = !watchdog.returned() && stillHeld;
+    lunder::holdRepaintPosts(false);
+    QVERIFY2(heldThroughout,
+             qPrintable(QStringLiteral("%1 waited for a thread posting a repaint (released by the watchdog "
+                                       "after 2 s)")
+                            .arg(call == QLatin1String("new") ? QStringLiteral("making a surface")
+                                                              : QStringLiteral("deleting a surface"))));
+    // The frame held at the post is painted once the post lands.
+    QTRY_VERIFY_WITH_TIMEOUT(shown->framesPainted() >= 1, kWaitMs);
+}
+
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "PlayBackPage/SearchRecords.h"
 #include "Screens.h"
 #include "ThreadCpuTime.h"
+#include "Watchdog.h"
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
 
@@ -914,16 +915,7 @@ void PlayWindowTest::panesDoNotWaitForTheDecodeThreads()
     QTRY_VERIFY_WITH_TIMEOUT(
         lunder::decodeLocksHeld() > 0 && lunder::decodeLocksHeld() == lunder::openPortCount(), 20000);
     const int held = lunder::decodeLocksHeld();
-    std::atomic<bool> returned{false};
-    std::atomic<bool> watchdogFired{false};
-    std::thread watchdog([&] {
-        for (int ms = 0; ms < 2000 && !returned; ms += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!returned) {
-            watchdogFired = true;
-            lunder::holdDecodeLocks(false);
-        }
-    });
+    testsupport::LetGoAfter watchdog(2000, [] { lunder::holdDecodeLocks(false); });
     if (action == QLatin1String("time")) {
         QVERIFY(QMetaObject::invokeMethod(pane, "onUpdateOSDTime"));
     } else if (action == QLatin1String("paint")) {
@@ -942,9 +934,8 @@ void PlayWindowTest::panesDoNotWaitForTheDecodeThreads()
         QVERIFY(closeAll && closeAll->isEnabled());
         closeAll->click();
     }
-    const bool heldThroughout = lunder::decodeLocksHeld() == held && !watchdogFired;
-    returned = true;
-    watchdog.join();
+    const bool stillHeld = lunder::decodeLocksHeld() == held;
+    const bool heldThroughout = !watchdog.returned() && stillHeld;
     lunder::holdDecodeLocks(false);
     QVERIFY2(heldThroughout, qPrintable(QStringLiteral("\"%1\" waited for a decode thread (released by the "
                                                        "watchdog after 2 s)")

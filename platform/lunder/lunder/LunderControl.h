@@ -75,5 +75,9 @@ int soundingPort();
 // preempted in the middle of its work would; decodeLocksHeld counts the threads that do.
 void holdDecodeLocks(bool hold);
 int decodeLocksHeld();
+// Tests: while held, a thread that hands a surface a frame stops where it posts the GUI thread's
+// repaint, as a thread preempted there would; repaintPostsHeld counts the threads that do.
+void holdRepaintPosts(bool hold);
+int repaintPostsHeld();
 
 } // namespace lunder
