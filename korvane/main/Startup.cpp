@@ -31,8 +31,8 @@ void keepLargeBlocksInTheHeap()
     // A heap for every thread. Once the allocator has made its limit of heaps, a new thread shares
     // one with others, the main heap of the GUI thread too, and the GUI thread then waits for that
     // heap's lock while decoders and delivering threads take and free their blocks. A heap whose
-    // thread ended goes to the next new thread (a restarted decoder gets its predecessor's), and
-    // Lunder gives back the free tops of the heaps of the threads that held streams once none is open.
+    // thread ended goes, with the freed blocks it keeps, to the next new thread; Lunder gives back
+    // the free tops of the heaps of the threads that held streams once none is open.
     mallopt(M_ARENA_MAX, 1024);
 }
 
