@@ -28,11 +28,12 @@ void keepLargeBlocksInTheHeap()
     // tops only while streams play: the player library lowers the bound once none is open.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     lunder::keepFreedMemoryWhilePlaying(64 * 1024 * 1024);
-    // A bounded number of heaps: a restarted decoder runs on a new thread, and the allocator makes
-    // a new heap for a new thread while the old ones are still taken (up to eight per processor),
-    // each keeping up to the trim bound for itself, so memory climbed with every reopening of the
-    // panes. Eight heaps keep the grid's sixteen decoders and the GUI thread from queueing for one.
-    mallopt(M_ARENA_MAX, 8);
+    // A heap for every thread. Once the allocator has made its limit of heaps, a new thread shares
+    // one with others, the main heap of the GUI thread too, and the GUI thread then waits for that
+    // heap's lock while decoders and delivering threads take and free their blocks. A heap whose
+    // thread ended goes, with the freed blocks it keeps, to the next new thread; Lunder gives back
+    // the free tops of the heaps of the threads that held streams once none is open.
+    mallopt(M_ARENA_MAX, 1024);
 }
 
 void placeMainWindow(QWidget* window, const QRect& available)

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -48,12 +50,13 @@ constexpr auto kTrimQuiet = std::chrono::milliseconds(500);
 // The allocator's own bound on a heap's free top, in force while no stream is open.
 constexpr std::size_t kIdleTrimBytes = 128 * 1024;
 // A block freed into a thread's heap is what makes the allocator trim that heap's top (malloc_trim
-// leaves the tops of the threads' heaps alone): each decode thread leaves one behind. Large enough
-// that its free always does so.
+// leaves the tops of the threads' heaps alone): each thread that takes a stream's memory (a decode
+// thread, the thread that opens the stream and feeds it) leaves one behind. Large enough that its
+// free always does so.
 constexpr std::size_t kHeapMarkerBytes = 64 * 1024;
-// Markers of decode threads started since the last idle moment; beyond this the oldest go (the
-// heaps are few, and the recent threads have used them all).
-constexpr std::size_t kMaxHeapMarkers = 64;
+// The allocator's thread heaps are regions of this size at addresses aligned to it: one marker in
+// each such region marks its heap, however many threads took it in turn.
+constexpr std::uintptr_t kThreadHeapBytes = 64 * 1024 * 1024;
 
 // While streams open and close the heaps keep the memory of freed pictures for the next decoder
 // (the program asks for that through keepFreedMemoryWhilePlaying); once no stream has been open
@@ -64,9 +67,9 @@ struct HeapPolicy
     std::condition_variable wake;
     std::chrono::steady_clock::time_point due;
     bool waiting = false;
-    std::size_t playingTrimBytes = 0; // 0: the allocator's bounds are left as they are
-    bool lowered = false;             // the idle bound is in force
-    std::deque<void*> markers;
+    std::size_t playingTrimBytes = 0;        // 0: the allocator's bounds are left as they are
+    bool lowered = false;                    // the idle bound is in force
+    std::map<std::uintptr_t, void*> markers; // by the region of their heap
 };
 
 HeapPolicy& heapPolicy()
@@ -75,11 +78,11 @@ HeapPolicy& heapPolicy()
     return *policy;
 }
 
-// On a decode thread, before it allocates anything else: a block in the heap this thread uses.
+// On a thread that is about to take a stream's memory: a block in the heap this thread uses, unless
+// one lies there already.
 void markThreadHeap()
 {
     HeapPolicy& policy = heapPolicy();
-    void* marker = nullptr;
     {
         std::lock_guard<std::mutex> lock(policy.mutex);
         if (policy.playingTrimBytes == 0)
@@ -90,13 +93,10 @@ void markThreadHeap()
         return;
     {
         std::lock_guard<std::mutex> lock(policy.mutex);
-        policy.markers.push_back(block);
-        if (policy.markers.size() > kMaxHeapMarkers) {
-            marker = policy.markers.front();
-            policy.markers.pop_front();
-        }
+        if (policy.markers.emplace(reinterpret_cast<std::uintptr_t>(block) / kThreadHeapBytes, block).second)
+            return;
     }
-    std::free(marker);
+    std::free(block);
 }
 
 // A stream opens (after it counts as open): freed pictures stay in the heaps again.
@@ -113,7 +113,7 @@ void keepFreedMemory()
 void giveBackFreeMemoryNow()
 {
     HeapPolicy& policy = heapPolicy();
-    std::deque<void*> markers;
+    std::map<std::uintptr_t, void*> markers;
     {
         // Under the lock: a stream that opens after the count was read puts the bound back after us.
         std::lock_guard<std::mutex> lock(policy.mutex);
@@ -125,9 +125,9 @@ void giveBackFreeMemoryNow()
         }
         markers.swap(policy.markers);
     }
-    for (void* marker : markers)
-        std::free(marker); // trims the top of the marker's heap to the idle bound
-    malloc_trim(0);        // the main heap's top and the free pages inside every heap
+    for (const auto& marker : markers)
+        std::free(marker.second); // trims the top of the marker's heap to the idle bound
+    malloc_trim(0);               // the main heap's top and the free pages inside every heap
 }
 
 // On a thread of its own: the closer may be the GUI thread.
@@ -289,6 +289,9 @@ bool Port::setDisplayCallback(VexoDisplayCallBack callback)
 
 bool Port::openStream(const unsigned char* header, unsigned headerBytes, unsigned bufferBytes)
 {
+    // The source buffer and the decoder's context come from the opener's heap, and so, when the
+    // opener is the delivering thread, do the blocks it reads.
+    markThreadHeap();
     Lock lock(m_mutex);
     if (m_open)
         return fail(VEXO_ORDER_ERROR);

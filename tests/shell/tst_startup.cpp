@@ -1,5 +1,6 @@
 // The program's run function around its start: the allocator's set-up, the update notice at start
 // and a termination request, and what a second copy says.
+#include "HeapCensus.h"
 #include "Korvane/UpgradeTool.h"
 #include "Run.h"
 #include "Startup.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <malloc.h>
 #include <thread>
 #include <unistd.h>
@@ -77,28 +79,52 @@ bool freedBlockGoesBack()
     return goesBack;
 }
 
-// Opens a stream on every port, feeds each the whole recording from a thread of its own (as the
-// delivering threads do) and closes them once each has shown `frames` frames. False when they do
-// not within a minute.
-bool playAndClose(const std::vector<int>& ports, const QByteArray& recording, quint64 frames)
+// Opens a stream on every port, feeds each the whole recording from a thread of its own and closes
+// them once each has shown `frames` frames. False when they do not within a minute. asDelivering:
+// as a delivering thread does it, each feeding thread opens its port on the header and reads the
+// recording a MiB at a time into a buffer of its own, whose blocks it hands on. `beforeClose` runs
+// while the ports still decode.
+bool playAndClose(const std::vector<int>& ports, const QByteArray& recording, quint64 frames,
+                  bool asDelivering = false, const std::function<void()>& beforeClose = {})
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(recording.constData());
-    for (int port : ports) {
+    const auto open = [bytes](int port) {
         if (!Vexo_OpenStream(port, bytes, 40, 0) || !Vexo_Play(port, 0))
             return false;
         static_cast<void>(lunder::setFreeRun(port, true));
-    }
+        return true;
+    };
+    if (!asDelivering && !std::all_of(ports.begin(), ports.end(), open))
+        return false;
     std::atomic<bool> stop{false};
+    std::atomic<int> failedOpens{0};
     std::vector<std::thread> feeders;
     for (int port : ports) {
-        feeders.emplace_back([port, bytes, &recording, &stop] {
+        feeders.emplace_back([port, bytes, asDelivering, &open, &recording, &stop, &failedOpens] {
+            if (asDelivering && !open(port)) {
+                ++failedOpens;
+                return;
+            }
+            constexpr int kRead = 1024 * 1024;
+            std::vector<unsigned char> buffer(asDelivering ? kRead : 0);
+            const unsigned char* read = bytes;
             for (int at = 40; at < recording.size() && !stop;) {
-                const unsigned n = unsigned(std::min(8192, int(recording.size()) - at));
-                if (Vexo_InputData(port, bytes + at, n))
+                if (asDelivering && (at == 40 || at % kRead == 0)) {
+                    const int from = at - at % kRead;
+                    std::memcpy(buffer.data(), bytes + from,
+                                std::size_t(std::min(kRead, int(recording.size()) - from)));
+                    read = buffer.data() - from;
+                }
+                const unsigned n =
+                    unsigned(std::min(8192, std::min(int(recording.size()), (at / kRead + 1) * kRead) - at));
+                if (Vexo_InputData(port, read + at, n))
                     at += int(n);
                 else
                     static_cast<void>(lunder::waitForInputRoom(port, n, 250, &stop));
             }
+            // A delivering thread lives on with its stream.
+            while (!stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         });
     }
     QElapsedTimer waited;
@@ -111,9 +137,11 @@ bool playAndClose(const std::vector<int>& ports, const QByteArray& recording, qu
         }
         return true;
     };
-    while (!allShown() && waited.elapsed() < 60000)
+    while (!allShown() && failedOpens == 0 && waited.elapsed() < 60000)
         QTest::qWait(20);
     const bool shown = allShown();
+    if (shown && beforeClose)
+        beforeClose();
     stop = true;
     for (int port : ports)
         lunder::wakeInput(port);
@@ -121,7 +149,9 @@ bool playAndClose(const std::vector<int>& ports, const QByteArray& recording, qu
         feeder.join();
     for (int port : ports)
         Vexo_CloseStream(port);
-    if (!shown)
+    if (failedOpens != 0)
+        qWarning("%d streams did not open", failedOpens.load());
+    else if (!shown)
         qWarning("the ports did not show %llu frames each within a minute", frames);
     return shown;
 }
@@ -133,6 +163,22 @@ class TestStartup : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QByteArray m_recording;
+
+    // Four seconds of 640x480 pictures at 25 a second, made once.
+    const QByteArray& recording()
+    {
+        if (m_recording.isEmpty()) {
+            const QString path = m_dir.filePath("decoders.kvr");
+            if (testsupport::runKvgen({"stream", "--out", path, "--start", "2024-03-05 10:00:00", "--seconds",
+                                       "4", "--width", "640", "--height", "480", "--fps", "25"})) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    m_recording = file.readAll();
+            }
+        }
+        return m_recording;
+    }
 
 private slots:
     void initTestCase()
@@ -247,6 +293,14 @@ private slots:
         QVERIFY(Vexo_FreePort(port));
     }
 
+    void memoryOfDecodersGivenBack_data()
+    {
+        QTest::addColumn<bool>("asDelivering");
+        QTest::newRow("opened and fed") << false;
+        // The source buffers, decoder contexts and read buffers then lie in the feeding threads' heaps.
+        QTest::newRow("as delivering threads") << true;
+    }
+
     // Sixteen ports decode real pictures on their own threads, each in a heap of its own, and close;
     // once no stream is open the memory of those heaps goes back to the system too (not only the
     // main heap's), cycle after cycle.
@@ -255,19 +309,15 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's allocator is not the one the program sets up");
 #endif
-        const QString path = m_dir.filePath("decoders.kvr");
-        QVERIFY(testsupport::runKvgen({"stream", "--out", path, "--start", "2024-03-05 10:00:00", "--seconds",
-                                       "4", "--width", "640", "--height", "480", "--fps", "25"}));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray recording = file.readAll();
+        QFETCH(bool, asDelivering);
+        const QByteArray recording = this->recording();
         QVERIFY(recording.size() > 40);
         std::vector<int> ports(16, -1);
         for (int& port : ports)
             QVERIFY(Vexo_GetPort(&port));
         const double before = residentMiB();
         for (int cycle = 0; cycle < 3; ++cycle) {
-            QVERIFY(playAndClose(ports, recording, 60));
+            QVERIFY(playAndClose(ports, recording, 60, asDelivering));
             QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before + 24,
                                       qPrintable(QStringLiteral("cycle %1: %2 MiB resident, %3 MiB before")
                                                      .arg(cycle)
@@ -277,6 +327,32 @@ private slots:
         }
         for (int port : ports)
             QVERIFY(Vexo_FreePort(port));
+    }
+
+    // While sixteen ports decode, none of their threads (decoders and feeders) takes its blocks
+    // from the GUI thread's heap: the GUI thread would queue for that heap's lock behind them.
+    void decodersKeepOutOfTheGuiThreadsHeap()
+    {
+        if (!heapcensus::available())
+            QSKIP("the sanitizer's allocator is not the one the program sets up");
+        const QByteArray recording = this->recording();
+        QVERIFY(recording.size() > 40);
+        std::vector<int> ports(16, -1);
+        for (int& port : ports)
+            QVERIFY(Vexo_GetPort(&port));
+        heapcensus::reset();
+        heapcensus::Count count;
+        QVERIFY(playAndClose(ports, recording, 60, true, [&count] { count = heapcensus::take(); }));
+        for (int port : ports)
+            QVERIFY(Vexo_FreePort(port));
+        qInfo("%d threads noted, %d in the GUI thread's heap", count.noted, count.inMainHeap);
+        // The decoders and the feeders at least, or the census saw too little to tell.
+        QVERIFY2(count.noted >= 2 * int(ports.size()),
+                 qPrintable(QStringLiteral("%1 threads noted").arg(count.noted)));
+        QVERIFY2(count.inMainHeap == 0,
+                 qPrintable(QStringLiteral("%1 of %2 threads take their blocks from the GUI thread's heap")
+                                .arg(count.inMainHeap)
+                                .arg(count.noted)));
     }
 
     void secondCopySaysSo()
