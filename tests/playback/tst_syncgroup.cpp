@@ -293,7 +293,8 @@ private slots:
             SynPlaybackInteraction group;
             SynPlaybackInteraction::RegisterTimeType();
             QObject receiver;
-            connect(&group, &SynPlaybackInteraction::signalCurrentTime, &receiver, [&](time_t) { ++reports; });
+            connect(&group, &SynPlaybackInteraction::signalCurrentTime, &receiver,
+                    [&](time_t) { ++reports; });
             QVERIFY(group.SetInteractions({a.get()}));
             QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 10)));
             QVERIFY(group.StartSync());
@@ -319,9 +320,10 @@ private slots:
             returned = true;
             watchdog.join();
             hold = false;
-            QVERIFY2(heldThroughout, qPrintable(QStringLiteral("\"%1\" waited for the group's thread (released by "
-                                                               "the watchdog after 2 s)")
-                                                    .arg(QString::fromLatin1(QTest::currentDataTag()))));
+            QVERIFY2(heldThroughout,
+                     qPrintable(QStringLiteral("\"%1\" waited for the group's thread (released by "
+                                               "the watchdog after 2 s)")
+                                    .arg(QString::fromLatin1(QTest::currentDataTag()))));
             QVERIFY(!group.IsSyncOn());
             QVERIFY(!a->GetPlayer().IsSyncMember());
 

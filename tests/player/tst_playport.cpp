@@ -808,7 +808,8 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
     setSettings({{CSettingsManager::ClipSavePath, root}});
     CPlayPort port;
     QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
-    QVERIFY(port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
+    QVERIFY(
+        port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
     const QStringList files = filesUnder(root + QStringLiteral("20220822/Clip"));
     QCOMPARE(files.size(), 1);
 
@@ -829,7 +830,8 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
         CPlayPort::setClipWriteHook(nullptr);
     });
     // As the decode thread: frames shown while the input goes in; stops once the clip is over.
-    std::thread decoder([&] { feedShown(port, m_body.left(2 * 1024 * 1024), [&] { return port.IsClipOn(); }); });
+    std::thread decoder(
+        [&] { feedShown(port, m_body.left(2 * 1024 * 1024), [&] { return port.IsClipOn(); }); });
     auto joinDecoder = qScopeGuard([&] {
         hold = false;
         decoder.join();
@@ -861,9 +863,10 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
     returned = true;
     watchdog.join();
     hold = false;
-    QVERIFY2(heldThroughout, qPrintable(QStringLiteral("\"%1\" waited for the pack being written (released by "
-                                                       "the watchdog after 2 s)")
-                                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
+    QVERIFY2(heldThroughout,
+             qPrintable(QStringLiteral("\"%1\" waited for the pack being written (released by "
+                                       "the watchdog after 2 s)")
+                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
     if (call == QLatin1String("on")) {
         QVERIFY(on);
     } else if (call == QLatin1String("stop")) {
@@ -886,8 +889,9 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
     // The package is closed and holds the header and whole packs; a new clip opens its own.
     const QByteArray clip = readAll(files[0]);
     QCOMPARE(clip.left(40), m_recording.left(40));
-    QVERIFY(clip.size() > 40 && m_body.contains(clip.mid(40, 188)));
-    QVERIFY(port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 5)).toSecsSinceEpoch(), channelFile(0, "")));
+    QVERIFY(clip.size() > 40 && m_body.contains(clip.mid(40)));
+    QVERIFY(
+        port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 5)).toSecsSinceEpoch(), channelFile(0, "")));
     QVERIFY(port.IsClipOn());
     port.StopClip();
     QCOMPARE(filesUnder(root + QStringLiteral("20220822/Clip")).size(), 2);

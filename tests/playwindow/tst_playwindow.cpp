@@ -1,10 +1,10 @@
 // The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
 // full screen, titles and the release of everything.
 #include "Common/LoadingWidget.h"
-#include "PlaybackWindow/PlayWndBottom.h"
 #include "PageFixture.h"
 #include "PlayBackPage/SearchRecords.h"
 #include "Playback/SynPlaybackInteraction.h"
+#include "PlaybackWindow/PlayWndBottom.h"
 #include "Screens.h"
 #include "Settings.h"
 #include "ThreadCpuTime.h"
@@ -1032,7 +1032,8 @@ void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite()
     });
     auto* record = pane->findChild<QToolButton*>(QStringLiteral("PlayBottom_RecordBtn"));
     if (!record)
-        record = pane->bottomBar()->extendWindow()->findChild<QToolButton*>(QStringLiteral("PlayBottom_RecordBtn"));
+        record = pane->bottomBar()->extendWindow()->findChild<QToolButton*>(
+            QStringLiteral("PlayBottom_RecordBtn"));
     QVERIFY(record);
     auto* unsync = m_page->bar()->findChild<QToolButton*>(QStringLiteral("btnUnSync"));
     QVERIFY(unsync);
@@ -1075,10 +1076,11 @@ void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite()
     returned = true;
     watchdog.join();
     hold = false;
-    QVERIFY2(heldThroughout,
-             qPrintable(QStringLiteral("\"%1\" waited for the %2 (released by the watchdog after 2 s)")
-                            .arg(QString::fromLatin1(QTest::currentDataTag()),
-                                 clip ? QStringLiteral("pack being written") : QStringLiteral("group's thread"))));
+    QVERIFY2(
+        heldThroughout,
+        qPrintable(QStringLiteral("\"%1\" waited for the %2 (released by the watchdog after 2 s)")
+                       .arg(QString::fromLatin1(QTest::currentDataTag()),
+                            clip ? QStringLiteral("pack being written") : QStringLiteral("group's thread"))));
 
     if (action == QLatin1String("unsync")) {
         QVERIFY(!window->isSyncMode() && !session->isSyncRunning());

@@ -18,12 +18,12 @@
 namespace {
 
 constexpr int kSnapshotWaitMs = 1000;
+// Packages stay below 4 GiB: sizes of the container's 32-bit fields, and of the readers that use them.
+constexpr std::uint64_t kLargestPackage = 0xFFFFFFFFull;
 
 std::mutex g_clipHookLock;
 std::atomic<bool> g_hasClipHook{false};
 std::function<void()> g_clipWriteHook;
-// Packages stay below 4 GiB: sizes of the container's 32-bit fields, and of the readers that use them.
-constexpr std::uint64_t kLargestPackage = 0xFFFFFFFFull;
 
 bool ReadSetting(int index, std::string* value)
 {
@@ -336,12 +336,15 @@ void CPlayPort::StopClip()
 void CPlayPort::FinishAskedStop()
 {
     while (m_clipStopAsked.load()) {
-        if (m_lock.TryLock()) {
+        // Counted too: a stop on another thread that finds the lock taken here leaves it to us.
+        ++m_lockUsers;
+        const bool locked = m_lock.TryLock();
+        if (locked) {
             FinishClipStopLocked();
             m_lock.Unlock();
-            return;
         }
-        if (m_lockUsers.load() > 0)
+        --m_lockUsers;
+        if (!locked && m_lockUsers.load() > 0)
             return;
     }
 }
