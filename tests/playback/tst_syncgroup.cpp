@@ -7,7 +7,10 @@
 
 #include <QScopeGuard>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using ZEM_KVN::CChannel;
 using ZEM_KVN::CPlayBackInteraction;
@@ -92,7 +95,6 @@ private slots:
         QVERIFY(!info(*a).syncMember && !info(*b).syncMember);
         QVERIFY(!a->GetPlayer().IsSyncMember());
         QVERIFY(!group.StopSync());
-        QVERIFY(!group.IsThreadRunning());
     }
 
     // Members shown at 10:00:05, 10:00:06 and 10:00:08: the first two step one frame, the third,
@@ -255,6 +257,85 @@ private slots:
         for (const auto& member : members)
             QTRY_VERIFY_WITH_TIMEOUT(member->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), 10000);
         QVERIFY(group.StopSync());
+    }
+
+    void stopDoesNotWaitForTheGroupThread_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("unsync") << "stop";
+        QTest::newRow("reset") << "reset";
+    }
+
+    // Leaving synchronous mode (the unsync button, releasing the panes) returns while the group's
+    // thread is held in its step, as a thread preempted on a loaded machine is: nothing joins it.
+    // The thread then reports nothing until the group starts again, and the group's end joins it.
+    // A call that waits returns only when the watchdog lets the step go on.
+    void stopDoesNotWaitForTheGroupThread()
+    {
+        QFETCH(QString, call);
+        std::atomic<bool> hold{false};
+        std::atomic<bool> inStep{false};
+        SynPlaybackInteraction::setStepHook([&] {
+            if (!hold)
+                return;
+            inStep = true;
+            while (hold)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inStep = false;
+        });
+        auto unhook = qScopeGuard([&] {
+            hold = false;
+            SynPlaybackInteraction::setStepHook(nullptr);
+        });
+        auto a = window(1);
+        int reports = 0;
+        {
+            SynPlaybackInteraction group;
+            SynPlaybackInteraction::RegisterTimeType();
+            QObject receiver;
+            connect(&group, &SynPlaybackInteraction::signalCurrentTime, &receiver,
+                    [&](time_t) { ++reports; });
+            QVERIFY(group.SetInteractions({a.get()}));
+            QVERIFY(a->StartPlayback(kWindow, secs(10, 0, 10)));
+            QVERIFY(group.StartSync());
+            QTRY_VERIFY_WITH_TIMEOUT(reports >= 1, 10000);
+
+            hold = true;
+            QTRY_VERIFY_WITH_TIMEOUT(inStep, 10000);
+            std::atomic<bool> returned{false};
+            std::atomic<bool> watchdogFired{false};
+            std::thread watchdog([&] {
+                for (int ms = 0; ms < 2000 && !returned; ms += 5)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!returned) {
+                    watchdogFired = true;
+                    hold = false;
+                }
+            });
+            if (call == QLatin1String("stop"))
+                QVERIFY(group.StopSync());
+            else
+                group.Reset();
+            const bool heldThroughout = inStep && !watchdogFired;
+            returned = true;
+            watchdog.join();
+            hold = false;
+            QVERIFY2(heldThroughout,
+                     qPrintable(QStringLiteral("\"%1\" waited for the group's thread (released by "
+                                               "the watchdog after 2 s)")
+                                    .arg(QString::fromLatin1(QTest::currentDataTag()))));
+            QVERIFY(!group.IsSyncOn());
+            QVERIFY(!a->GetPlayer().IsSyncMember());
+
+            // Stopped, the group reports nothing; started again, its thread goes on reporting.
+            QTest::qWait(3 * SynPlaybackInteraction::kTimePeriodMs);
+            reports = 0;
+            QTest::qWait(3 * SynPlaybackInteraction::kTimePeriodMs);
+            QCOMPARE(reports, 0);
+            QVERIFY(group.SetInteractions({a.get()}));
+            QVERIFY(group.StartSync());
+            QTRY_VERIFY_WITH_TIMEOUT(reports >= 2, 10000);
+        }
     }
 
     // The group reports its time about every 500 ms, the first member's time; nothing while no

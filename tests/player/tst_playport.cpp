@@ -161,6 +161,8 @@ private slots:
     void clipTakesFramesAsShown();
     void clipPackagesRollOverWithoutLoss();
     void failedClipWriteStopsTheClip();
+    void clipCallsDoNotWaitForAPackWrite_data();
+    void clipCallsDoNotWaitForAPackWrite();
     void clipFeedReusesItsMemory();
     void soundOnePortAtATime();
     void showFromSkipsEarlierFrames();
@@ -784,6 +786,115 @@ void TestPlayPort::failedClipWriteStopsTheClip()
     feedShown(port, m_body.left(1024 * 1024));
     QVERIFY(!port.IsClipOn());
     QVERIFY(QFileInfo(files[0]).size() <= 256 * 1024);
+    port.Close();
+}
+
+void TestPlayPort::clipCallsDoNotWaitForAPackWrite_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("is clip on") << "on";
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("last clip path") << "path";
+}
+
+// What the GUI thread asks of a running clip returns while the decode thread writes a pack to a
+// slow disk under the port's lock (held here by the write hook); a stop closes the package once
+// that write is done, and nothing after it reaches the clip. A call that waits returns only when
+// the watchdog lets the write go on.
+void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
+{
+    QFETCH(QString, call);
+    const QString root = m_dir.filePath(QStringLiteral("slowdisk-") + call) + QLatin1Char('/');
+    setSettings({{CSettingsManager::ClipSavePath, root}});
+    CPlayPort port;
+    QVERIFY(port.OpenStream(headerOf(m_recording), 40, 0));
+    QVERIFY(
+        port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 0)).toSecsSinceEpoch(), channelFile(0, "")));
+    const QStringList files = filesUnder(root + QStringLiteral("20220822/Clip"));
+    QCOMPARE(files.size(), 1);
+
+    constexpr int kHeldPack = 3;
+    std::atomic<int> packs{0};
+    std::atomic<bool> inWrite{false};
+    std::atomic<bool> hold{true};
+    CPlayPort::setClipWriteHook([&] {
+        if (++packs != kHeldPack)
+            return;
+        inWrite = true;
+        while (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        inWrite = false;
+    });
+    auto unhook = qScopeGuard([&] {
+        hold = false;
+        CPlayPort::setClipWriteHook(nullptr);
+    });
+    // As the decode thread: frames shown while the input goes in; stops once the clip is over.
+    std::thread decoder(
+        [&] { feedShown(port, m_body.left(2 * 1024 * 1024), [&] { return port.IsClipOn(); }); });
+    auto joinDecoder = qScopeGuard([&] {
+        hold = false;
+        decoder.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(inWrite, kWaitMs);
+
+    std::atomic<bool> returned{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int ms = 0; ms < 2000 && !returned; ms += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!returned) {
+            watchdogFired = true;
+            hold = false;
+        }
+    });
+    bool on = false;
+    std::string path;
+    if (call == QLatin1String("on")) {
+        on = port.IsClipOn();
+    } else if (call == QLatin1String("stop")) {
+        port.StopClip();
+        on = port.IsClipOn();
+        path = port.GetLastClipPath();
+    } else {
+        path = port.GetLastClipPath();
+    }
+    const bool heldThroughout = inWrite && !watchdogFired;
+    returned = true;
+    watchdog.join();
+    hold = false;
+    QVERIFY2(heldThroughout,
+             qPrintable(QStringLiteral("\"%1\" waited for the pack being written (released by "
+                                       "the watchdog after 2 s)")
+                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
+    if (call == QLatin1String("on")) {
+        QVERIFY(on);
+    } else if (call == QLatin1String("stop")) {
+        QVERIFY(!on);
+        QCOMPARE(QString::fromLocal8Bit(path.c_str()), files[0]);
+    } else {
+        QVERIFY(path.empty()); // no clip has ended yet
+    }
+    joinDecoder.dismiss();
+    decoder.join();
+
+    port.StopClip();
+    QVERIFY(!port.IsClipOn());
+    QCOMPARE(QString::fromLocal8Bit(port.GetLastClipPath().c_str()), files[0]);
+    const int written = packs;
+    if (call == QLatin1String("stop"))
+        QCOMPARE(written, kHeldPack); // the pack in hand when the stop came was the last
+    else
+        QVERIFY(written > kHeldPack);
+    // The package is closed and holds the header and whole packs; a new clip opens its own.
+    const QByteArray clip = readAll(files[0]);
+    QCOMPARE(clip.left(40), m_recording.left(40));
+    QVERIFY(clip.size() > 40 && m_body.contains(clip.mid(40)));
+    QVERIFY(
+        port.StartClip(QDateTime(QDate(2022, 8, 22), QTime(10, 5)).toSecsSinceEpoch(), channelFile(0, "")));
+    QVERIFY(port.IsClipOn());
+    port.StopClip();
+    QCOMPARE(filesUnder(root + QStringLiteral("20220822/Clip")).size(), 2);
     port.Close();
 }
 

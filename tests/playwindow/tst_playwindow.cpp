@@ -1,10 +1,12 @@
 // The playback window: grid, assignment of tasks to panes, playing from the record tree, enlarge,
 // full screen, titles and the release of everything.
 #include "Common/LoadingWidget.h"
-#include "PlaybackWindow/PlayWndBottom.h"
 #include "PageFixture.h"
 #include "PlayBackPage/SearchRecords.h"
+#include "Playback/SynPlaybackInteraction.h"
+#include "PlaybackWindow/PlayWndBottom.h"
 #include "Screens.h"
+#include "Settings.h"
 #include "ThreadCpuTime.h"
 #include "Watchdog.h"
 #include "lunder/LunderControl.h"
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -151,6 +154,8 @@ private slots:
     void destructorReleasesPanes();
     void panesDoNotWaitForTheDecodeThreads_data();
     void panesDoNotWaitForTheDecodeThreads();
+    void windowDoesNotWaitForTheGroupOrAClipWrite_data();
+    void windowDoesNotWaitForTheGroupOrAClipWrite();
 
 private:
     QTemporaryDir m_dir;
@@ -954,6 +959,136 @@ void PlayWindowTest::panesDoNotWaitForTheDecodeThreads()
         QVERIFY(pane->videoSurface()->currentFrame().isNull());
     } else {
         QVERIFY(hasOpenStream(object));
+    }
+}
+
+void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("unsync button") << "unsync";
+    QTest::newRow("release all") << "release";
+    QTest::newRow("pane poll while recording") << "poll";
+    QTest::newRow("record button stops the clip") << "record";
+}
+
+// Leaving synchronous mode and releasing the panes return while the group's thread is held in its
+// step; a recording pane's poll and its record button return while the decode thread writes a pack
+// of the clip (to a slow disk, held under the port's lock). Neither joins nor takes a lock that
+// thread holds. An action that waits returns only when the watchdog lets the thread go on.
+void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite()
+{
+    QFETCH(QString, action);
+    const bool clip = action == QLatin1String("poll") || action == QLatin1String("record");
+    QTemporaryDir clips;
+    QVERIFY(clips.isValid());
+    {
+        auto* folder = new CSettings;
+        folder->SetKey(CSettingsManager::KeyName(CSettingsManager::ClipSavePath));
+        folder->SetValue(clips.path() + QLatin1Char('/'));
+        CSettingsManager::instance()->SetItems({folder});
+    }
+    m_page->harness->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page->harness.get()));
+    QVERIFY(m_page->search());
+    PlaybackSession* session = m_page->session();
+    PlaybackWindow* window = m_page->window();
+    session->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    QCOMPARE(session->m_interactions.size(), 5);
+    SinglePlaybackWindow* pane = window->panes().at(0);
+    ZEM_KVN::CPlayBackInteraction* object = session->m_interactions.value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(object->GetPlayer().GetCurrentTime() >= 0, 20000);
+
+    // Shared with the hook: a thread may still run a copy of it after this function has returned.
+    struct Hold
+    {
+        std::atomic<bool> hold{false};
+        std::atomic<bool> held{false};
+    };
+    const auto state = std::make_shared<Hold>();
+    std::atomic<bool>& hold = state->hold;
+    std::atomic<bool>& held = state->held;
+    const auto holdHere = [state] {
+        if (!state->hold)
+            return;
+        state->held = true;
+        while (state->hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state->held = false;
+    };
+    auto unhook = qScopeGuard([&] {
+        hold = false;
+        ZEM_KVN::SynPlaybackInteraction::setStepHook(nullptr);
+        CPlayPort::setClipWriteHook(nullptr);
+    });
+    auto* record = pane->findChild<QToolButton*>(QStringLiteral("PlayBottom_RecordBtn"));
+    if (!record)
+        record = pane->bottomBar()->extendWindow()->findChild<QToolButton*>(
+            QStringLiteral("PlayBottom_RecordBtn"));
+    QVERIFY(record);
+    auto* unsync = m_page->bar()->findChild<QToolButton*>(QStringLiteral("btnUnSync"));
+    QVERIFY(unsync);
+    if (clip) {
+        QTRY_VERIFY_WITH_TIMEOUT(record->isEnabled(), 20000);
+        record->click();
+        QVERIFY(object->GetPlayer().IsRecording());
+        CPlayPort::setClipWriteHook(holdHere);
+    } else {
+        auto* sync = m_page->bar()->findChild<QToolButton*>(QStringLiteral("btnSync"));
+        QVERIFY(sync);
+        QTRY_VERIFY_WITH_TIMEOUT(sync->isEnabled(), 20000);
+        sync->click(); // the panes restart together behind the busy dialog
+        QVERIFY(window->isSyncMode() && session->isSyncRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(unsync->isEnabled(), 20000);
+        ZEM_KVN::SynPlaybackInteraction::setStepHook(holdHere);
+    }
+    hold = true;
+    QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
+
+    std::atomic<bool> returned{false};
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        for (int ms = 0; ms < 2000 && !returned; ms += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!returned) {
+            watchdogFired = true;
+            hold = false;
+        }
+    });
+    if (action == QLatin1String("unsync"))
+        unsync->click();
+    else if (action == QLatin1String("release"))
+        QVERIFY(m_page->area->stopAllPlayback());
+    else if (action == QLatin1String("poll"))
+        QVERIFY(QMetaObject::invokeMethod(pane, "onUpdateOSDTime"));
+    else
+        record->click();
+    const bool heldThroughout = held && !watchdogFired;
+    returned = true;
+    watchdog.join();
+    hold = false;
+    QVERIFY2(
+        heldThroughout,
+        qPrintable(QStringLiteral("\"%1\" waited for the %2 (released by the watchdog after 2 s)")
+                       .arg(QString::fromLatin1(QTest::currentDataTag()),
+                            clip ? QStringLiteral("pack being written") : QStringLiteral("group's thread"))));
+
+    if (action == QLatin1String("unsync")) {
+        QVERIFY(!window->isSyncMode() && !session->isSyncRunning());
+    } else if (action == QLatin1String("release")) {
+        QVERIFY(session->m_interactions.isEmpty() && !session->isSyncRunning());
+        QVERIFY(session->waitForReaper(20000));
+    } else if (action == QLatin1String("poll")) {
+        // The clip still runs: no "recording stopped" for a write that only takes long.
+        QVERIFY(object->GetPlayer().IsRecording());
+        QCOMPARE(record->toolTip(), QStringLiteral("Stop Recording"));
+    } else {
+        QVERIFY(!object->GetPlayer().IsRecording());
+        QCOMPARE(record->toolTip(), QStringLiteral("Start Recording"));
+        const QString path = QString::fromLocal8Bit(object->GetPlayer().GetPort().GetLastClipPath().c_str());
+        QVERIFY2(path.startsWith(clips.path()), qPrintable(path));
+        // The pack in hand when the stop came goes in; the decode thread closes the package.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 40, 20000);
     }
 }
 

@@ -75,6 +75,20 @@ void CBaseThread::PauseOrStop(int milliseconds)
     m_pauseWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_bStop.load(); });
 }
 
+void CBaseThread::PauseUntil(const std::function<bool()>& woken)
+{
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseWake.wait(lock, [&] { return m_bStop.load() || woken(); });
+}
+
+void CBaseThread::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+    }
+    m_pauseWake.notify_all();
+}
+
 int CBaseThread::JoinLocked()
 {
     QRT_THREAD thread = m_hThread.load();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace ZEM_KVN {
@@ -43,6 +44,11 @@ protected:
     // A loop step's pause: returns after that long, or as soon as a stop is asked for, so that a
     // stop (and a seek, which stops the player first) does not wait out the rest of the pause.
     void PauseOrStop(int milliseconds);
+    // Waits, without a bound, until a stop is asked for or woken() holds; woken() is checked under
+    // the pause lock, so a Wake after the condition was made true is never missed.
+    void PauseUntil(const std::function<bool()>& woken);
+    // Ends a PauseUntil whose condition now holds (set it before calling this).
+    void Wake();
 
 private:
     static int ThreadProc(void* param);

@@ -148,7 +148,7 @@ bool CPlayPort::OpenStream(const StreamHeader* header, int length, HWND window)
     if (m_soundOn)
         Vexo_PlaySound(m_port);
     {
-        QRT_MutexLocker lock(m_lock);
+        ClipLock lock(*this);
         std::memcpy(&m_headerCopy, header, sizeof(m_headerCopy));
         m_clipFeed.Reset();
     }
@@ -174,7 +174,7 @@ int CPlayPort::InputData(const unsigned char* data, int length)
         else
             QRT_Sleep(kRetryInputMs);
     }
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     WriteClip(data, length);
     return 0;
 }
@@ -190,7 +190,7 @@ void CPlayPort::Close()
     m_stepping = false;
     m_speedLevel = 0;
     m_window = 0;
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     m_headerCopy = StreamHeader();
     m_clipFeed.Release();
 }
@@ -206,7 +206,7 @@ bool CPlayPort::IsSameHeader(const StreamHeader* header)
 {
     if (!header)
         return false;
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     for (int i = 0; i < 10; ++i) {
         if (header->words[i] != m_headerCopy.words[i])
             return false;
@@ -219,7 +219,7 @@ void CPlayPort::ResetSourceBuffer()
     if (!m_open)
         return;
     Vexo_ResetSourceBuffer(m_port);
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     m_clipFeed.Reset();
 }
 

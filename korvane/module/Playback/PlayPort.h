@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ZEM_KVN {
@@ -90,9 +92,16 @@ public:
     // The clip step of the display callback: a running clip takes the packs of the frame shown
     // (player's display thread).
     void OnFrameShown(std::int64_t stampMs);
+    // Returns at once: the clip takes no pack from now on, and its package is closed here or, when
+    // another thread holds the port's lock (a pack being written), by that thread as it lets go.
     void StopClip();
+    // The package a clip last wrote into (set when the clip stops). No lock a writer holds.
     std::string GetLastClipPath();
-    bool IsClipOn() const;
+    // No lock: read by the GUI thread while the clip's packs are written.
+    bool IsClipOn() const { return m_clipRunning.load(); }
+    // Tests only: called before each pack goes into a clip package, under the port's lock, as a
+    // slow disk would hold it. Empty (the default) in the product.
+    static void setClipWriteHook(std::function<void()> hook);
     // Package limit of the ClipPackageSize setting (1 GiB when it is missing), never above 4 GiB - 1.
     static std::uint64_t ClipPackageLimit();
 
@@ -114,6 +123,23 @@ private:
     void CloseClipPackage();
     // One pack into the clip, rolling over to the next package at the limit; false ends the clip.
     [[nodiscard]] bool WriteClipPack(const unsigned char* data, unsigned length);
+    // Every holder of m_lock takes it through ClipLock: it finishes a clip stop asked for while it
+    // held the lock before it lets go.
+    class ClipLock
+    {
+    public:
+        explicit ClipLock(CPlayPort& port);
+        ~ClipLock();
+        ClipLock(const ClipLock&) = delete;
+        ClipLock& operator=(const ClipLock&) = delete;
+
+    private:
+        CPlayPort& m_port;
+    };
+    // Under m_lock: closes the package of a stop asked for, once.
+    void FinishClipStopLocked();
+    // Without m_lock: finishes an asked stop now, or leaves it to a user of m_lock, who sees it.
+    void FinishAskedStop();
 
     int m_port = -1;
     std::atomic<bool> m_open{false};
@@ -138,13 +164,23 @@ private:
     // Clip state, guarded by m_lock.
     CClipFeed m_clipFeed;
     CStorage m_clipWriter;
-    bool m_clipOn = false;
+    bool m_clipOn = false; // a package is open
     std::uint64_t m_packageBytes = 0;
     std::string m_clipFileName;
     std::string m_clipPath;
-    std::string m_lastClipPath;
     int m_clipChannelNumber = 0;
     std::string m_clipChannelName;
+
+    // What the GUI thread reads of a clip, without m_lock: whether it runs (unchanged while it rolls
+    // over to its next package), and a stop asked for that m_lock's holder finishes.
+    std::atomic<bool> m_clipRunning{false};
+    std::atomic<bool> m_clipStopAsked{false};
+    // Threads holding or waiting for m_lock: a stop that finds one leaves the close to it.
+    std::atomic<int> m_lockUsers{0};
+    // Held only to set or copy the paths.
+    std::mutex m_clipPathLock;
+    std::string m_currentClipPath;
+    std::string m_lastClipPath;
 
     mutable QRT_Mutex m_lock; // header copy and clip state
 };

@@ -9,6 +9,9 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +20,10 @@ namespace {
 constexpr int kSnapshotWaitMs = 1000;
 // Packages stay below 4 GiB: sizes of the container's 32-bit fields, and of the readers that use them.
 constexpr std::uint64_t kLargestPackage = 0xFFFFFFFFull;
+
+std::mutex g_clipHookLock;
+std::atomic<bool> g_hasClipHook{false};
+std::function<void()> g_clipWriteHook;
 
 bool ReadSetting(int index, std::string* value)
 {
@@ -197,6 +204,10 @@ bool CPlayPort::OpenClipPackage(time_t t)
     m_clipPath = folder + m_clipFileName;
     if (!m_clipWriter.Open(m_clipPath))
         return false;
+    {
+        std::lock_guard<std::mutex> paths(m_clipPathLock);
+        m_currentClipPath = m_clipPath;
+    }
     try {
         m_clipWriter.Write(&m_headerCopy, sizeof(m_headerCopy));
     } catch (const ZEM_KVN::CStorageException&) {
@@ -220,18 +231,20 @@ bool CPlayPort::StartClip(std::int64_t time, const std::shared_ptr<ZEM_KVN::CSin
         if (time == -1)
             return false;
     }
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
+    FinishClipStopLocked(); // a stop still pending closes the last clip first
     m_clipChannelNumber = file->m_channelNumber + 1;
     m_clipChannelName = file->m_channelName;
     if (!OpenClipPackage(time_t(time)))
         return false;
     m_clipFeed.BeginClip();
+    m_clipRunning = true;
     return true;
 }
 
 void CPlayPort::WriteClip(const unsigned char* data, int length)
 {
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     if (!data || length <= 0)
         return;
     // Held whether a clip runs or not: one started later begins at a key frame already given.
@@ -240,16 +253,35 @@ void CPlayPort::WriteClip(const unsigned char* data, int length)
 
 void CPlayPort::OnFrameShown(std::int64_t stampMs)
 {
-    QRT_MutexLocker lock(m_lock);
+    ClipLock lock(*this);
     m_clipFeed.Shown(stampMs, [this](const unsigned char* data, unsigned length) {
-        return WriteClipPack(data, length);
+        if (WriteClipPack(data, length))
+            return true;
+        m_clipRunning = false;
+        return false;
     });
+}
+
+void CPlayPort::setClipWriteHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_clipHookLock);
+    g_hasClipHook = static_cast<bool>(hook);
+    g_clipWriteHook = std::move(hook);
 }
 
 bool CPlayPort::WriteClipPack(const unsigned char* data, unsigned length)
 {
-    if (!m_clipOn)
+    if (!m_clipOn || m_clipStopAsked.load())
         return false;
+    if (g_hasClipHook.load()) {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(g_clipHookLock);
+            hook = g_clipWriteHook;
+        }
+        if (hook)
+            hook();
+    }
     const std::uint64_t limit = ClipPackageLimit();
     // A package that holds only its header takes any pack, so that a pack larger than the limit
     // cannot make an endless chain of empty packages.
@@ -277,26 +309,71 @@ void CPlayPort::CloseClipPackage()
     if (!m_clipOn)
         return;
     m_clipWriter.Close();
-    m_lastClipPath = m_clipPath;
+    {
+        std::lock_guard<std::mutex> paths(m_clipPathLock);
+        m_lastClipPath = m_clipPath;
+    }
     m_clipOn = false;
     m_packageBytes = 0;
 }
 
+// The GUI thread stops a clip while the decode thread may be writing its packs to a slow disk
+// under m_lock: it waits for no write. Every user of m_lock counts itself in m_lockUsers before it
+// locks and looks for an asked stop after it has let go (ClipLock), so a stop that finds the lock
+// taken and a user counted leaves the close to that user; with none counted it tries again.
 void CPlayPort::StopClip()
 {
-    QRT_MutexLocker lock(m_lock);
+    {
+        std::lock_guard<std::mutex> paths(m_clipPathLock);
+        if (m_clipRunning.load())
+            m_lastClipPath = m_currentClipPath;
+    }
+    m_clipRunning = false;
+    m_clipStopAsked = true;
+    FinishAskedStop();
+}
+
+void CPlayPort::FinishAskedStop()
+{
+    while (m_clipStopAsked.load()) {
+        // Counted too: a stop on another thread that finds the lock taken here leaves it to us.
+        ++m_lockUsers;
+        const bool locked = m_lock.TryLock();
+        if (locked) {
+            FinishClipStopLocked();
+            m_lock.Unlock();
+        }
+        --m_lockUsers;
+        if (!locked && m_lockUsers.load() > 0)
+            return;
+    }
+}
+
+void CPlayPort::FinishClipStopLocked()
+{
+    if (!m_clipStopAsked.exchange(false))
+        return;
     CloseClipPackage();
     m_clipFeed.EndClip();
 }
 
-std::string CPlayPort::GetLastClipPath()
+CPlayPort::ClipLock::ClipLock(CPlayPort& port)
+    : m_port(port)
 {
-    QRT_MutexLocker lock(m_lock);
-    return m_lastClipPath;
+    ++m_port.m_lockUsers;
+    m_port.m_lock.Lock();
 }
 
-bool CPlayPort::IsClipOn() const
+CPlayPort::ClipLock::~ClipLock()
 {
-    QRT_MutexLocker lock(m_lock);
-    return m_clipOn;
+    m_port.FinishClipStopLocked();
+    m_port.m_lock.Unlock();
+    --m_port.m_lockUsers;
+    m_port.FinishAskedStop(); // one asked after the look above
+}
+
+std::string CPlayPort::GetLastClipPath()
+{
+    std::lock_guard<std::mutex> paths(m_clipPathLock);
+    return m_lastClipPath;
 }

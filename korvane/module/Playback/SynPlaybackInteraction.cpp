@@ -10,9 +10,24 @@
 
 // Lock order: the group mutex, then a member player's mutex. The group's thread takes the group
 // mutex only to read the first member's time; it is never held while that thread sleeps or is
-// stopped.
+// stopped. The GUI thread never joins the group's thread: out of sync it waits for the next
+// StartSync, and only the group's destructor stops and joins it.
 
 namespace ZEM_KVN {
+namespace {
+
+std::mutex g_hookLock;
+std::atomic<bool> g_hasStepHook{false};
+std::function<void()> g_stepHook;
+
+} // namespace
+
+void SynPlaybackInteraction::setStepHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_hasStepHook = static_cast<bool>(hook);
+    g_stepHook = std::move(hook);
+}
 
 SynPlaybackInteraction::SynPlaybackInteraction()
 {
@@ -128,8 +143,12 @@ bool SynPlaybackInteraction::StartSync()
     }
     if (hasMembers)
         PlayNormal();
+    if (IsThreadRunning()) {
+        Wake(); // the thread kept since the last stop
+        return true;
+    }
     // Without its thread the group keeps no common time: it is not synchronous then.
-    if (!IsThreadRunning() && !Start()) {
+    if (!Start()) {
         StopSync(); // the members leave the group again
         return false;
     }
@@ -149,7 +168,8 @@ bool SynPlaybackInteraction::StopSync()
         m_members.clear();
         m_bSyncOn = false;
     }
-    Stop(); // the mutex is free: the thread's step can finish
+    // No join: the thread may be in its step (or not yet run on a loaded machine); it finds the
+    // group off and waits.
     return true;
 }
 
@@ -331,10 +351,23 @@ void SynPlaybackInteraction::SetPlayState(bool paused, bool pauseAll, bool singl
 
 bool SynPlaybackInteraction::OnThreadLoop()
 {
+    if (!m_bSyncOn.load()) {
+        PauseUntil([this] { return m_bSyncOn.load(); });
+        return true;
+    }
+    if (g_hasStepHook.load()) {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(g_hookLock);
+            hook = g_stepHook;
+        }
+        if (hook)
+            hook();
+    }
     // 0 (no member has a stream) and -1 (no frame shown yet) are no times: the time bar would
-    // take them as 1970 and jump out of its days.
+    // take them as 1970 and jump out of its days. A step that ran on past a stop reports nothing.
     const qint64 t = GetCurrentTime();
-    if (t > 0)
+    if (t > 0 && m_bSyncOn.load())
         emit signalCurrentTime(time_t(t));
     PauseOrStop(kTimePeriodMs);
     return true;

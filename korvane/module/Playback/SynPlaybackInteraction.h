@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -46,9 +47,10 @@ public:
     std::vector<CPlayBackInteraction*> GetInteractions();
 
     [[nodiscard]] bool StartSync();
-    // False when the group was not running.
+    // False when the group was not running. Returns without waiting for the group's thread: the
+    // thread stays and waits, reporting nothing, until the next StartSync or the group's end.
     bool StopSync();
-    bool IsSyncOn() const { return m_bSyncOn; }
+    bool IsSyncOn() const { return m_bSyncOn.load(); }
     [[nodiscard]] bool SeekByTime(qint64 time);
     // Restarts the members named in `windows` at `time`, each into its window, all at once (a
     // group seek from the time bar or the sync button); the group's clock moves to `time`. Members
@@ -74,6 +76,10 @@ public:
     bool IsSingleFrame() const { return m_bSingleFrame; }
     void SetPlayState(bool paused, bool pauseAll, bool singleFrame);
 
+    // Tests only: called on the group's thread at the start of each step that reads the time, with
+    // no lock held, so that a test can hold the thread in its step. Empty (the default) in the product.
+    static void setStepHook(std::function<void()> hook);
+
 signals:
     void signalCurrentTime(time_t t);
 
@@ -95,7 +101,8 @@ private:
     bool m_bPaused = false;
     bool m_bPauseAll = false;
     bool m_bSingleFrame = false;
-    bool m_bSyncOn = false;
+    // Read by the group's thread, which waits while it is off.
+    std::atomic<bool> m_bSyncOn{false};
     QRT_Mutex m_mutex; // the member list and every action over it
 };
 
