@@ -56,7 +56,7 @@ public:
     // Opens panes (pane number -> time, a negative time as 0) on one FindPosThread behind the busy
     // dialog, as the record tree does; a running clip is ended and begun again at the pane's time.
     // Pane number to true for each pane that opened; none while another seek or opening runs.
-    QMap<int, bool> openPanes(const QMap<int, qint64>& times);
+    [[nodiscard]] QMap<int, bool> openPanes(const QMap<int, qint64>& times);
 
 signals:
     void signalSyn(bool flag);
