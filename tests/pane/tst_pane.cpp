@@ -6,6 +6,7 @@
 #include "PlaybackFixture.h"
 #include "PlaybackWindow/PlayWndBottom.h"
 #include "PlaybackWindow/PlaybackSession.h"
+#include "PlaybackWindow/PlaybackWindow.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 #include "Screens.h"
 #include "Skin.h"
@@ -120,7 +121,10 @@ private:
 
     QTemporaryDir m_dir;
     Results m_results;
-    PlaybackSession m_session;
+    // The panes open through their session's playback window (behind its busy dialog); the
+    // window's own panes stay aside and the session's are the bare ones below.
+    std::unique_ptr<PlaybackWindow> m_window = std::make_unique<PlaybackWindow>();
+    PlaybackSession& m_session = *m_window->session();
     std::vector<std::unique_ptr<SinglePlaybackWindow>> m_panes;
 };
 
@@ -184,6 +188,7 @@ void PaneTest::cleanup()
 void PaneTest::cleanupTestCase()
 {
     m_panes.clear();
+    m_window.reset();
 }
 
 SinglePlaybackWindow* PaneTest::pane(int index)

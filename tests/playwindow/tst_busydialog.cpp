@@ -13,13 +13,17 @@
 #include "lunder/VideoSurface.h"
 
 #include <obrisk/ToolApplicationHull.h>
+#include <tolvaro/Connect.h>
 #include <tolvaro/WarningDlg.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -43,6 +47,7 @@ public:
     RestartGate()
     {
         FindPosThread::setBeforeRestartHook([this] {
+            ++m_runs;
             if (m_taken.exchange(true))
                 return;
             m_reached = true;
@@ -60,9 +65,12 @@ public:
     void open() { m_open.release(); }
     bool reached() const { return m_reached; }
     bool passed() const { return m_passed; }
+    // Seeks and openings that have reached the gate.
+    int runs() const { return m_runs; }
 
 private:
     QSemaphore m_open;
+    std::atomic<int> m_runs{0};
     std::atomic<bool> m_taken{false};
     std::atomic<bool> m_reached{false};
     std::atomic<bool> m_passed{false};
@@ -123,6 +131,8 @@ private slots:
     void seekRacingThePaneTimerPlays();
     void quitWhileBusyEndsTheRun_data();
     void quitWhileBusyEndsTheRun();
+    void startOpensBehindTheBusyDialog_data();
+    void startOpensBehindTheBusyDialog();
 
 private:
     // Plays the channel row k in pane 0 and waits for its picture.
@@ -291,6 +301,7 @@ void BusyDialogTest::quitWhileBusyEndsTheRun_data()
     QTest::addColumn<bool>("heldPastQuit");
     QTest::newRow("seek") << QStringLiteral("seek") << false << false;
     QTest::newRow("open of panes") << QStringLiteral("open") << false << false;
+    QTest::newRow("Start of a stopped pane") << QStringLiteral("start") << false << false;
     QTest::newRow("pane close") << QStringLiteral("close") << false << false;
     QTest::newRow("message box over the dialog") << QStringLiteral("message") << false << false;
     QTest::newRow("quit before the dialog") << QStringLiteral("seek") << true << false;
@@ -308,9 +319,14 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
     QFETCH(bool, quitFirst);
     QFETCH(bool, heldPastQuit);
     const bool open = action == QLatin1String("open");
+    const bool start = action == QLatin1String("start");
     if (!open)
         playInPaneZero(1);
     SinglePlaybackWindow* pane = m_page->window()->panes().at(0);
+    if (start) {
+        QTest::mouseClick(pane->findChild<QToolButton*>("PlayBottom_StopBtn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!hasStream(object(0)), kWaitMs);
+    }
     ZEM_KVN::CPlayBackInteraction* const before = open ? nullptr : object(0);
     m_page->session()->selectWindow(0);
     TestSeam::clearRecords();
@@ -370,6 +386,8 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
         }
         if (open)
             emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+        else if (start)
+            QTest::mouseClick(m_page->bar()->findChild<QToolButton*>("btnStart"), Qt::LeftButton);
         else
             emit m_page->timeBar->signalMouseClick(0, time_t(secs(10, 0, 20)));
         returned = true;
@@ -411,11 +429,196 @@ void BusyDialogTest::quitWhileBusyEndsTheRun()
         QVERIFY2(hasStream(object(w)), qPrintable(QStringLiteral("pane %1").arg(w)));
         QVERIFY2(m_page->window()->panes().at(w)->isPolling(), qPrintable(QStringLiteral("pane %1").arg(w)));
     }
-    if (!open) {
+    if (!open)
         QCOMPARE(object(0), before);
+    if (!open && !start)
         QTRY_VERIFY_WITH_TIMEOUT(object(0)->GetPlayer().GetCurrentTime() >= secs(10, 0, 20), kWaitMs);
-    }
     QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+}
+
+void BusyDialogTest::startOpensBehindTheBusyDialog_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("notice");
+    const QString cannotGet = QStringLiteral("Cannot get video from disk.");
+    QTest::newRow("pane's Start") << "pane start" << false << QString();
+    QTest::newRow("Start on the selected pane") << "bar start" << false << QString();
+    QTest::newRow("Play All") << "play all" << false << QString();
+    QTest::newRow("sync-mode Start") << "sync start" << false << QString();
+    QTest::newRow("pane's Start in a playing group") << "group pane start" << false << QString();
+    QTest::newRow("pane's Start, file gone") << "pane start" << true << cannotGet;
+    QTest::newRow("Start on the selected pane, file gone")
+        << "bar start" << true << QStringLiteral("Failed to play video.");
+    QTest::newRow("Play All, one file gone") << "play all" << true << cannotGet;
+    QTest::newRow("sync-mode Start, one file gone") << "sync start" << true << cannotGet;
+    QTest::newRow("pane's Start in a playing group, file gone") << "group pane start" << true << cannotGet;
+}
+
+// Five panes play from the device row; some are stopped and a Start opens them again while the
+// opening is held at its start. The GUI thread goes on with its events meanwhile (a timer of its
+// own keeps firing, and it is that timer that lets the opening go on), Escape and the close box
+// leave the busy dialog up, all the panes of the press open on one run, and each then plays, is
+// polled and shows its controls; a pane whose file is gone is said in the words its button has
+// always used. A pane started in a playing group joins it at its time and speed.
+void BusyDialogTest::startOpensBehindTheBusyDialog()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, notice);
+    const bool inGroup = press == QLatin1String("group pane start");
+    const bool paneStart = inGroup || press == QLatin1String("pane start");
+    const bool sync = inGroup || press == QLatin1String("sync start");
+    const bool all = !paneStart && press != QLatin1String("bar start");
+    PlaybackWindow* window = m_page->window();
+    ZEM_KVN::SynPlaybackInteraction* group = m_page->session()->m_pSynPlayback;
+    PlayControlBar* bar = m_page->bar();
+    const auto barButton = [bar](const char* name) { return bar->findChild<QToolButton*>(name); };
+    const auto paneButton = [window](int w, const char* name) {
+        return window->panes().at(w)->findChild<QToolButton*>(name);
+    };
+
+    m_page->session()->selectWindow(0);
+    emit m_page->panel->signalItemDoubleClickedMessage(m_page->deviceRow());
+    const int count = 5;
+    for (int w = 0; w < count; ++w)
+        QTRY_VERIFY_WITH_TIMEOUT(hasStream(object(w)), kWaitMs);
+    m_page->session()->selectWindow(0);
+    if (sync) {
+        QTRY_VERIFY_WITH_TIMEOUT(barButton("btnSync")->isEnabled(), kWaitMs);
+        QTest::mouseClick(barButton("btnSync"), Qt::LeftButton);
+        QVERIFY(window->isSyncMode());
+    }
+    if (inGroup) {
+        // The group plays on at 2x, some seconds in, while pane 0 is stopped.
+        QTest::mouseClick(barButton("btnFast"), Qt::LeftButton);
+        QCOMPARE(group->GetSpeed(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(group->GetCurrentTime() >= secs(10, 0, 6), kWaitMs);
+        QTest::mouseClick(paneButton(0, "PlayBottom_StopBtn"), Qt::LeftButton);
+    } else if (sync) {
+        QTest::mouseClick(barButton("btnStop"), Qt::LeftButton);
+    } else if (all) {
+        QTest::mouseClick(barButton("closeAllBtn"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(paneButton(0, "PlayBottom_StopBtn"), Qt::LeftButton);
+    }
+    const int opening = all ? count : 1;
+    for (int w = 0; w < count; ++w)
+        QTRY_VERIFY_WITH_TIMEOUT(hasStream(object(w)) == (w >= opening), kWaitMs);
+    QVERIFY(m_page->session()->waitForReaper(kWaitMs));
+    // Static: the pane's object keeps pointing at it until the page goes.
+    static ZEM_KVN::CSingleFile gone("\\\\.\\PHYSICALDRIVE7\\gone", "\\\\.\\PHYSICALDRIVE7", 1000,
+                                     secs(10, 0, 0), secs(10, 0, 29), 0, std::string(), 0);
+    if (unreadable)
+        object(0)->SetFileList({&gone});
+    QVector<quint64> frames;
+    for (int w = 0; w < count; ++w)
+        frames << window->panes().at(w)->videoSurface()->framesPainted();
+    TestSeam::clearRecords();
+
+    // While the opening is held: Escape until the dialog has had one, then its close box.
+    RestartGate gate;
+    LoadingWidget* dialog = nullptr;
+    BusyScenario* watch = nullptr;
+    bool pressed = false;
+    bool upAfterEscape = false;
+    bool upAfterCloseBox = false;
+    BusyScenario scenario([] { return true; },
+                          [&](LoadingWidget* shown) {
+                              dialog = shown;
+                              struct Done
+                              {
+                                  bool& pressed;
+                                  ~Done() { pressed = true; } // also when a check below gives up
+                              } done{pressed};
+                              QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), kWaitMs);
+                              for (int i = 0; i < 200 && watch->escapes == 0 && dialog->isVisible(); ++i)
+                                  xinput::key("Escape");
+                              upAfterEscape = dialog->isVisible();
+                              xinput::closeBox(dialog->windowHandle());
+                              upAfterCloseBox = dialog->isVisible();
+                          });
+    watch = &scenario;
+    // The GUI thread's own timer: it counts while the opening is held and lets it go on ten turns
+    // after the presses above (and the picture of the dialog over the pane).
+    const bool picture = press == QLatin1String("pane start") && !unreadable;
+    QString saved;
+    int ticks = 0;
+    int heldAt = -1;
+    int ticksWhileHeld = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    KV_CONNECT(&tick, &QTimer::timeout, &tick, [&] {
+        ++ticks;
+        if (heldAt < 0 && gate.reached() && pressed)
+            heldAt = ticks;
+        if (heldAt < 0 || ticksWhileHeld > 0 || ticks - heldAt < 10)
+            return;
+        if (picture) {
+            if (!dialog || dialog->frameNumber() <= 2)
+                return; // a picture is up first
+            saved = xinput::saveServerScreen("busydialog-pane-start");
+        }
+        ticksWhileHeld = ticks - heldAt;
+        gate.open();
+    });
+    tick.start();
+    if (paneStart) {
+        // The pane's bar shows under the pointer.
+        xinput::moveTo(xinput::centreOf(window->panes().at(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(paneButton(0, "PlayBottom_PauseBtn")->isVisible(), kWaitMs);
+    }
+    QToolButton* button = paneStart                            ? paneButton(0, "PlayBottom_PauseBtn")
+                          : press == QLatin1String("play all") ? barButton("playAllBtn")
+                                                               : barButton("btnStart");
+    QVERIFY(button && button->isEnabled());
+    testsupport::Watchdog watchdog(60000, QByteArray("the Start of row ") + QTest::currentDataTag() +
+                                              " did not return");
+    QTest::mouseClick(button, Qt::LeftButton);
+    watchdog.disarm();
+    tick.stop();
+
+    QVERIFY2(gate.reached(), "the panes were not opened behind the busy dialog");
+    QVERIFY2(ticksWhileHeld >= 10, "the GUI thread stood while the panes' streams were opening");
+    QCOMPARE(gate.runs(), 1);
+    QCOMPARE(scenario.shown, 1);
+    QVERIFY(scenario.escapes > 0);
+    QVERIFY(upAfterEscape);
+    QVERIFY(upAfterCloseBox);
+    QVERIFY(!dialog->isVisible());
+    if (picture)
+        QVERIFY(QFile::exists(saved));
+    for (int w = 0; w < opening; ++w) {
+        const QByteArray which = "pane " + QByteArray::number(w);
+        SinglePlaybackWindow* pane = window->panes().at(w);
+        if (unreadable && w == 0) {
+            QVERIFY2(!hasStream(object(w)), which);
+            QCOMPARE(pane->findChild<QLabel*>("m_pTimeLabel")->text(), QStringLiteral("0000-00-00 00:00:00"));
+            continue;
+        }
+        QVERIFY2(hasStream(object(w)), which);
+        QVERIFY2(pane->isPolling(), which);
+        if (!sync)
+            QCOMPARE(paneButton(w, "PlayBottom_PauseBtn")->toolTip(), QStringLiteral("Pause"));
+        QTRY_VERIFY2_WITH_TIMEOUT(pane->videoSurface()->framesPainted() > frames.at(w), which, kWaitMs);
+    }
+    if (inGroup) {
+        const std::vector<ZEM_KVN::CPlayBackInteraction*> members = group->GetInteractions();
+        QVERIFY(std::find(members.begin(), members.end(), object(0)) != members.end());
+    }
+    if (inGroup && !unreadable) {
+        // At the group's time and speed; the group's clock did not go back to the pane's first record.
+        QCOMPARE(object(0)->GetPlayer().GetSpeedLevel(), group->GetSpeed());
+        QTRY_VERIFY_WITH_TIMEOUT(object(0)->GetPlayer().GetCurrentTime() >= secs(10, 0, 6), kWaitMs);
+        QVERIFY(group->GetCurrentTime() >= secs(10, 0, 6));
+        QVERIFY(qAbs(object(0)->GetPlayer().GetCurrentTime() - group->GetCurrentTime()) <= 3);
+    }
+    if (notice.isEmpty()) {
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 0);
+    } else {
+        QCOMPARE(TestSeam::count(TestSeam::Kind::Notice), 1);
+        QCOMPARE(TestSeam::last().text, notice);
+    }
 }
 
 QTEST_MAIN(BusyDialogTest)

@@ -405,38 +405,27 @@ void PlaybackWindow::play(int start, Source source, const QModelIndex& index, bo
         group->SetSpeed(speed);
     }
     // The panes start together on a thread behind the busy dialog; each waits for its own stream.
-    QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;
-    QMap<int, SinglePlaybackWindow*> panes;
     QMap<int, qint64> times;
     int failed = 0;
     for (int w = qMax(start, 0); w < end; ++w) {
         ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(w, nullptr);
         if (synced)
             group->AddInteraction(object);
-        SinglePlaybackWindow* pane = m_pSession->window(w);
-        if (!object || !pane) {
+        if (!object || !m_pSession->window(w)) {
             ++failed;
             continue;
         }
-        objects.insert(w, object);
-        panes.insert(w, pane);
-        times.insert(w, qMax<qint64>(synced ? time : qint64(m_pSession->firstRecordTime(w)), 0));
+        times.insert(w, synced ? time : qint64(m_pSession->firstRecordTime(w)));
     }
-    QMap<int, bool> opened;
-    if (!objects.isEmpty() && !m_bTaskRunning) {
-        auto* thread = new FindPosThread;
-        // In a playing group the new panes catch up with the group's time.
-        thread->setTask(objects, panes, times, false);
-        opened = runBehindBusyDialog(thread, panes);
-    }
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        if (!opened.value(it.key())) {
+    const QMap<int, bool> opened = openPanes(times);
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        if (!opened.value(it.key()) || !pane) {
             ++failed;
             continue;
         }
-        afterStart(it.key());
         if (synced)
-            panes.value(it.key())->onCtrlSpeed(speed);
+            pane->onCtrlSpeed(speed);
     }
     for (int i = 0; i < failed; ++i)
         notice(tr("Failed to play video."));
@@ -461,8 +450,44 @@ void PlaybackWindow::dateRangeOfPlayers(QDate& first, QDate& last) const
 
 bool PlaybackWindow::openWindowAt(time_t t, int pane)
 {
-    SinglePlaybackWindow* window = m_pSession->window(pane);
-    return window && window->openAt(t);
+    return openPanes({{pane, qint64(t)}}).value(pane);
+}
+
+QMap<int, bool> PlaybackWindow::openPanes(const QMap<int, qint64>& times)
+{
+    if (m_bTaskRunning)
+        return {};
+    QMap<int, ZEM_KVN::CPlayBackInteraction*> objects;
+    QMap<int, SinglePlaybackWindow*> panes;
+    QMap<int, qint64> from;
+    QSet<int> endedClips;
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        ZEM_KVN::CPlayBackInteraction* object = m_pSession->m_interactions.value(it.key(), nullptr);
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        if (!object || !pane)
+            continue;
+        // The restart ends the clip's stream: the clip is ended here and begun again at the new time.
+        if (hasStream(object) && object->GetPlayer().IsRecording() && pane->stopClip())
+            endedClips.insert(it.key());
+        objects.insert(it.key(), object);
+        panes.insert(it.key(), pane);
+        from.insert(it.key(), qMax<qint64>(it.value(), 0));
+    }
+    if (objects.isEmpty())
+        return {};
+    auto* thread = new FindPosThread;
+    // A pane opened in a playing group catches up with the group's time; only a seek moves the group.
+    thread->setTask(objects, panes, from, false);
+    const QMap<int, bool> opened = runBehindBusyDialog(thread, panes);
+    for (auto it = opened.cbegin(); it != opened.cend(); ++it) {
+        if (!it.value())
+            continue;
+        SinglePlaybackWindow* pane = m_pSession->window(it.key());
+        if (pane && endedClips.contains(it.key()))
+            pane->restartClip(from.value(it.key()));
+        afterStart(it.key());
+    }
+    return opened;
 }
 
 bool PlaybackWindow::hasOpenChannels() const
@@ -584,12 +609,19 @@ void PlaybackWindow::onRestoreAll()
 
 void PlaybackWindow::onPlayAll()
 {
-    // Copied: a pane that starts may change the session's map.
-    const auto interactions = m_pSession->m_interactions;
-    for (auto it = interactions.cbegin(); it != interactions.cend(); ++it) {
+    // The panes start as each pane's own Start would, all at once.
+    QMap<int, qint64> times;
+    for (auto it = m_pSession->m_interactions.cbegin(); it != m_pSession->m_interactions.cend(); ++it) {
         SinglePlaybackWindow* pane = m_pSession->window(it.key());
-        if (pane && it.value()->HasSearchCondition() && !hasStream(it.value()))
-            pane->onStartOrPause();
+        if (pane && it.value() && it.value()->HasSearchCondition() && !hasStream(it.value()))
+            times.insert(it.key(), pane->startTime());
+    }
+    if (!times.isEmpty()) {
+        const QMap<int, bool> opened = openPanes(times);
+        for (auto it = times.cbegin(); it != times.cend(); ++it) {
+            if (SinglePlaybackWindow* pane = m_pSession->window(it.key()))
+                pane->finishStart(opened.value(it.key()));
+        }
     }
     emitUpdate();
 }
@@ -619,11 +651,15 @@ void PlaybackWindow::onBtnStartClick()
             }
         } else {
             // A pane without a task has nothing to open; one whose task does not open is said.
-            bool failed = false;
+            QMap<int, qint64> times;
             for (SinglePlaybackWindow* pane : qAsConst(m_panes)) {
-                if (!pane->openAt(0) && m_pSession->m_interactions.value(pane->index(), nullptr))
-                    failed = true;
+                if (m_pSession->m_interactions.value(pane->index(), nullptr))
+                    times.insert(pane->index(), 0);
             }
+            const QMap<int, bool> opened = openPanes(times);
+            bool failed = false;
+            for (auto it = times.cbegin(); it != times.cend(); ++it)
+                failed = failed || !opened.value(it.key());
             if (failed)
                 notice(tr("Cannot get video from disk."));
         }

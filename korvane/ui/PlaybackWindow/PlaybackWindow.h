@@ -53,6 +53,10 @@ public:
     const QStringList& alertIcons() const { return m_alertIcons; }
     // Opens the session's pane at t; false when there is no such pane or it did not open.
     [[nodiscard]] bool openWindowAt(time_t t, int pane);
+    // Opens panes (pane number -> time, a negative time as 0) on one FindPosThread behind the busy
+    // dialog, as the record tree does; a running clip is ended and begun again at the pane's time.
+    // Pane number to true for each pane that opened; none while another seek or opening runs.
+    [[nodiscard]] QMap<int, bool> openPanes(const QMap<int, qint64>& times);
 
 signals:
     void signalSyn(bool flag);

@@ -6,6 +6,7 @@
 #include "PlayBackInteraction.h"
 #include "PlayWndBottom.h"
 #include "PlaybackSession.h"
+#include "PlaybackWindow.h"
 #include "Settings.h"
 #include "SynPlaybackInteraction.h"
 #include "lunder/VideoSurface.h"
@@ -470,27 +471,37 @@ void SinglePlaybackWindow::resetStoppedUi()
 
 bool SinglePlaybackWindow::openAt(time_t t)
 {
-    if (t < 0)
-        t = 0;
-    CPlayBackInteraction* object = interaction();
-    if (!object)
-        return false;
-    bool clipRan = false;
-    if (hasStream() && object->GetPlayer().IsRecording())
-        clipRan = stopClip();
-    // A pane opened in a playing synchronous group catches up with the group's time; only a seek
-    // moves the group (FindPosThread, SynPlaybackInteraction::SeekByTime).
-    if (!object->StartPlayback(videoWinId(), qint64(t), false))
-        return false;
-    if (clipRan)
-        restartClip(qint64(t));
-    object->GetPlayer().SetDrawCallback(&SinglePlaybackWindow::drawCallback, this);
-    // The surface paints the player's frames through Qt, so Qt's painting stays on here; the timer
-    // is what the stream needs.
-    m_pOsdTimer->start();
-    updateButtonStates();
-    emitUpdate();
-    return true;
+    // The open waits for queued stops and for the stream's header: never on the GUI thread, but
+    // on the window's opening thread behind its busy dialog, which also gives the pane what a
+    // start gives it (draw callback, timer, controls, the clip begun again).
+    PlaybackWindow* window = m_pSession ? m_pSession->m_pPlaybackWindow : nullptr;
+    return interaction() && window && window->openWindowAt(t, m_index);
+}
+
+qint64 SinglePlaybackWindow::startTime() const
+{
+    if (!m_pSession)
+        return 0;
+    if (isSyncMode())
+        return m_pSession->m_pSynPlayback->GetCurrentTime();
+    return qint64(m_pSession->firstRecordTime(m_index));
+}
+
+void SinglePlaybackWindow::finishStart(bool opened)
+{
+    if (isSyncMode()) {
+        ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
+        if (opened)
+            onCtrlSpeed(group->GetSpeed());
+        else
+            notice(tr("Cannot get video from disk."));
+        if (CPlayBackInteraction* object = interaction())
+            group->AddInteraction(object);
+    } else if (!opened) {
+        notice(tr("Cannot get video from disk."));
+    }
+    updateSpeedLabel();
+    refreshControls();
 }
 
 void SinglePlaybackWindow::onUpdateOSDTime()
@@ -554,20 +565,10 @@ void SinglePlaybackWindow::onStartOrPause()
     if (!object)
         return;
     if (!hasStream()) {
-        if (isSyncMode()) {
-            ZEM_KVN::SynPlaybackInteraction* group = m_pSession->m_pSynPlayback;
-            const qint64 t = group->GetCurrentTime();
-            const int speed = group->GetSpeed();
-            if (openAt(time_t(t)))
-                onCtrlSpeed(speed);
-            else
-                notice(tr("Cannot get video from disk."));
-            if ((object = interaction()))
-                group->AddInteraction(object);
-        } else if (!openAt(m_pSession->firstRecordTime(m_index))) {
-            notice(tr("Cannot get video from disk."));
-        }
-    } else if (object->IsPlaying()) {
+        finishStart(openAt(time_t(startTime())));
+        return;
+    }
+    if (object->IsPlaying()) {
         object->Pause(true);
     } else {
         // Resuming keeps the speed the pane had; PlayNormal alone would fall back to 1x.

@@ -69,8 +69,14 @@ public:
     bool isPolling() const;
     void stopPolling();
     void refreshControls();
-    // Plays the pane's task from t (negative: from 0). False when there is no task or it did not open.
+    // Plays the pane's task from t (negative: from 0) through the session's playback window (see
+    // PlaybackWindow::openPanes). False when there is no task or window, or it did not open.
     [[nodiscard]] bool openAt(time_t t);
+    // Where the pane's Start opens it: the synchronous group's time, else the first record.
+    qint64 startTime() const;
+    // What the pane's Start does once its open has ended: a pane opened into the synchronous group
+    // takes its speed and joins it; a failure is said.
+    void finishStart(bool opened);
     // Stops a running clip and shows its path; true when one ran.
     bool stopClip();
     // After a restart at t: a new clip in place of the one stopClip ended, or the notice that it
