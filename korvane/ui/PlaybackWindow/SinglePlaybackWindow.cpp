@@ -187,7 +187,7 @@ SinglePlaybackWindow::SinglePlaybackWindow(PlaybackSession* session, QWidget* pa
     KV_CONNECT(m_pSnapshotAction, &QAction::triggered, this, &SinglePlaybackWindow::onSnapshot);
     KV_CONNECT(m_pRecordAction, &QAction::triggered, this, &SinglePlaybackWindow::onRecord);
     KV_CONNECT(m_pSoundAction, &QAction::triggered, this, &SinglePlaybackWindow::onVoiceActionClicked);
-    // The playback window's full-screen slot is reached by name: the pane does not know its class.
+    // The playback window's full-screen slot, reached by name through the pane's parent widget.
     KV_CONNECT(m_pFullScreenAction, &QAction::triggered, this, [this] {
         if (m_pParentWindow)
             QMetaObject::invokeMethod(m_pParentWindow, "onFullScreen");
