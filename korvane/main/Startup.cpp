@@ -25,9 +25,11 @@ QString versionFromAboutText(const QString& aboutText)
 void keepLargeBlocksInTheHeap()
 {
     // Setting these also stops the allocator from moving them itself. The heaps keep their free
-    // tops only while streams play: the player library lowers the bound once none is open.
+    // tops only while streams play: the player library lowers the bound once none is open. With a
+    // heap for every thread, each keeps up to the bound: 16 MiB holds a decoder's freed pictures
+    // for its next seek, where 64 MiB doubled the memory of 16 playing panes after a few seeks.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    lunder::keepFreedMemoryWhilePlaying(64 * 1024 * 1024);
+    lunder::keepFreedMemoryWhilePlaying(16 * 1024 * 1024);
     // A heap for every thread. Once the allocator has made its limit of heaps, a new thread shares
     // one with others, the main heap of the GUI thread too, and the GUI thread then waits for that
     // heap's lock while decoders and delivering threads take and free their blocks. A heap whose

@@ -50,12 +50,13 @@ double residentMiB()
     return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
-// Whether a block of 16 MiB at the top of the main heap, written and freed, goes back to the system
-// at once (the top shrinks) or stays in the heap for the next taker. Blocks that come from free
-// room lower down (left by earlier work) are held meanwhile, so that one comes from the top.
+// Whether a block of 8 MiB (below the bound kept while playing, far above the idle one) at the top
+// of the main heap, written and freed, goes back to the system at once (the top shrinks) or stays
+// in the heap for the next taker. Blocks that come from free room lower down (left by earlier work)
+// are held meanwhile, so that one comes from the top.
 bool freedBlockGoesBack()
 {
-    const std::size_t bytes = 16 * 1024 * 1024;
+    const std::size_t bytes = 8 * 1024 * 1024;
     std::vector<void*> lower;
     bool goesBack = false;
     for (int i = 0; i < 16; ++i) {
