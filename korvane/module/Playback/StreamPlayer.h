@@ -87,6 +87,8 @@ public:
     // The time of the frame on screen; -1 without a stream or before the first frame.
     qint64 GetCurrentTime();
 
+    // Play controls (GUI thread). While the player's thread opens the next file they do not wait for
+    // it: they are kept, answered as the port would answer, and applied once the file is open.
     bool Pause(bool pause);
     bool PlayNormal();
     bool Fast();
