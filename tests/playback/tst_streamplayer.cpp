@@ -2,6 +2,8 @@
 // how it moves from file to file and ends, how it fails, and how it takes a seek.
 #include "PlaybackFixture.h"
 #include "StreamPlayer.h"
+#include "SynPlaybackInteraction.h"
+#include "Watchdog.h"
 #include "dalvern/dalvern.h"
 #include "lunder/LunderControl.h"
 #include "lunder/VideoSurface.h"
@@ -14,8 +16,10 @@
 #include "kvsc/StreamCoding.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <sys/resource.h>
 
@@ -24,8 +28,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+using ZEM_KVN::CChannel;
+using ZEM_KVN::CPlayBackInteraction;
 using ZEM_KVN::CStreamPlayer;
 using ZEM_KVN::PlayTarget;
+using ZEM_KVN::SynPlaybackInteraction;
 using namespace pbtest;
 
 namespace {
@@ -41,6 +48,44 @@ void countDraw(long port, HDC dc, void* user)
     }
 }
 
+enum class Control
+{
+    Pause,
+    Normal,
+    Fast,
+    Slow,
+    SetSpeed,
+    SingleFrame,
+};
+
+// Through the group when there is one, as its buttons do.
+bool applyControl(Control control, CStreamPlayer& player, SynPlaybackInteraction* group)
+{
+    switch (control) {
+    case Control::Pause:
+        return group ? group->Pause(true) : player.Pause(true);
+    case Control::Normal:
+        return group ? group->PlayNormal() : player.PlayNormal();
+    case Control::Fast:
+        return player.Fast();
+    case Control::Slow:
+        return player.Slow();
+    case Control::SetSpeed:
+        return group ? group->SetSpeed(-2) : player.SetSpeed(-2) == -3;
+    case Control::SingleFrame:
+        return player.OneByOne();
+    }
+    return false;
+}
+
+lunder::PortInfo portInfo(CStreamPlayer& player)
+{
+    lunder::PortInfo out;
+    if (!lunder::portInfo(player.GetPort().GetPort(), &out))
+        return lunder::PortInfo();
+    return out;
+}
+
 // A player whose thread cannot start.
 class ThreadlessPlayer : public CStreamPlayer
 {
@@ -49,6 +94,8 @@ protected:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Control)
 
 class TestStreamPlayer : public QObject
 {
@@ -559,6 +606,105 @@ private slots:
         QCOMPARE(player.GetStatus(), int(CStreamPlayer::StatusReadFailed));
         QVERIFY(!player.IsFinished());
         QCOMPARE(player.GetCurrentIndex(), -1);
+    }
+
+    void controlsWhileNextFileOpens_data()
+    {
+        QTest::addColumn<Control>("control");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<int>("level"); // the speed once the next file plays; each row starts at 1
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("pause") << Control::Pause << false << 1 << true;
+        QTest::newRow("normal") << Control::Normal << false << 0 << false;
+        QTest::newRow("fast") << Control::Fast << false << 2 << false;
+        QTest::newRow("slow") << Control::Slow << false << 0 << false;
+        QTest::newRow("set speed") << Control::SetSpeed << false << -2 << false;
+        QTest::newRow("single frame") << Control::SingleFrame << false << 0 << true;
+        QTest::newRow("group pause") << Control::Pause << true << 1 << true;
+        QTest::newRow("group normal") << Control::Normal << true << 0 << false;
+        QTest::newRow("group set speed") << Control::SetSpeed << true << -2 << false;
+    }
+
+    // The player's thread opens the next file of the list and the disk stalls: a click on the GUI
+    // thread meanwhile comes back at once, and the next file plays as the click set it.
+    void controlsWhileNextFileOpens()
+    {
+        QFETCH(Control, control);
+        QFETCH(bool, group);
+        QFETCH(int, level);
+        QFETCH(bool, paused);
+        std::mutex lock;
+        std::condition_variable wake;
+        bool held = false;
+        bool letGo = false;
+        const auto release = [&] {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                letGo = true;
+            }
+            wake.notify_all();
+        };
+        CStreamPlayer::setNextFileOpenHook([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            held = true;
+            wake.notify_all();
+            // Bounded, so that a failed check never leaves the player's thread stuck here.
+            wake.wait_for(guard, std::chrono::seconds(30), [&] { return letGo; });
+        });
+
+        CPlayBackInteraction member;
+        SynPlaybackInteraction sync; // leaves its member before the member goes
+        CStreamPlayer single;
+        CStreamPlayer& player = group ? member.GetPlayer() : single;
+        // Before the players' destructors, which join their threads.
+        const auto unhook = qScopeGuard([&] {
+            release();
+            CStreamPlayer::setNextFileOpenHook({});
+        });
+        // Channel 0's first file ends at 10:00:04, the next begins at 10:00:05.
+        if (group) {
+            CChannel channel;
+            channel.SetNumber(0);
+            member.SetChannel(channel);
+            member.SetFileList(m_disk.files(0));
+            QVERIFY(sync.SetInteractions({&member}));
+            QVERIFY(member.StartPlayback(kWindow, secs(10, 0, 3)));
+            QVERIFY(sync.StartSync());
+        } else {
+            QVERIFY(start(single, false, 0, secs(10, 0, 3)));
+        }
+        QCOMPARE(player.SetSpeed(1), 1);
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            QVERIFY2(wake.wait_for(guard, std::chrono::seconds(15), [&] { return held; }),
+                     "the player never began to open the next file");
+        }
+        QCOMPARE(player.GetCurrentIndex(), 1);
+
+        testsupport::LetGoAfter bound(2000, release);
+        const bool answered = applyControl(control, player, group ? &sync : nullptr);
+        QVERIFY2(!bound.returned(), "the control waited for the opening of the next file");
+        QVERIFY(answered);
+        QCOMPARE(player.GetSpeedLevel(), level);
+
+        release();
+        lunder::PortInfo info;
+        const bool applied = QTest::qWaitFor(
+            [&] {
+                info = portInfo(player);
+                return info.open && info.paused == paused && info.speedLevel == level &&
+                       (paused || player.GetCurrentTime() >= secs(10, 0, 5));
+            },
+            15000);
+        QVERIFY2(applied, qPrintable(QStringLiteral("next file: open %1, paused %2, speed %3, index %4")
+                                         .arg(info.open)
+                                         .arg(info.paused)
+                                         .arg(info.speedLevel)
+                                         .arg(player.GetCurrentIndex())));
+        QVERIFY(player.GetCurrentIndex() >= 1);
+        QCOMPARE(player.GetStatus(), 0);
+        QCOMPARE(player.GetSpeedLevel(), level);
+        QCOMPARE(player.GetPort().IsStepping(), control == Control::SingleFrame);
     }
 
     void seek()

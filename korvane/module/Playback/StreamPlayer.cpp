@@ -11,9 +11,13 @@
 
 // Threads: the GUI thread (and the page's seek thread) drive the player; the player's own thread
 // runs OnThreadLoop; the stream's delivering thread runs StreamCallback.
-// m_mutex is held by a loop step (but for its pause), by SeekByTime, by the controls and by the
-// tail of StopPlay once the thread has been joined. The delivering thread never takes it: it only
-// uses the port and the header wait, under m_headerLock, so a wait for a header never needs m_mutex.
+// m_mutex is held by a loop step (but for its pause and its opening of the next file), by
+// SeekByTime, by the controls and by the tail of StopPlay once the thread has been joined. The
+// delivering thread never takes it: it only uses the port and the header wait, under m_headerLock,
+// so a wait for a header never needs m_mutex.
+// The opening of the next file may wait on the disk, so the step lets go of m_mutex for it and keeps
+// m_changeLock (before m_mutex), which a seek takes too; a stop joins the thread. A control asked for
+// meanwhile does not touch the port being reopened: it is kept and applied once the file is open.
 
 namespace ZEM_KVN {
 namespace {
@@ -23,6 +27,7 @@ constexpr int kPosFailed = 200;
 
 std::mutex g_hookLock;
 std::function<void(bool)> g_midStreamHeader;
+std::function<void()> g_nextFileOpen;
 
 void marker(const char* name)
 {
@@ -35,6 +40,12 @@ void CStreamPlayer::setMidStreamHeaderHook(std::function<void(bool opened)> hook
 {
     std::lock_guard<std::mutex> lock(g_hookLock);
     g_midStreamHeader = std::move(hook);
+}
+
+void CStreamPlayer::setNextFileOpenHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_nextFileOpen = std::move(hook);
 }
 
 CStreamPlayer::RunScope::RunScope(CStreamPlayer& player)
@@ -158,6 +169,7 @@ void CStreamPlayer::Reset()
 bool CStreamPlayer::SeekByTime(qint64 time)
 {
     RunScope run(*this);
+    std::unique_lock<std::mutex> change(m_changeLock); // after the step's opening of the next file
     m_mutex.Lock();
     if (m_curIndex.load() == -1 || time < 0) {
         m_mutex.Unlock();
@@ -169,7 +181,8 @@ bool CStreamPlayer::SeekByTime(qint64 time)
         return true;
     }
     m_mutex.Unlock();
-    Stop(); // the thread's step may be waiting for the mutex we just released
+    change.unlock();
+    Stop(); // the thread's step may be waiting for the locks we just released
     QRT_MutexLocker lock(m_mutex);
     StopRecordIfOn();
     EndStreamLocked();
@@ -403,6 +416,7 @@ bool CStreamPlayer::OpenPortOnHeader(const StreamHeader& header, int length)
 
 bool CStreamPlayer::OnThreadLoop()
 {
+    std::unique_lock<std::mutex> change(m_changeLock);
     m_mutex.Lock();
     int pos = m_source.GetPos();
     bool drained = false;
@@ -423,9 +437,23 @@ bool CStreamPlayer::OnThreadLoop()
             // The list's own element: the deleter leaves it to its owner.
             std::shared_ptr<CSingleFile> file(m_files[std::size_t(next)], [](CSingleFile*) {});
             SetCurrentFile(file);
-            if (GetStreamAndPlayFile(file)) {
+            m_changingFile = true;
+            m_mutex.Unlock();
+            std::function<void()> hook;
+            {
+                std::lock_guard<std::mutex> hookLock(g_hookLock);
+                hook = g_nextFileOpen;
+            }
+            if (hook)
+                hook();
+            const bool opened = GetStreamAndPlayFile(file);
+            m_mutex.Lock();
+            m_changingFile = false;
+            ApplyKeptControlsLocked(opened);
+            if (opened) {
                 m_bFinished = false;
                 m_mutex.Unlock();
+                change.unlock();
                 PauseOrStop(kLoopPauseMs);
                 return true;
             }
@@ -454,8 +482,69 @@ bool CStreamPlayer::OnThreadLoop()
         return false;
     }
     m_mutex.Unlock();
+    change.unlock();
     PauseOrStop(kLoopPauseMs);
     return true;
+}
+
+bool CStreamPlayer::KeepControlLocked(Control what, int value)
+{
+    m_keptControls.push_back({what, value});
+    return true;
+}
+
+void CStreamPlayer::ApplyKeptControlsLocked(bool opened)
+{
+    if (m_keptControls.empty())
+        return;
+    for (const KeptControl& kept : m_keptControls) {
+        if (kept.what == Control::LeaveGroup) {
+            // Also when the file failed: the port's group is left whatever becomes of its stream.
+            if (m_bSyncJoined.load()) {
+                m_port.LeaveSyncGroup();
+                m_bSyncJoined = false;
+            }
+            continue;
+        }
+        if (!opened)
+            continue;
+        bool done = false;
+        switch (kept.what) {
+        case Control::Pause:
+            done = m_port.Pause(kept.value != 0);
+            break;
+        case Control::PlayNormal:
+            done = m_port.PlayNormal();
+            break;
+        case Control::Fast:
+            done = m_port.Fast();
+            break;
+        case Control::Slow:
+            done = m_port.Slow();
+            break;
+        case Control::SetSpeed:
+            m_port.SetSpeed(kept.value);
+            done = m_port.GetSpeedLevel() == kept.value;
+            break;
+        case Control::OneByOne:
+            done = m_port.OneByOne();
+            break;
+        case Control::OneByOneBack:
+            done = m_port.OneByOneBack();
+            break;
+        case Control::LeaveGroup:
+            break;
+        }
+        if (!done) {
+            static const char* const names[] = {"pause", "normal play", "fast",          "slow",
+                                                "speed", "next frame",  "previous frame"};
+            qCDebug(lcDiagnostics) << "---vorm--- the new file's port refused the" << names[int(kept.what)]
+                                   << "asked for while it opened";
+        }
+    }
+    m_keptControls.clear();
+    if (opened)
+        m_speedLevel = m_port.GetSpeedLevel();
 }
 
 bool CStreamPlayer::EndedBeforeItsRecord()
@@ -475,12 +564,18 @@ bool CStreamPlayer::EndedBeforeItsRecord()
 bool CStreamPlayer::Pause(bool pause)
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile)
+        return KeepControlLocked(Control::Pause, pause ? 1 : 0);
     return m_port.Pause(pause);
 }
 
 bool CStreamPlayer::PlayNormal()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        m_speedLevel = 0;
+        return KeepControlLocked(Control::PlayNormal);
+    }
     if (!m_port.PlayNormal())
         return false;
     m_speedLevel = 0;
@@ -490,6 +585,13 @@ bool CStreamPlayer::PlayNormal()
 bool CStreamPlayer::Fast()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        // The next file's port opens at the level the speed has now (see OpenPortOnHeader).
+        if (m_speedLevel.load() >= 3)
+            return false;
+        ++m_speedLevel;
+        return KeepControlLocked(Control::Fast);
+    }
     if (!m_port.Fast())
         return false;
     m_speedLevel = m_port.GetSpeedLevel();
@@ -499,6 +601,12 @@ bool CStreamPlayer::Fast()
 bool CStreamPlayer::Slow()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        if (m_speedLevel.load() <= -3)
+            return false;
+        --m_speedLevel;
+        return KeepControlLocked(Control::Slow);
+    }
     if (!m_port.Slow())
         return false;
     m_speedLevel = m_port.GetSpeedLevel();
@@ -508,6 +616,14 @@ bool CStreamPlayer::Slow()
 int CStreamPlayer::SetSpeed(int level)
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        if (level < -3 || level > 3)
+            return 0;
+        const int steps = level - m_speedLevel.load();
+        m_speedLevel = level;
+        static_cast<void>(KeepControlLocked(Control::SetSpeed, level));
+        return steps;
+    }
     const int steps = m_port.SetSpeed(level);
     if (steps != 0)
         m_speedLevel = level;
@@ -517,6 +633,10 @@ int CStreamPlayer::SetSpeed(int level)
 bool CStreamPlayer::OneByOne()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        m_speedLevel = 0;
+        return KeepControlLocked(Control::OneByOne);
+    }
     if (!m_port.OneByOne())
         return false;
     m_speedLevel = 0;
@@ -526,6 +646,8 @@ bool CStreamPlayer::OneByOne()
 bool CStreamPlayer::OneByOneBack()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile)
+        return KeepControlLocked(Control::OneByOneBack);
     return m_port.OneByOneBack();
 }
 
@@ -559,6 +681,11 @@ bool CStreamPlayer::EnterSyncGroup()
 bool CStreamPlayer::LeaveSyncGroup()
 {
     QRT_MutexLocker lock(m_mutex);
+    if (m_changingFile) {
+        // The header may be joining the reopened port to the group right now.
+        m_bSyncMember = false;
+        return KeepControlLocked(Control::LeaveGroup);
+    }
     if (m_bSyncMember.load() && m_bSyncJoined.load()) {
         m_port.LeaveSyncGroup();
         m_bSyncJoined = false;

@@ -87,6 +87,8 @@ public:
     // The time of the frame on screen; -1 without a stream or before the first frame.
     qint64 GetCurrentTime();
 
+    // Play controls (GUI thread). While the player's thread opens the next file they do not wait for
+    // it: they are kept, answered as the port would answer, and applied once the file is open.
     bool Pause(bool pause);
     bool PlayNormal();
     bool Fast();
@@ -123,6 +125,9 @@ public:
     // (the port closed, the refusal not marked yet), under the header lock, so that a test can look
     // at or hold that moment. Empty (the default) in the product.
     static void setMidStreamHeaderHook(std::function<void(bool opened)> hook);
+    // Tests only: called on the player's thread as it begins to open the next file of the list, so
+    // that a test can hold it there as a stalled disk would. Empty (the default) in the product.
+    static void setNextFileOpenHook(std::function<void()> hook);
 
 protected:
     bool OnThreadLoop() override;
@@ -147,6 +152,28 @@ private:
     // A backup file that ran out well before the end its record names was cut (half copied): its
     // stream ends as if complete, but the recording could not be read on. Under m_mutex.
     bool EndedBeforeItsRecord();
+
+    // A control asked for while the step opens the next file, to be applied to its port.
+    enum class Control
+    {
+        Pause,
+        PlayNormal,
+        Fast,
+        Slow,
+        SetSpeed,
+        OneByOne,
+        OneByOneBack,
+        LeaveGroup,
+    };
+    struct KeptControl
+    {
+        Control what;
+        int value;
+    };
+    // Under m_mutex. Keeping always succeeds.
+    bool KeepControlLocked(Control what, int value = 0);
+    // Under m_mutex, once the step's open has ended: in the order asked, on the port when it opened.
+    void ApplyKeptControlsLocked(bool opened);
 
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_status{StatusOk};
@@ -197,7 +224,13 @@ private:
     std::thread::id m_runOwner;
     int m_runDepth = 0;
 
+    // Held by a loop step throughout, also while it opens the next file without m_mutex, and by a
+    // seek: the two never open a stream at once. Taken before m_mutex; never by the GUI's controls.
+    std::mutex m_changeLock;
     QRT_Mutex m_mutex;
+    // Guarded by m_mutex: the step is opening the next file, and the controls asked for meanwhile.
+    bool m_changingFile = false;
+    std::vector<KeptControl> m_keptControls;
 };
 
 } // namespace ZEM_KVN
