@@ -433,7 +433,8 @@ void RealInputTest::controlBarPauseAndStop()
 
     xi::click(xi::centreOf(controlButton("btnStop")));
     QTRY_COMPARE_WITH_TIMEOUT(timeText(pane(2)), QString::fromLatin1(kEmptyTime), kWaitMs);
-    QCOMPARE(object(2)->GetPlayer().GetCurrentIndex(), -1);
+    // The stream itself stops on the session's reaper.
+    QTRY_COMPARE_WITH_TIMEOUT(object(2)->GetPlayer().GetCurrentIndex(), -1, kWaitMs);
     QVERIFY(object(1)->IsPlaying());
 }
 
