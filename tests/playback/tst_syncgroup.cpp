@@ -2,6 +2,7 @@
 // times, group seeks and speeds, and the time it reports every 500 ms.
 #include "PlaybackFixture.h"
 #include "SynPlaybackInteraction.h"
+#include "Watchdog.h"
 #include "dalvern/dalvern.h"
 #include "lunder/LunderControl.h"
 
@@ -302,23 +303,13 @@ private slots:
 
             hold = true;
             QTRY_VERIFY_WITH_TIMEOUT(inStep, 10000);
-            std::atomic<bool> returned{false};
-            std::atomic<bool> watchdogFired{false};
-            std::thread watchdog([&] {
-                for (int ms = 0; ms < 2000 && !returned; ms += 5)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (!returned) {
-                    watchdogFired = true;
-                    hold = false;
-                }
-            });
+            testsupport::LetGoAfter watchdog(2000, [&] { hold = false; });
             if (call == QLatin1String("stop"))
                 QVERIFY(group.StopSync());
             else
                 group.Reset();
-            const bool heldThroughout = inStep && !watchdogFired;
-            returned = true;
-            watchdog.join();
+            const bool stillHeld = inStep;
+            const bool heldThroughout = !watchdog.returned() && stillHeld;
             hold = false;
             QVERIFY2(heldThroughout,
                      qPrintable(QStringLiteral("\"%1\" waited for the group's thread (released by "

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "kvsc/StreamCoding.h"
+#include "Watchdog.h"
 
 #include <atomic>
 #include <csignal>
@@ -838,16 +839,7 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
     });
     QTRY_VERIFY_WITH_TIMEOUT(inWrite, kWaitMs);
 
-    std::atomic<bool> returned{false};
-    std::atomic<bool> watchdogFired{false};
-    std::thread watchdog([&] {
-        for (int ms = 0; ms < 2000 && !returned; ms += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!returned) {
-            watchdogFired = true;
-            hold = false;
-        }
-    });
+    testsupport::LetGoAfter watchdog(2000, [&] { hold = false; });
     bool on = false;
     std::string path;
     if (call == QLatin1String("on")) {
@@ -859,9 +851,8 @@ void TestPlayPort::clipCallsDoNotWaitForAPackWrite()
     } else {
         path = port.GetLastClipPath();
     }
-    const bool heldThroughout = inWrite && !watchdogFired;
-    returned = true;
-    watchdog.join();
+    const bool stillHeld = inWrite;
+    const bool heldThroughout = !watchdog.returned() && stillHeld;
     hold = false;
     QVERIFY2(heldThroughout,
              qPrintable(QStringLiteral("\"%1\" waited for the pack being written (released by "

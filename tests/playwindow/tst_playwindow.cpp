@@ -1045,16 +1045,7 @@ void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite()
     hold = true;
     QTRY_VERIFY_WITH_TIMEOUT(held, 20000);
 
-    std::atomic<bool> returned{false};
-    std::atomic<bool> watchdogFired{false};
-    std::thread watchdog([&] {
-        for (int ms = 0; ms < 2000 && !returned; ms += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!returned) {
-            watchdogFired = true;
-            hold = false;
-        }
-    });
+    testsupport::LetGoAfter watchdog(2000, [&] { hold = false; });
     if (action == QLatin1String("unsync"))
         unsync->click();
     else if (action == QLatin1String("release"))
@@ -1063,9 +1054,8 @@ void PlayWindowTest::windowDoesNotWaitForTheGroupOrAClipWrite()
         QVERIFY(QMetaObject::invokeMethod(pane, "onUpdateOSDTime"));
     else
         record->click();
-    const bool heldThroughout = held && !watchdogFired;
-    returned = true;
-    watchdog.join();
+    const bool stillHeld = held;
+    const bool heldThroughout = !watchdog.returned() && stillHeld;
     hold = false;
     QVERIFY2(
         heldThroughout,
